@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Paint the main window's background picture, assets/background.jpg.
+
+The picture is 600 x 430 pixels and is drawn unscaled at the window's top
+left.  From top to bottom it holds:
+
+* a deep moss-green gradient that fades to a pale sage at the bottom, with
+  a few soft leaves and dots (kept dark around the close label at the top
+  right, x 536-585, y 16-33);
+* a dark ribbon under the action labels (x 323-600, y 55-88) and, stepping
+  down to the left, under the clock label (x 0-325, y 88-106); its left end
+  carries the small word "时钟" that introduces the clock's text;
+* a soft shadow round the diary text box (x 8-321, y 120-409);
+* a cream panel at the right (x 432-588, y 115-323) with the heading
+  "日记本", the line "请选择要查看的日期:", a white field under the date
+  label (x 467-562, y 207-224), a dark button under the go label
+  (x 480-545, y 248-265), and a light corner for the red password label
+  (x 528-577, y 304-321).
+
+Needs Pillow (python3-pil) and the WenQuanYi Micro Hei font.
+"""
+import math
+import os
+import random
+import subprocess
+import sys
+
+from PIL import Image, ImageDraw, ImageFilter, ImageFont
+
+W, H = 600, 430
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def cjk_font_file():
+    try:
+        path = subprocess.run(["fc-match", "-f", "%{file}", "WenQuanYi Micro Hei"],
+                              capture_output=True, text=True).stdout.strip()
+    except OSError:
+        path = ""
+    if "wqy-microhei" not in path:
+        path = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+    if not os.path.exists(path):
+        sys.exit("make-background: the WenQuanYi Micro Hei font is missing "
+                 "(install the Debian package fonts-wqy-microhei)")
+    return path
+
+
+def lerp(a, b, t):
+    return tuple(round(x + (y - x) * t) for x, y in zip(a, b))
+
+
+def gradient():
+    top, bottom = (20, 50, 36), (206, 224, 192)
+    img = Image.new("RGB", (1, H))
+    for y in range(H):
+        img.putpixel((0, y), lerp(top, bottom, (y / (H - 1)) ** 0.75))
+    return img.resize((W, H))
+
+
+def leaves(rng):
+    """Soft leaves and dots, drawn three times larger and scaled down."""
+    s = 3
+    layer = Image.new("RGBA", (W * s, H * s), (0, 0, 0, 0))
+    d = ImageDraw.Draw(layer)
+    # (x, y, length, angle in degrees, colour with alpha)
+    for x, y, length, angle, col in [
+            (20, 40, 95, -30, (120, 170, 120, 60)), (70, 15, 70, 20, (150, 190, 130, 45)),
+            (250, 20, 80, 160, (120, 170, 120, 40)), (330, 430, 120, -60, (70, 120, 80, 70)),
+            (595, 425, 130, -140, (70, 120, 80, 75)), (470, 420, 80, -100, (90, 140, 90, 55)),
+            (600, 330, 75, 170, (80, 130, 90, 60))]:
+        a, pts = math.radians(angle), []
+        for side in (1, -1):
+            for i in range(21):
+                t = i / 20 if side == 1 else 1 - i / 20
+                u, v = length * t, side * length * 0.28 * math.sin(math.pi * t) ** 0.8
+                pts.append(((x + u * math.cos(a) - v * math.sin(a)) * s,
+                            (y + u * math.sin(a) + v * math.cos(a)) * s))
+        d.polygon(pts, fill=col)
+        tip = ((x + length * math.cos(a)) * s, (y + length * math.sin(a)) * s)
+        d.line([(x * s, y * s), tip], fill=col[:3] + (min(255, col[3] + 40),), width=s)
+    for _ in range(36):
+        x, y = rng.choice([(rng.uniform(330, 600), rng.uniform(330, 430)),
+                           (rng.uniform(10, 300), rng.uniform(5, 80))])
+        r = rng.uniform(1.5, 4)
+        d.ellipse([(x - r) * s, (y - r) * s, (x + r) * s, (y + r) * s],
+                  fill=(230, 240, 215, rng.randint(40, 90)))
+    return layer.resize((W, H), Image.LANCZOS).filter(ImageFilter.GaussianBlur(0.6))
+
+
+def main():
+    rng = random.Random(1729)
+    font_file = cjk_font_file()
+    img = gradient().convert("RGBA")
+    img.alpha_composite(leaves(rng))
+
+    over = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+    d = ImageDraw.Draw(over)
+    # Ribbon under the action labels and, one step lower, under the clock.
+    ribbon = (12, 30, 24, 200)
+    d.rectangle([323, 55, W, 87], fill=ribbon)
+    d.rectangle([0, 88, 325, 106], fill=ribbon)
+    d.line([(323, 55), (W, 55)], fill=(190, 215, 150, 120))
+    d.line([(0, 106), (325, 106)], fill=(190, 215, 150, 120))
+    d.line([(38, 91), (38, 103)], fill=(190, 215, 150, 110))
+    img.alpha_composite(over)
+
+    # Shadow round the text box and round the panel.
+    shadow = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+    sd = ImageDraw.Draw(shadow)
+    sd.rectangle([9, 122, 323, 412], fill=(10, 30, 20, 110))
+    sd.rounded_rectangle([434, 118, 591, 326], 9, fill=(10, 30, 20, 90))
+    img.alpha_composite(shadow.filter(ImageFilter.GaussianBlur(4)))
+
+    d = ImageDraw.Draw(img)
+    d.rectangle([7, 119, 321, 409], outline=(60, 92, 74), fill=(252, 252, 248))
+    # The panel.
+    d.rounded_rectangle([432, 115, 588, 323], 8, fill=(250, 247, 234),
+                        outline=(78, 112, 88), width=1)
+    d.rounded_rectangle([435, 118, 585, 320], 6, outline=(200, 212, 186))
+    heading = ImageFont.truetype(font_file, 18)
+    small = ImageFont.truetype(font_file, 12)
+    d.text((510, 140), "日记本", font=heading, fill=(38, 70, 54), anchor="mm",
+           stroke_width=1, stroke_fill=(38, 70, 54))
+    d.line([(452, 157), (568, 157)], fill=(150, 178, 140))
+    d.ellipse([507, 155, 513, 161], fill=(120, 160, 110))
+    d.text((510, 182), "请选择要查看的日期:", font=small, fill=(60, 80, 66), anchor="mm")
+    d.rectangle([465, 205, 564, 226], fill=(255, 255, 255), outline=(120, 146, 124))
+    d.rounded_rectangle([478, 246, 547, 267], 5, fill=(44, 86, 64), outline=(24, 52, 38))
+    d.line([(481, 248), (544, 248)], fill=(90, 134, 104))
+    d.line([(452, 292), (568, 292)], fill=(214, 222, 200))
+    # The word that introduces the clock.
+    d.text((20, 97), "时钟", font=small, fill=(214, 234, 190), anchor="mm")
+
+    img.convert("RGB").save(os.path.join(HERE, "background.jpg"), "JPEG",
+                            quality=85, progressive=True, optimize=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,280 @@
+#include "form1.h"
+
+#include "appinfo.h"
+#include "boxes.h"
+#include "clicklabel.h"
+#include "datetext.h"
+#include "failurepolicy.h"
+#include "form2.h"
+#include "password.h"
+#include "windowlook.h"
+
+#include <QCalendarWidget>
+#include <QDateTime>
+#include <QPainter>
+#include <QPlainTextEdit>
+
+namespace {
+
+const QColor White(255, 255, 255);
+const QColor LightYellow(255, 255, 128);
+const QColor Red(255, 0, 0);
+
+// The face the action labels were drawn for, then Chinese faces that are
+// commonly installed, in case it is not.
+QFont actionFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("文鼎妞妞体"), QStringLiteral("WenQuanYi Micro Hei"),
+                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
+                      QStringLiteral("AR PL UMing CN"), QStringLiteral("Droid Sans Fallback")});
+    font.setPointSize(15);
+    font.setBold(true);
+    return font;
+}
+
+ClickLabel *makeLabel(QWidget *parent, const char *name, const QString &text, const QRect &geometry,
+                      const QColor &color = QColor())
+{
+    auto *label = new ClickLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(geometry);
+    label->setAlignment(Qt::AlignCenter);
+    if (color.isValid())
+        label->setTextColor(color);
+    return label;
+}
+
+} // namespace
+
+Form1::Form1(QWidget *parent) : QWidget(parent), m_background(QStringLiteral(":/background.jpg"))
+{
+    setObjectName(QStringLiteral("Form1"));
+    makeBorderless(this, 9030, 6450);
+
+    Text1 = new QPlainTextEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(twipsRect(120, 1800, 4695, 4335));
+    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+
+    Label1 = makeLabel(this, "Label1", QStringLiteral(">>关闭<<"), twipsRect(8040, 240, 735, 255), White);
+    write = makeLabel(this, "write", QStringLiteral("写日记"), twipsRect(5040, 900, 975, 375), LightYellow);
+    edit = makeLabel(this, "edit", QStringLiteral("修改日记"), twipsRect(6120, 900, 1335, 375), LightYellow);
+    Label2 = makeLabel(this, "Label2", QStringLiteral("删除日记"), twipsRect(7560, 900, 1335, 375), LightYellow);
+    for (ClickLabel *action : {write, edit, Label2})
+        action->setFont(actionFont());
+    write->setToolTip(QStringLiteral("你要写日记吗?"));
+    edit->setToolTip(QStringLiteral("你要修改日记吗?"));
+    Label2->setToolTip(QStringLiteral("你要删除日记吗?"));
+    Label1->setToolTip(QStringLiteral("关闭日记本"));
+
+    Label3 = makeLabel(this, "Label3", QString(), twipsRect(600, 1395, 4095, 255), White);
+    Label3->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    Label4 = makeLabel(this, "Label4", DateLabelPrompt, twipsRect(7005, 3105, 1430, 255));
+    Label4->setToolTip(QStringLiteral("点击查看你要查看的日记"));
+    Label5 = makeLabel(this, "Label5", QStringLiteral("修改密码"), twipsRect(7920, 4560, 735, 255), Red);
+    Label6 = makeLabel(this, "Label6", QStringLiteral("    Go..."), twipsRect(7200, 3720, 975, 255), White);
+
+    MonthView1 = new QCalendarWidget(this);
+    MonthView1->setObjectName(QStringLiteral("MonthView1"));
+    MonthView1->setGeometry(twipsRect(4875, 3000, 4065, 2220));
+    MonthView1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    MonthView1->setDateRange(QDate(1753, 1, 1), QDate(9999, 12, 31));
+    MonthView1->setSelectedDate(QDate(2003, 12, 13));
+    QFont small = MonthView1->font();
+    small.setPixelSize(10);
+    MonthView1->setFont(small);
+    MonthView1->setAutoFillBackground(true);
+    MonthView1->hide();
+    MonthView1->raise();
+
+    connect(Label1, &ClickLabel::clicked, this, &Form1::Label1_Click);
+    connect(write, &ClickLabel::clicked, this, &Form1::write_Click);
+    connect(edit, &ClickLabel::clicked, this, &Form1::edit_Click);
+    connect(Label2, &ClickLabel::clicked, this, &Form1::Label2_Click);
+    connect(Label4, &ClickLabel::clicked, this, &Form1::Label4_Click);
+    connect(Label5, &ClickLabel::clicked, this, &Form1::Label5_Click);
+    connect(Label6, &ClickLabel::clicked, this, &Form1::Label6_Click);
+    connect(MonthView1, &QCalendarWidget::clicked, this, &Form1::MonthView1_DateClick);
+
+    // The clock wakes at each new second rather than every millisecond: the
+    // label changes within a few milliseconds of the second's start, and the
+    // program sleeps in between.
+    Timer1.setSingleShot(true);
+    Timer1.setTimerType(Qt::PreciseTimer);
+    connect(&Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
+    scheduleClock();
+
+    setTabOrder(Text1, MonthView1);
+    Text1->setFocus();
+}
+
+void Form1::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_background);
+}
+
+void Form1::Form_Load()
+{
+    Data1.setDatabaseName(App::databasePath());
+    Data2.setDatabaseName(App::databasePath());
+    Data2.setRecordSource(QStringLiteral("select * from admin"));
+    Data2.Refresh();
+    Data1.setRecordSource(QStringLiteral("select * from yz where [date]=#")
+                          + DateText::fromDate(QDate::currentDate()) + u'#');
+    Data1.Refresh();
+    m_wholeDiaryOpen = false;
+    if (Data1.Recordset().BOF() || Data1.Recordset().EOF_())
+        MsgBox(TodayNotWrittenMessage);
+    Label6->setEnabled(false);
+}
+
+// --- The clock --------------------------------------------------------------
+
+void Form1::scheduleClock()
+{
+    const int intoSecond = QTime::currentTime().msec();
+    Timer1.start(1000 - intoSecond + 1);
+}
+
+void Form1::Timer1_Timer()
+{
+    Label3->setText(ClockPrefix + DateText::fromDateTime(QDateTime::currentDateTime()));
+    scheduleClock();
+}
+
+void Form1::Label1_Click()
+{
+    EndProgram();
+}
+
+// --- Choosing a day and showing its entry -----------------------------------
+
+void Form1::Label4_Click()
+{
+    runHandler([this] {
+        MonthView1->setVisible(true);
+        Label6->setEnabled(true);
+        Data1.setRecordSource(QStringLiteral("select * from yz"));
+        m_wholeDiaryOpen = true;
+        Data1.Refresh();
+    });
+}
+
+void Form1::MonthView1_DateClick(const QDate &day)
+{
+    Label4->setText(DateText::fromDate(day));
+    MonthView1->setVisible(false);
+}
+
+void Form1::Label6_Click()
+{
+    runHandler([this] {
+        const QDate day = DateText::toDate(Label4->text());
+        if (!day.isValid())
+            return; // the date label holds no day yet: nothing to load
+        Data1.setRecordSource(QStringLiteral("select * from yz where date=#") + DateText::fromDate(day)
+                              + u'#');
+        Data1.Refresh();
+        m_wholeDiaryOpen = false;
+        OpenResult &entry = Data1.Recordset();
+        bool written = !(entry.BOF() || entry.EOF_());
+        if (written) {
+            const QVariant text = entry.Fields(QStringLiteral("yz")).Value();
+            written = text.isValid() && text.toString() != QString();
+            if (written)
+                Text1->setPlainText(entry.Fields(QStringLiteral("yz")).Value().toString());
+        }
+        if (!written) {
+            MsgBox(Label4->text() + DayNotWrittenSuffix);
+            Text1->setPlainText(QString());
+        }
+    });
+}
+
+// --- Overwriting and deleting the loaded entry ------------------------------
+
+bool Form1::loadedEntryIsShown(const QString &noEntryMessage)
+{
+    if (m_wholeDiaryOpen) {
+        MsgBox(ChooseDayFirstMessage);
+        return false;
+    }
+    OpenResult &entry = Data1.Recordset();
+    if (entry.BOF() || entry.EOF_() || !entry.hasCurrentRow()) {
+        MsgBox(noEntryMessage);
+        return false;
+    }
+    return true;
+}
+
+void Form1::edit_Click()
+{
+    runHandler([this] {
+        if (Text1->toPlainText().isEmpty()) {
+            MsgBox(EmptyCannotModifyMessage);
+            return;
+        }
+        if (!loadedEntryIsShown(NoEntryCannotModifyMessage))
+            return;
+        OpenResult &entry = Data1.Recordset();
+        entry.Edit();
+        entry.Fields(QStringLiteral("yz")).setValue(Text1->toPlainText());
+        entry.Update();
+        Data1.Refresh();
+        MsgBox(ModifiedMessage);
+    });
+}
+
+void Form1::Label2_Click()
+{
+    runHandler([this] {
+        if (Text1->toPlainText().isEmpty()) {
+            MsgBox(EmptyCannotDeleteMessage);
+            return;
+        }
+        if (!loadedEntryIsShown(NoEntryCannotDeleteMessage))
+            return;
+        Data1.Recordset().Delete();
+        Data1.Refresh();
+        MsgBox(DeletedMessage);
+    });
+}
+
+// --- Changing the password --------------------------------------------------
+
+void Form1::Label5_Click()
+{
+    runHandler([this] {
+        const QString oldPassword = InputBox(OldPasswordPrompt, true);
+        OpenResult &admin = Data2.Recordset();
+        if (!Password::matches(admin.Fields(QStringLiteral("pass")).Value(), oldPassword)) {
+            MsgBox(WrongPasswordMessage);
+            return;
+        }
+        const QString newPassword = InputBox(NewPasswordPrompt, true);
+        // An empty password could never be typed into the password window:
+        // storing it would lock the diary for good.
+        if (newPassword.isEmpty()) {
+            MsgBox(EmptyNewPasswordMessage);
+            return;
+        }
+        admin.Edit();
+        admin.Fields(QStringLiteral("pass")).setValue(Password::hash(newPassword));
+        admin.Update();
+    });
+}
+
+// --- Writing today's entry --------------------------------------------------
+
+void Form1::write_Click()
+{
+    Form2 form2;
+    if (!runHandler([&] { form2.Form_Load(); }))
+        return;
+    form2.exec();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "datacontrol.h"
+
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+class ClickLabel;
+class QCalendarWidget;
+class QPlainTextEdit;
+
+// The main diary window: a clock, a text area, a pop-up calendar to load any
+// day's entry, and labels to write, overwrite or delete entries, change the
+// password and close.
+class Form1 : public QWidget
+{
+    Q_OBJECT
+public:
+    static inline const QString TodayNotWrittenMessage = QStringLiteral("今天的日记还没有写哦!");
+    static inline const QString DayNotWrittenSuffix = QStringLiteral("的日记还没有写哦!");
+    static inline const QString EmptyCannotModifyMessage = QStringLiteral("这天的日记是空的,不能修改.");
+    static inline const QString EmptyCannotDeleteMessage = QStringLiteral("这天的日记是空的,不能删除.");
+    static inline const QString NoEntryCannotModifyMessage = QStringLiteral("这天还没有日记,不能修改.");
+    static inline const QString NoEntryCannotDeleteMessage = QStringLiteral("这天还没有日记,不能删除.");
+    static inline const QString ChooseDayFirstMessage = QStringLiteral("请先选好日期再按Go.");
+    static inline const QString ModifiedMessage = QStringLiteral("修改成功!");
+    static inline const QString DeletedMessage = QStringLiteral("日记删除了.");
+    static inline const QString OldPasswordPrompt = QStringLiteral("请输入旧密码");
+    static inline const QString NewPasswordPrompt = QStringLiteral("请输入新密码");
+    static inline const QString WrongPasswordMessage = QStringLiteral("操作错误");
+    static inline const QString EmptyNewPasswordMessage = QStringLiteral("新密码不能为空.");
+    static inline const QString ClockPrefix = QStringLiteral("现在是:");
+    static inline const QString DateLabelPrompt = QStringLiteral(" ----请点击----");
+
+    explicit Form1(QWidget *parent = nullptr);
+
+    void Form_Load();
+
+    QPlainTextEdit *Text1;
+    ClickLabel *Label1; // close
+    ClickLabel *write;
+    ClickLabel *edit;
+    ClickLabel *Label2; // delete
+    ClickLabel *Label3; // clock
+    ClickLabel *Label4; // date
+    ClickLabel *Label5; // password
+    ClickLabel *Label6; // go
+    QCalendarWidget *MonthView1;
+    QTimer Timer1;
+    DataControl Data1;
+    DataControl Data2;
+
+    void Timer1_Timer();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void Label1_Click();
+    void Label4_Click();
+    void MonthView1_DateClick(const QDate &day);
+    void Label6_Click();
+    void edit_Click();
+    void Label2_Click();
+    void Label5_Click();
+    void write_Click();
+
+    // Overwriting and deleting act on the loaded entry only when the window
+    // shows one: a message is shown and false returned otherwise.
+    bool loadedEntryIsShown(const QString &noEntryMessage);
+    void scheduleClock();
+
+    QPixmap m_background;
+    // True from a click on the date label until the go label loads a day: the
+    // loaded entry is then just the diary's first row, not the day on show.
+    bool m_wholeDiaryOpen = false;
+};

@@ -1,0 +1,105 @@
+#include "form2.h"
+
+#include "appinfo.h"
+#include "boxes.h"
+#include "datetext.h"
+#include "failurepolicy.h"
+#include "windowlook.h"
+
+#include <QDateTime>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+Form2::Form2(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Form2"));
+    makeBorderless(this, 4605, 3465);
+    setWindowModality(Qt::ApplicationModal);
+
+    Frame1 = new QGroupBox(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(twipsRect(60, 0, 4455, 2895));
+    Frame1->setFocusPolicy(Qt::NoFocus);
+
+    Text1 = new QPlainTextEdit(Frame1);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(twipsRect(120, 240, 4215, 2535));
+    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+
+    Frame2 = new QGroupBox(this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    Frame2->setGeometry(twipsRect(2280, 2880, 2175, 495));
+    Frame2->setFocusPolicy(Qt::NoFocus);
+
+    Command1 = new QPushButton(QStringLiteral("写好了"), Frame2);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setGeometry(twipsRect(240, 170, 735, 255));
+    Command2 = new QPushButton(QStringLiteral("不写了"), Frame2);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Command2->setGeometry(twipsRect(1200, 170, 735, 255));
+    for (QPushButton *button : {Command1, Command2}) {
+        // Neither is the default button: Enter presses only a focused button.
+        button->setDefault(false);
+        button->setAutoDefault(false);
+    }
+
+    setTabOrder(Command1, Command2);
+    setTabOrder(Command2, Text1);
+    connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form2::Command2_Click);
+    Command1->setFocus();
+}
+
+void Form2::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    // A focused button is pressed by Enter as well as by Space.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto *button = qobject_cast<QPushButton *>(focusWidget())) {
+            event->accept();
+            button->click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void Form2::Form_Load()
+{
+    Data1.setDatabaseName(App::databasePath());
+    Data1.setRecordSource(QStringLiteral("select * from yz"));
+    Data1.Refresh();
+}
+
+void Form2::Command1_Click()
+{
+    runHandler([this] {
+        Data1.setDatabaseName(App::databasePath());
+        Data1.setRecordSource(QStringLiteral("select * from yz where date=#")
+                              + DateText::fromDate(QDate::currentDate()) + u'#');
+        Data1.Refresh();
+        OpenResult &today = Data1.Recordset();
+        if (today.BOF() || today.EOF_()) {
+            today.AddNew();
+            today.Fields(QStringLiteral("yz")).setValue(Text1->toPlainText());
+            today.Fields(QStringLiteral("date")).setValue(QDate::currentDate().startOfDay());
+            today.Update();
+        } else {
+            MsgBox(AlreadyWrittenMessage);
+        }
+        done(QDialog::Accepted);
+    });
+}
+
+void Form2::Command2_Click()
+{
+    done(QDialog::Rejected);
+}

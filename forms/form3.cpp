@@ -1,0 +1,105 @@
+#include "form3.h"
+
+#include "appinfo.h"
+#include "boxes.h"
+#include "clicklabel.h"
+#include "failurepolicy.h"
+#include "password.h"
+#include "windowlook.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProxyStyle>
+
+namespace {
+
+// The password box shows every character as '*'.
+class StarPasswordStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return u'*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+Form3::Form3(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Form3"));
+    makeBorderless(this, 3195, 1665);
+
+    Label1 = new QLabel(QStringLiteral("输入密码才可以看我的日记哦"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(twipsRect(360, 240, 2415, 255));
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(twipsRect(960, 720, 1335, 270));
+    auto *stars = new StarPasswordStyle;
+    stars->setParent(Text1);
+    Text1->setStyle(stars);
+    Text1->setEchoMode(QLineEdit::Password);
+    Text1->setMaxLength(32767 * 64); // no length limit of its own worth meeting
+
+    Label2 = new ClickLabel(QStringLiteral("Enter"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(twipsRect(1440, 1200, 495, 255));
+    Label2->setAlignment(Qt::AlignCenter);
+    connect(Label2, &ClickLabel::clicked, this, &Form3::Label2_Click);
+
+    Text1->setFocus();
+}
+
+void Form3::Form_Load()
+{
+    Data1.setDatabaseName(App::databasePath());
+    Data1.setRecordSource(QStringLiteral("select * from admin"));
+}
+
+void Form3::openRecordSourceAtLoad()
+{
+    const std::optional<StoreError> failure = Data1.openAtLoad();
+    if (!failure)
+        return;
+    const QString path = Data1.DatabaseName();
+    if (!QFileInfo::exists(path))
+        MsgBox(QStringLiteral("找不到日记文件 %1。\n请先用 mossvale-admin init 创建日记。").arg(path));
+    else
+        MsgBox(QStringLiteral("无法打开日记文件 %1:\n%2").arg(path, failure->description()));
+}
+
+void Form3::Label2_Click()
+{
+    runHandler([this] {
+        if (Text1->text().isEmpty()) {
+            MsgBox(EmptyPasswordMessage);
+            return;
+        }
+        const QString typed = Text1->text();
+        OpenResult &admin = Data1.Recordset();
+        const QVariant stored = admin.Fields(QStringLiteral("pass")).Value();
+        if (!Password::matches(stored, typed)) {
+            MsgBox(WrongPasswordMessage);
+            return;
+        }
+        if (!Password::isHash(stored)) {
+            // A diary made by hand keeps its password in the clear; from now on
+            // it keeps only the hash. Should the file refuse the change, the
+            // diary still opens and the change is tried again next time.
+            try {
+                admin.Edit();
+                admin.Fields(QStringLiteral("pass")).setValue(Password::hash(typed));
+                admin.Update();
+            } catch (const StoreError &) {
+            }
+        }
+        emit passwordAccepted();
+    });
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "datacontrol.h"
+
+#include <QWidget>
+
+class ClickLabel;
+class QLabel;
+class QLineEdit;
+
+// The password window: the first window and the only way into the diary.
+class Form3 : public QWidget
+{
+    Q_OBJECT
+public:
+    static inline const QString EmptyPasswordMessage = QStringLiteral("这么私人的地方,没密码不能进去哦!");
+    static inline const QString WrongPasswordMessage =
+        QStringLiteral("老兄,没密码你就不要按了好吗?怕你按坏键盘呢!");
+
+    explicit Form3(QWidget *parent = nullptr);
+
+    void Form_Load();
+    // The record source opens by itself once loading has finished; a failure
+    // is told in a message box and the window stays open without a result.
+    void openRecordSourceAtLoad();
+
+    QLabel *Label1;
+    QLineEdit *Text1;
+    ClickLabel *Label2;
+    DataControl Data1;
+
+signals:
+    // The right password was given: the window flow unloads this window and
+    // opens the main window.
+    void passwordAccepted();
+
+private:
+    void Label2_Click();
+};

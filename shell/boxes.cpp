@@ -1,0 +1,16 @@
+#include "boxes.h"
+
+#include "qtboxes.h"
+
+static Boxes *replacementBoxes = nullptr;
+
+Boxes &boxes()
+{
+    static QtBoxes real;
+    return replacementBoxes ? *replacementBoxes : real;
+}
+
+void setBoxes(Boxes *replacement)
+{
+    replacementBoxes = replacement;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// Everything the windows ask of the user outside their own controls, and the
+// end of the program. Tests put a scripted stand-in in place of the real boxes.
+class Boxes
+{
+public:
+    virtual ~Boxes() = default;
+
+    // A text, one OK button, no icon, titled Mossvale, modal to the program.
+    virtual void messageBox(const QString &text) = 0;
+    // A prompt and an empty one-line field, OK and Cancel, titled Mossvale.
+    // Cancel yields the empty text, like OK on an empty field. `masked` hides
+    // what is typed, for passwords.
+    virtual QString inputBox(const QString &prompt, bool masked) = 0;
+    // A failed operation: its number and description, titled Mossvale.
+    virtual void runtimeError(int number, const QString &description) = 0;
+    virtual void endProgram() = 0;
+};
+
+// The boxes in force: the real ones unless a test has put others in place.
+Boxes &boxes();
+// Puts `replacement` in force (nullptr: the real boxes again). Not owned.
+void setBoxes(Boxes *replacement);
+
+inline void MsgBox(const QString &text) { boxes().messageBox(text); }
+inline QString InputBox(const QString &prompt, bool masked = false)
+{
+    return boxes().inputBox(prompt, masked);
+}
+inline void EndProgram() { boxes().endProgram(); }

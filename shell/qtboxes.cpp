@@ -1,0 +1,43 @@
+#include "qtboxes.h"
+
+#include "appinfo.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+
+void QtBoxes::messageBox(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, App::Title, text, QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+}
+
+QString QtBoxes::inputBox(const QString &prompt, bool masked)
+{
+    QInputDialog dialog;
+    dialog.setWindowTitle(App::Title);
+    dialog.setLabelText(prompt);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.textValue();
+}
+
+void QtBoxes::runtimeError(int number, const QString &description)
+{
+    QMessageBox box(QMessageBox::Critical, App::Title,
+                    QStringLiteral("运行时错误 '%1':\n\n%2").arg(number).arg(description),
+                    QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void QtBoxes::endProgram()
+{
+    // Leaves every event loop, nested ones too, so the program ends at once.
+    QCoreApplication::exit(0);
+}

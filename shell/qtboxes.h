@@ -1,0 +1,13 @@
+#pragma once
+
+#include "boxes.h"
+
+// The real boxes: QMessageBox and QInputDialog, modal to the whole program.
+class QtBoxes : public Boxes
+{
+public:
+    void messageBox(const QString &text) override;
+    QString inputBox(const QString &prompt, bool masked) override;
+    void runtimeError(int number, const QString &description) override;
+    void endProgram() override;
+};

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "storeerror.h"
+
+#include <QMap>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+namespace SQLite {
+class Database;
+}
+
+class OpenResult;
+
+// One field of the current row, by name. Value() is the stored value: a
+// QString, a QDateTime (for date fields) or an invalid QVariant for Null.
+class FieldRef
+{
+public:
+    QVariant Value() const;
+    void setValue(const QVariant &value);
+
+private:
+    friend class OpenResult;
+    FieldRef(OpenResult &result, QString name) : m_result(result), m_name(std::move(name)) {}
+    OpenResult &m_result;
+    QString m_name;
+};
+
+// The open result of a record source: an updatable result tied to its
+// table's rows, with one current row. Which rows it holds is fixed when the
+// query runs; a field read fetches the row's stored value; Update and Delete
+// write through at once.
+class OpenResult
+{
+public:
+    OpenResult(SQLite::Database &db, QString table, std::optional<qint64> firstRow);
+
+    bool BOF() const { return !m_firstRow.has_value(); }
+    bool EOF_() const { return !m_firstRow.has_value(); }
+    bool hasCurrentRow() const { return m_current.has_value(); }
+
+    FieldRef Fields(const QString &name) { return FieldRef(*this, name); }
+
+    void Edit();
+    void AddNew();
+    void Update();
+    void Delete();
+
+private:
+    friend class FieldRef;
+    enum class Pending { None, Edit, AddNew };
+
+    QVariant read(const QString &field) const;
+    void write(const QString &field, const QVariant &value);
+    qint64 currentRow() const;
+
+    SQLite::Database &m_db;
+    QString m_table;
+    // The windows never move past the first row, so only its key is kept.
+    std::optional<qint64> m_firstRow;
+    std::optional<qint64> m_current;
+    Pending m_pending = Pending::None;
+    QMap<QString, QVariant> m_pendingValues;
+};
+
+// A record source: a database path and a query, and the query's open result.
+// Setting the path or the query only records it; Refresh opens the file (once)
+// and runs the query anew.
+class DataControl
+{
+public:
+    DataControl();
+    ~DataControl();
+    DataControl(const DataControl &) = delete;
+    DataControl &operator=(const DataControl &) = delete;
+
+    const QString &DatabaseName() const { return m_databaseName; }
+    void setDatabaseName(const QString &path);
+    const QString &RecordSource() const { return m_recordSource; }
+    void setRecordSource(const QString &query);
+
+    void Refresh();
+    // The opening at the end of a window's loading: a failure is kept, not
+    // thrown, and returned; the first use of Recordset() then fails with it.
+    std::optional<StoreError> openAtLoad();
+
+    bool isOpen() const { return m_result != nullptr; }
+    OpenResult &Recordset();
+
+private:
+    QString m_databaseName;
+    QString m_recordSource;
+    QString m_openedPath;
+    std::unique_ptr<SQLite::Database> m_db;
+    std::unique_ptr<OpenResult> m_result;
+    std::optional<StoreError> m_openError;
+};

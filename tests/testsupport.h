@@ -1,0 +1,63 @@
+#pragma once
+
+#include "boxes.h"
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <optional>
+
+// A diary in a folder of its own, made as the companion tool makes it, with
+// the password "secret". Reads go through a connection of their own, never
+// through a window's record source.
+class TestDiary
+{
+public:
+    static inline const QString Password = QStringLiteral("secret");
+
+    TestDiary();
+    QString folder() const { return m_dir.path(); }
+    QString path() const { return m_dir.path() + QStringLiteral("/data.sql"); }
+
+    // Runs SQL directly on the file (fixtures and checks).
+    void exec(const QString &sql) const;
+    qint64 addEntry(const QDate &day, const QVariant &text) const;
+    qint64 addRow(const QString &storedDate, const QVariant &text) const;
+    // The entries stored for a day at midnight, in row order; Null as an invalid QVariant.
+    QList<QVariant> entriesOn(const QDate &day) const;
+    int entryCount() const;
+    QVariant storedPassword(int row = 0) const;
+    QString queryOne(const QString &sql) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The boxes, answered from a script: every message, prompt and run-time error
+// is recorded, and input boxes take their answers in order.
+class ScriptedBoxes : public Boxes
+{
+public:
+    ScriptedBoxes();
+    ~ScriptedBoxes() override;
+
+    QStringList messages;
+    QStringList prompts;
+    QList<bool> maskedPrompts;
+    QList<QPair<int, QString>> errors;
+    QStringList answers;
+    int endCalls = 0;
+    int unexpectedPrompts = 0;
+
+    void messageBox(const QString &text) override;
+    QString inputBox(const QString &prompt, bool masked) override;
+    void runtimeError(int number, const QString &description) override;
+    void endProgram() override;
+};
+
+// Saves a picture of `widget` under the build folder, for anyone to look at.
+void savePicture(class QWidget *widget, const QString &name);

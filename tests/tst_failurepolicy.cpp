@@ -1,0 +1,134 @@
+// The boxes and the failure policy: a failure stops its handler and shows the
+// run-time error message; the real boxes look as the program promises.
+#include "appinfo.h"
+#include "failurepolicy.h"
+#include "qtboxes.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+// Runs `act` on the modal box as soon as it is shown.
+static void whenModalShows(std::function<void(QWidget *)> act)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
+            act(box);
+        }
+    });
+    poll->start(10);
+}
+
+class TestFailurePolicy : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void failureStopsTheHandlerAndIsReported()
+    {
+        ScriptedBoxes boxes;
+        bool reachedEnd = false;
+        const bool ok = runHandler([&] {
+            MsgBox(QStringLiteral("before"));
+            throw StoreError(1234, QStringLiteral("磁盘已满"));
+            reachedEnd = true;
+        });
+        QVERIFY(!ok);
+        QVERIFY(!reachedEnd);
+        QCOMPARE(boxes.messages, QStringList{QStringLiteral("before")});
+        QCOMPARE(boxes.errors.size(), 1);
+        QCOMPARE(boxes.errors.first().first, 1234);
+        QCOMPARE(boxes.errors.first().second, QStringLiteral("磁盘已满"));
+        // The program goes on after a failure.
+        QCOMPARE(boxes.endCalls, 0);
+        QVERIFY(runHandler([] {}));
+    }
+
+    void realMessageBox()
+    {
+        QString title, text;
+        int buttons = -1;
+        QMessageBox::Icon icon = QMessageBox::Critical;
+        whenModalShows([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QVERIFY(box);
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttons = box->buttons().size();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        QtBoxes().messageBox(QStringLiteral("今天的日记还没有写哦!"));
+        QCOMPARE(title, App::Title);
+        QCOMPARE(text, QStringLiteral("今天的日记还没有写哦!"));
+        QCOMPARE(icon, QMessageBox::NoIcon);
+        QCOMPARE(buttons, 1);
+    }
+
+    void realRuntimeErrorShowsNumberAndDescription()
+    {
+        QString title, text;
+        whenModalShows([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QVERIFY(box);
+            title = box->windowTitle();
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        QtBoxes().runtimeError(13, QStringLiteral("database or disk is full"));
+        QCOMPARE(title, App::Title);
+        QVERIFY(text.contains(QLatin1String("13")));
+        QVERIFY(text.contains(QLatin1String("database or disk is full")));
+    }
+
+    void realInputBox_data()
+    {
+        QTest::addColumn<bool>("masked");
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("ok") << false << true << QStringLiteral(" 新 密码 ") << QStringLiteral(" 新 密码 ");
+        QTest::newRow("ok, masked") << true << true << QStringLiteral("abc") << QStringLiteral("abc");
+        QTest::newRow("ok on empty") << false << true << QString() << QString();
+        QTest::newRow("cancel") << true << false << QStringLiteral("abc") << QString();
+    }
+    void realInputBox()
+    {
+        QFETCH(bool, masked);
+        QFETCH(bool, accept);
+        QFETCH(QString, typed);
+        QFETCH(QString, answer);
+        QString title, prompt;
+        QLineEdit::EchoMode echo = QLineEdit::NoEcho;
+        whenModalShows([&](QWidget *w) {
+            auto *dialog = qobject_cast<QInputDialog *>(w);
+            QVERIFY(dialog);
+            title = dialog->windowTitle();
+            prompt = dialog->labelText();
+            echo = dialog->textEchoMode();
+            QVERIFY(dialog->textValue().isEmpty());
+            dialog->setTextValue(typed);
+            if (accept)
+                dialog->accept();
+            else
+                QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        QCOMPARE(QtBoxes().inputBox(QStringLiteral("请输入旧密码"), masked), answer);
+        QCOMPARE(title, App::Title);
+        QCOMPARE(prompt, QStringLiteral("请输入旧密码"));
+        QCOMPARE(echo, masked ? QLineEdit::Password : QLineEdit::Normal);
+    }
+};
+
+QTEST_MAIN(TestFailurePolicy)
+#include "tst_failurepolicy.moc"

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// `mossvale-admin init`: creates a new diary holding the hash of a first
+// password. Returns the process exit code; messages go to standard error.
+int runInit(const QString &databasePath);
