@@ -4,6 +4,8 @@
 #include "password.h"
 
 #include <QDir>
+#include <QCalendarWidget>
+#include <QTableView>
 #include <QTest>
 #include <QWidget>
 #include <SQLiteCpp/Database.h>
@@ -84,7 +86,12 @@ QString TestDiary::queryOne(const QString &sql) const
 ScriptedBoxes::ScriptedBoxes() { setBoxes(this); }
 ScriptedBoxes::~ScriptedBoxes() { setBoxes(nullptr); }
 
-void ScriptedBoxes::messageBox(const QString &text) { messages << text; }
+void ScriptedBoxes::messageBox(const QString &text)
+{
+    messages << text;
+    if (onMessage)
+        onMessage(text);
+}
 
 QString ScriptedBoxes::inputBox(const QString &prompt, bool masked)
 {
@@ -103,6 +110,31 @@ void ScriptedBoxes::runtimeError(int number, const QString &description)
 }
 
 void ScriptedBoxes::endProgram() { ++endCalls; }
+
+void clickCalendarDay(QCalendarWidget *calendar, const QDate &day)
+{
+    calendar->setCurrentPage(day.year(), day.month());
+    auto *view = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+    QVERIFY(view);
+    // Days of the neighbouring months fill the first and last week rows, so
+    // an early day is the first cell with its number and a late one the last.
+    QModelIndex cell;
+    const QString number = QString::number(day.day());
+    QAbstractItemModel *model = view->model();
+    for (int row = 1; row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex index = model->index(row, column);
+            if (model->data(index).toString() != number)
+                continue;
+            if (day.day() < 15 && cell.isValid())
+                continue;
+            cell = index;
+        }
+    }
+    QVERIFY(cell.isValid());
+    const QPoint centre = view->visualRect(cell).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+}
 
 void savePicture(QWidget *widget, const QString &name)
 {

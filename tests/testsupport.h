@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 // A diary in a folder of its own, made as the companion tool makes it, with
@@ -52,12 +53,17 @@ public:
     QStringList answers;
     int endCalls = 0;
     int unexpectedPrompts = 0;
+    // Called as each message box comes up, while it is up.
+    std::function<void(const QString &)> onMessage;
 
     void messageBox(const QString &text) override;
     QString inputBox(const QString &prompt, bool masked) override;
     void runtimeError(int number, const QString &description) override;
     void endProgram() override;
 };
+
+// Clicks `day` on the calendar with the mouse, turning it to that month first.
+void clickCalendarDay(class QCalendarWidget *calendar, const QDate &day);
 
 // Saves a picture of `widget` under the build folder, for anyone to look at.
 void savePicture(class QWidget *widget, const QString &name);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "form1.h"
+#include "testsupport.h"
+
+#include <QObject>
+#include <memory>
+
+// What the main window's tests share: a fresh diary and scripted boxes for
+// each test function, and the user's road to a day's entry.
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+protected:
+    std::unique_ptr<TestDiary> diary;
+    std::unique_ptr<ScriptedBoxes> boxes;
+
+    // For init(): a new diary, the program pointed at it, boxes in place.
+    void startWithNewDiary();
+    // For cleanup(): no run-time error and no unanswered input box.
+    void checkNothingUnexpected();
+
+    // Loads and shows the main window as the password window would.
+    std::unique_ptr<Form1> openMainWindow();
+    // Date label, a mouse click on the day, go label.
+    static void loadDay(Form1 &form, const QDate &day);
+};

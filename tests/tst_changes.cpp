@@ -1,0 +1,428 @@
+// Every change a user can make: today's entry in the new entry window,
+// overwriting and deleting the loaded entry, and changing the password. The
+// file is checked through a connection of its own after each change.
+#include "appinfo.h"
+#include "clicklabel.h"
+#include "datetext.h"
+#include "form1.h"
+#include "form2.h"
+#include "password.h"
+#include "mainwindowtest.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+class TestChanges : public MainWindowTest
+{
+    Q_OBJECT
+
+    const QDate today = QDate::currentDate();
+
+    // The main window as the user first sees it, its opening message answered.
+    std::unique_ptr<Form1> openMainWindow()
+    {
+        auto form = MainWindowTest::openMainWindow();
+        boxes->messages.clear();
+        return form;
+    }
+
+    // Clicks the write label and runs `act` on the new entry window while it
+    // is shown modally. Returns whether the window closed by itself.
+    bool withNewEntryWindow(Form1 &form, const std::function<void(Form2 *)> &act)
+    {
+        bool closedByItself = true;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<Form2 *>(QApplication::activeModalWidget()));
+            auto *window = qobject_cast<Form2 *>(QApplication::activeModalWidget());
+            act(window);
+            QTest::qWait(0);
+            if (QApplication::activeModalWidget() == window) {
+                closedByItself = false;
+                window->reject();
+            }
+        });
+        QTest::mouseClick(form.write, Qt::LeftButton);
+        return closedByItself;
+    }
+
+    enum Action { Modify, Delete };
+    static void click(Form1 &form, Action action)
+    {
+        QTest::mouseClick(action == Modify ? form.edit : form.Label2, Qt::LeftButton);
+    }
+
+private slots:
+    void init() { startWithNewDiary(); }
+    void cleanup()
+    {
+        QVERIFY(!QApplication::activeModalWidget());
+        checkNothingUnexpected();
+    }
+
+    // --- The new entry window ------------------------------------------------
+
+    void newEntryWindowLayout()
+    {
+        auto form = openMainWindow();
+        QVERIFY(withNewEntryWindow(*form, [&](Form2 *window) {
+            QCOMPARE(window->size(), QSize(307, 231));
+            QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
+            QVERIFY(window->isModal());
+            QCOMPARE(window->Frame1->geometry(), QRect(4, 0, 297, 193));
+            QCOMPARE(window->Text1->geometry(), QRect(8, 16, 281, 169));
+            QCOMPARE(window->Frame2->geometry(), QRect(152, 192, 145, 33));
+            QCOMPARE(window->Command1->geometry(), QRect(16, 11, 49, 17));
+            QCOMPARE(window->Command2->geometry(), QRect(80, 11, 49, 17));
+            QCOMPARE(window->Command1->text(), QStringLiteral("写好了"));
+            QCOMPARE(window->Command2->text(), QStringLiteral("不写了"));
+            QTRY_COMPARE(QApplication::focusWidget(), window->Command1);
+            savePicture(window, QStringLiteral("new-entry-window"));
+            // Esc does not close it; Enter in the text area starts a new line.
+            QTest::keyClick(window, Qt::Key_Escape);
+            QVERIFY(window->isVisible());
+            window->Text1->setFocus();
+            QTest::keyClicks(window->Text1, QStringLiteral("a"));
+            QTest::keyClick(window->Text1, Qt::Key_Return);
+            QTest::keyClicks(window->Text1, QStringLiteral("b"));
+            QVERIFY(window->isVisible());
+            QCOMPARE(window->Text1->toPlainText(), QStringLiteral("a\nb"));
+            QTest::mouseClick(window->Command2, Qt::LeftButton);
+        }));
+        QCOMPARE(diary->entryCount(), 0);
+        QCOMPARE(boxes->messages, QStringList());
+    }
+
+    void savingToday_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("words") << QStringLiteral("今天很开心。");
+        QTest::newRow("line breaks kept") << QStringLiteral("第一行\n\n第三行\n");
+        QTest::newRow("blanks kept") << QStringLiteral("  both ends  ");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("looks like SQL") << QStringLiteral("'); DROP TABLE yz; --");
+    }
+    void savingToday()
+    {
+        QFETCH(QString, text);
+        diary->addEntry(today.addDays(-1), QStringLiteral("yesterday"));
+        auto form = openMainWindow();
+        form->Text1->setPlainText(QStringLiteral("main window text"));
+        const QString queryBefore = form->Data1.RecordSource();
+        QVERIFY(withNewEntryWindow(*form, [&](Form2 *window) {
+            window->Text1->setPlainText(text);
+            QTest::mouseClick(window->Command1, Qt::LeftButton);
+        }));
+        QCOMPARE(diary->entriesOn(today), QList<QVariant>{text});
+        QCOMPARE(diary->queryOne(QStringLiteral("SELECT date FROM yz WHERE yz IS NOT 'yesterday'")),
+                 today.toString(Qt::ISODate) + QStringLiteral(" 00:00:00"));
+        QCOMPARE(boxes->messages, QStringList());
+        // The main window re-reads nothing.
+        QCOMPARE(form->Text1->toPlainText(), QStringLiteral("main window text"));
+        QCOMPARE(form->Data1.RecordSource(), queryBefore);
+        QVERIFY(form->Data1.Recordset().BOF());
+
+        // A second opening starts empty, and today's second save is refused.
+        QVERIFY(withNewEntryWindow(*form, [&](Form2 *window) {
+            QVERIFY(window->Text1->toPlainText().isEmpty());
+            window->Text1->setPlainText(QStringLiteral("second try"));
+            QTest::mouseClick(window->Command1, Qt::LeftButton);
+        }));
+        QCOMPARE(boxes->messages, QStringList{Form2::AlreadyWrittenMessage});
+        QCOMPARE(diary->entriesOn(today), QList<QVariant>{text});
+
+        // Loading today shows the new entry when it has text.
+        loadDay(*form, today);
+        QCOMPARE(form->Text1->toPlainText(), text);
+    }
+
+    void twoRowsForTodayStillRefuse()
+    {
+        diary->addEntry(today, QStringLiteral("one"));
+        diary->addEntry(today, QStringLiteral("two"));
+        auto form = openMainWindow();
+        QVERIFY(withNewEntryWindow(*form, [&](Form2 *window) {
+            window->Text1->setPlainText(QStringLiteral("three"));
+            QTest::mouseClick(window->Command1, Qt::LeftButton);
+        }));
+        QCOMPARE(boxes->messages, QStringList{Form2::AlreadyWrittenMessage});
+        QCOMPARE(diary->entriesOn(today).size(), 2);
+    }
+
+    void aTimeOfDayDoesNotBlockToday()
+    {
+        diary->addRow(today.toString(Qt::ISODate) + QStringLiteral(" 10:00:00"), QStringLiteral("odd row"));
+        auto form = openMainWindow();
+        QVERIFY(withNewEntryWindow(*form, [&](Form2 *window) {
+            window->Text1->setPlainText(QStringLiteral("real entry"));
+            QTest::mouseClick(window->Command1, Qt::LeftButton);
+        }));
+        QCOMPARE(diary->entriesOn(today), QList<QVariant>{QStringLiteral("real entry")});
+    }
+
+    void cancelStoresNothing()
+    {
+        auto form = openMainWindow();
+        QVERIFY(withNewEntryWindow(*form, [&](Form2 *window) {
+            QTest::keyClicks(window->Text1, QStringLiteral("never mind"));
+            QTest::mouseClick(window->Command2, Qt::LeftButton);
+        }));
+        QCOMPARE(diary->entryCount(), 0);
+        QCOMPARE(boxes->messages, QStringList());
+    }
+
+    void enterAtOncePressesSave_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("enter") << int(Qt::Key_Return);
+        QTest::newRow("space") << int(Qt::Key_Space);
+    }
+    void enterAtOncePressesSave()
+    {
+        QFETCH(int, key);
+        auto form = openMainWindow();
+        QVERIFY(withNewEntryWindow(*form, [&](Form2 *window) {
+            QTRY_COMPARE(QApplication::focusWidget(), window->Command1);
+            QTest::keyClick(window->Command1, Qt::Key(key));
+        }));
+        QCOMPARE(diary->entriesOn(today), QList<QVariant>{QString()});
+    }
+
+    void clockRunsWhileTheWindowIsOpen()
+    {
+        auto form = openMainWindow();
+        QVERIFY(withNewEntryWindow(*form, [&](Form2 *window) {
+            const QString before = form->Label3->text();
+            QTRY_VERIFY_WITH_TIMEOUT(form->Label3->text() != before, 2500);
+            // Clicks on the main window have no effect meanwhile.
+            QVERIFY(QApplication::activeModalWidget() == window);
+            QTest::mouseClick(window->Command2, Qt::LeftButton);
+        }));
+    }
+
+    // --- Overwriting and deleting ---------------------------------------------
+
+    void emptyTextAreaIsRefused_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::newRow("modify") << int(Modify);
+        QTest::newRow("delete") << int(Delete);
+    }
+    void emptyTextAreaIsRefused()
+    {
+        QFETCH(int, action);
+        diary->addEntry(today, QStringLiteral("today"));
+        auto form = openMainWindow();
+        click(*form, Action(action));
+        QCOMPARE(boxes->messages, QStringList{action == Modify ? Form1::EmptyCannotModifyMessage
+                                                                : Form1::EmptyCannotDeleteMessage});
+        QCOMPARE(diary->entriesOn(today), QList<QVariant>{QStringLiteral("today")});
+    }
+
+    void actsOnTheLoadedEntry_data()
+    {
+        QTest::addColumn<bool>("afterOpening");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("today, after opening") << true << QVariant(QStringLiteral("old")) << QStringLiteral("new");
+        QTest::newRow("a loaded day") << false << QVariant(QStringLiteral("old")) << QStringLiteral("new");
+        QTest::newRow("a loaded day, blanks") << false << QVariant(QStringLiteral("old")) << QStringLiteral("   ");
+        QTest::newRow("a loaded day, line breaks") << false << QVariant(QStringLiteral("old"))
+                                                   << QStringLiteral("\n\n");
+        QTest::newRow("a loaded day with a Null text") << false << QVariant() << QStringLiteral("filled in");
+        QTest::newRow("a loaded day with an empty text") << false << QVariant(QString()) << QStringLiteral("x");
+    }
+    void actsOnTheLoadedEntry()
+    {
+        QFETCH(bool, afterOpening);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, typed);
+        const QDate day = afterOpening ? today : QDate(2024, 2, 29);
+        diary->addEntry(day, stored);
+        diary->addEntry(day.addDays(-1), QStringLiteral("the day before"));
+        if (!afterOpening)
+            diary->addEntry(today, QStringLiteral("today"));
+        const int rowsBefore = diary->entryCount();
+
+        // Overwrite, twice: each time with what the text area then holds.
+        auto form = openMainWindow();
+        if (!afterOpening)
+            loadDay(*form, day);
+        boxes->messages.clear();
+        form->Text1->setPlainText(typed);
+        QTest::mouseClick(form->edit, Qt::LeftButton);
+        QCOMPARE(boxes->messages, QStringList{Form1::ModifiedMessage});
+        QCOMPARE(diary->entriesOn(day), QList<QVariant>{typed});
+        QCOMPARE(diary->queryOne(QStringLiteral("SELECT date FROM yz WHERE yz = '%1'").arg(typed)),
+                 day.toString(Qt::ISODate) + QStringLiteral(" 00:00:00"));
+        form->Text1->setPlainText(typed + QStringLiteral("!"));
+        QTest::mouseClick(form->edit, Qt::LeftButton);
+        QCOMPARE(diary->entriesOn(day), QList<QVariant>{typed + QStringLiteral("!")});
+        QCOMPARE(form->Text1->toPlainText(), typed + QStringLiteral("!"));
+
+        // Delete: the entry goes, the text area keeps its text.
+        boxes->messages.clear();
+        QTest::mouseClick(form->Label2, Qt::LeftButton);
+        QCOMPARE(boxes->messages, QStringList{Form1::DeletedMessage});
+        QCOMPARE(diary->entriesOn(day), QList<QVariant>());
+        QCOMPARE(diary->entryCount(), rowsBefore - 1);
+        QCOMPARE(form->Text1->toPlainText(), typed + QStringLiteral("!"));
+
+        // Nothing is loaded now: both labels refuse and nothing is written.
+        boxes->messages.clear();
+        QTest::mouseClick(form->edit, Qt::LeftButton);
+        QTest::mouseClick(form->Label2, Qt::LeftButton);
+        QCOMPARE(boxes->messages,
+                 QStringList({Form1::NoEntryCannotModifyMessage, Form1::NoEntryCannotDeleteMessage}));
+        QCOMPARE(diary->entryCount(), rowsBefore - 1);
+    }
+
+    void noLoadedEntry_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("action");
+        for (const char *state : {"today has no row", "a day without a row", "whole diary open", "day taken, not loaded"}) {
+            QTest::addRow("%s, modify", state) << QString::fromLatin1(state) << int(Modify);
+            QTest::addRow("%s, delete", state) << QString::fromLatin1(state) << int(Delete);
+        }
+    }
+    void noLoadedEntry()
+    {
+        QFETCH(QString, state);
+        QFETCH(int, action);
+        diary->addEntry(QDate(2001, 1, 1), QStringLiteral("the diary's first row"));
+        if (state != QLatin1String("today has no row"))
+            diary->addEntry(today, QStringLiteral("today"));
+        auto form = openMainWindow();
+        QString expected = action == Modify ? Form1::NoEntryCannotModifyMessage : Form1::NoEntryCannotDeleteMessage;
+        if (state == QLatin1String("a day without a row")) {
+            loadDay(*form, QDate(2020, 6, 15));
+            boxes->messages.clear();
+        } else if (state == QLatin1String("whole diary open")) {
+            QTest::mouseClick(form->Label4, Qt::LeftButton);
+            expected = Form1::ChooseDayFirstMessage;
+        } else if (state == QLatin1String("day taken, not loaded")) {
+            QTest::mouseClick(form->Label4, Qt::LeftButton);
+            clickCalendarDay(form->MonthView1, QDate(2001, 1, 1));
+            expected = Form1::ChooseDayFirstMessage;
+        }
+        form->Text1->setPlainText(QStringLiteral("typed"));
+        click(*form, Action(action));
+        QCOMPARE(boxes->messages, QStringList{expected});
+        QCOMPARE(diary->entriesOn(QDate(2001, 1, 1)), QList<QVariant>{QStringLiteral("the diary's first row")});
+        QCOMPARE(diary->entryCount(), state == QLatin1String("today has no row") ? 1 : 2);
+        QCOMPARE(form->Text1->toPlainText(), QStringLiteral("typed"));
+    }
+
+    void todayWrittenLaterIsNotLoadedUntilChosen()
+    {
+        auto form = openMainWindow();
+        QVERIFY(withNewEntryWindow(*form, [&](Form2 *window) {
+            window->Text1->setPlainText(QStringLiteral("written now"));
+            QTest::mouseClick(window->Command1, Qt::LeftButton);
+        }));
+        form->Text1->setPlainText(QStringLiteral("changed"));
+        QTest::mouseClick(form->edit, Qt::LeftButton);
+        QCOMPARE(boxes->messages, QStringList{Form1::NoEntryCannotModifyMessage});
+        loadDay(*form, today);
+        form->Text1->setPlainText(QStringLiteral("changed"));
+        QTest::mouseClick(form->edit, Qt::LeftButton);
+        QCOMPARE(diary->entriesOn(today), QList<QVariant>{QStringLiteral("changed")});
+    }
+
+    void twoRowsForADay()
+    {
+        const QDate day(2023, 4, 5);
+        diary->addEntry(today, QStringLiteral("today"));
+        diary->addEntry(day, QStringLiteral("first"));
+        diary->addEntry(day, QStringLiteral("second"));
+        auto form = openMainWindow();
+        loadDay(*form, day);
+        QTest::mouseClick(form->Label2, Qt::LeftButton);
+        QCOMPARE(diary->entriesOn(day), QList<QVariant>{QStringLiteral("second")});
+        // The second row is now the loaded entry.
+        QTest::mouseClick(form->edit, Qt::LeftButton);
+        QCOMPARE(diary->entriesOn(day), QList<QVariant>{QStringLiteral("first")});
+    }
+
+    // --- Changing the password ------------------------------------------------
+
+    void changePassword_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("nowOpensWith");
+        const QVariant hash = Password::hash(TestDiary::Password);
+        const QString wrong = Form1::WrongPasswordMessage;
+        QTest::newRow("changed") << hash << QStringList{"secret", "n3w 密码"} << QString() << "n3w 密码";
+        QTest::newRow("blanks kept") << hash << QStringList{"secret", "  x  "} << QString() << "  x  ";
+        QTest::newRow("wrong") << hash << QStringList{"guess"} << wrong << "secret";
+        QTest::newRow("other letter case") << hash << QStringList{"SECRET"} << wrong << "secret";
+        QTest::newRow("trailing blank") << hash << QStringList{"secret "} << wrong << "secret";
+        QTest::newRow("cancelled") << hash << QStringList{QString()} << wrong << "secret";
+        QTest::newRow("empty new password") << hash << QStringList{"secret", QString()}
+                                            << Form1::EmptyNewPasswordMessage << "secret";
+        QTest::newRow("null password") << QVariant() << QStringList{QString()} << wrong << QString();
+        QTest::newRow("clear text") << QVariant(QStringLiteral("plain")) << QStringList{"plain", "hashed"} << QString()
+                                    << "hashed";
+        QTest::newRow("empty stored text") << QVariant(QString()) << QStringList{QString(), "fresh"} << QString()
+                                           << "fresh";
+        QTest::newRow("200 characters") << hash << QStringList{"secret", QString(200, u'长')} << QString()
+                                        << QString(200, u'长');
+    }
+    void changePassword()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QStringList, answers);
+        QFETCH(QString, message);
+        QFETCH(QString, nowOpensWith);
+        diary->exec(stored.isValid() ? QStringLiteral("UPDATE admin SET pass = '%1'").arg(stored.toString())
+                                     : QStringLiteral("UPDATE admin SET pass = NULL"));
+        diary->exec(QStringLiteral("INSERT INTO admin (pass) VALUES ('second row')"));
+        diary->addEntry(today, QStringLiteral("today"));
+        auto form = openMainWindow();
+        boxes->answers = answers;
+        QTest::mouseClick(form->Label5, Qt::LeftButton);
+        QCOMPARE(boxes->messages, message.isEmpty() ? QStringList() : QStringList{message});
+        QStringList prompts{Form1::OldPasswordPrompt};
+        if (answers.size() > 1)
+            prompts << Form1::NewPasswordPrompt;
+        QCOMPARE(boxes->prompts, prompts);
+        // Both boxes hide what is typed.
+        QVERIFY(!boxes->maskedPrompts.contains(false));
+        if (nowOpensWith.isEmpty()) {
+            QVERIFY(!diary->storedPassword().isValid());
+        } else {
+            QVERIFY(Password::matches(diary->storedPassword(), nowOpensWith));
+            if (message.isEmpty())
+                QVERIFY(Password::isHash(diary->storedPassword()));
+            if (!nowOpensWith.trimmed().isEmpty() && nowOpensWith != nowOpensWith.trimmed())
+                QVERIFY(!Password::matches(diary->storedPassword(), nowOpensWith.trimmed()));
+        }
+        QCOMPARE(diary->storedPassword(1), QVariant(QStringLiteral("second row")));
+    }
+
+    void twoChangesInOneRun()
+    {
+        diary->addEntry(today, QStringLiteral("today"));
+        auto form = openMainWindow();
+        boxes->answers = {TestDiary::Password, QStringLiteral("first change")};
+        QTest::mouseClick(form->Label5, Qt::LeftButton);
+        boxes->answers = {TestDiary::Password};
+        QTest::mouseClick(form->Label5, Qt::LeftButton);
+        QCOMPARE(boxes->messages, QStringList{Form1::WrongPasswordMessage});
+        boxes->answers = {QStringLiteral("first change"), QStringLiteral("second change")};
+        QTest::mouseClick(form->Label5, Qt::LeftButton);
+        QCOMPARE(boxes->messages.size(), 1);
+        QVERIFY(Password::matches(diary->storedPassword(), QStringLiteral("second change")));
+    }
+};
+
+QTEST_MAIN(TestChanges)
+#include "tst_changes.moc"
