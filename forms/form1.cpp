@@ -276,5 +276,6 @@ void Form1::write_Click()
     Form2 form2;
     if (!runHandler([&] { form2.Form_Load(); }))
         return;
+    centerOnScreen(&form2);
     form2.exec();
 }

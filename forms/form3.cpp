@@ -46,7 +46,7 @@ Form3::Form3(QWidget *parent) : QWidget(parent)
     stars->setParent(Text1);
     Text1->setStyle(stars);
     Text1->setEchoMode(QLineEdit::Password);
-    Text1->setMaxLength(32767 * 64); // no length limit of its own worth meeting
+    Text1->setMaxLength(1 << 24); // passwords of any length a person can type
 
     Label2 = new ClickLabel(QStringLiteral("Enter"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
