@@ -6,6 +6,7 @@
 #include "datetext.h"
 #include "failurepolicy.h"
 #include "form2.h"
+#include "loadfailure.h"
 #include "password.h"
 #include "windowlook.h"
 
@@ -274,7 +275,7 @@ void Form1::Label5_Click()
 void Form1::write_Click()
 {
     Form2 form2;
-    if (!runHandler([&] { form2.Form_Load(); }))
+    if (!runLoad(App::databasePath(), [&] { form2.Form_Load(); }))
         return;
     centerOnScreen(&form2);
     form2.exec();

@@ -4,6 +4,7 @@
 #include "boxes.h"
 #include "clicklabel.h"
 #include "failurepolicy.h"
+#include "loadfailure.h"
 #include "password.h"
 #include "windowlook.h"
 
@@ -65,14 +66,12 @@ void Form3::Form_Load()
 
 void Form3::openRecordSourceAtLoad()
 {
+    // The first window to open the diary is the one that tells how it is.
     const std::optional<StoreError> failure = Data1.openAtLoad();
-    if (!failure)
-        return;
-    const QString path = Data1.DatabaseName();
-    if (!QFileInfo::exists(path))
-        MsgBox(QStringLiteral("找不到日记文件 %1。\n请先用 mossvale-admin init 创建日记。").arg(path));
-    else
-        MsgBox(QStringLiteral("无法打开日记文件 %1:\n%2").arg(path, failure->description()));
+    if (failure)
+        MsgBox(loadFailureMessage(Data1.DatabaseName(), *failure));
+    else if (Data1.readOnly())
+        MsgBox(readOnlyMessage(Data1.DatabaseName()));
 }
 
 void Form3::Label2_Click()

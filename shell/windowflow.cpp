@@ -1,9 +1,11 @@
 #include "windowflow.h"
 
+#include "appinfo.h"
 #include "boxes.h"
 #include "failurepolicy.h"
 #include "form1.h"
 #include "form3.h"
+#include "loadfailure.h"
 #include "windowlook.h"
 
 void WindowFlow::start()
@@ -30,7 +32,7 @@ void WindowFlow::openMainWindow()
 
     auto *form1 = new Form1;
     form1->setAttribute(Qt::WA_DeleteOnClose);
-    if (!runHandler([form1] { form1->Form_Load(); })) {
+    if (!runLoad(App::databasePath(), [form1] { form1->Form_Load(); })) {
         // A window that could not load goes away; with no window left, the
         // program ends.
         delete form1;

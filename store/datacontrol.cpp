@@ -222,6 +222,11 @@ std::optional<StoreError> DataControl::openAtLoad()
     return m_openError;
 }
 
+bool DataControl::readOnly() const
+{
+    return m_db && DiaryFile::isReadOnly(*m_db);
+}
+
 OpenResult &DataControl::Recordset()
 {
     if (!m_result) {

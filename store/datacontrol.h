@@ -88,6 +88,8 @@ public:
     std::optional<StoreError> openAtLoad();
 
     bool isOpen() const { return m_result != nullptr; }
+    // True once opened on a diary that cannot be written: every change fails.
+    bool readOnly() const;
     OpenResult &Recordset();
 
 private:

@@ -1,11 +1,13 @@
 #include "diaryfile.h"
 
+#include "diarycheck.h"
 #include "sqliteerror.h"
 
 #include <QFileInfo>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
 
 #include <cerrno>
 #include <cstring>
@@ -20,19 +22,34 @@ static void applyConnectionSettings(SQLite::Database &db)
     db.exec("PRAGMA secure_delete = ON");
 }
 
+static std::unique_ptr<SQLite::Database> connect(const QString &path, int flags)
+{
+    try {
+        auto db = std::make_unique<SQLite::Database>(path.toStdString(), flags, BusyTimeoutMs);
+        applyConnectionSettings(*db);
+        return db;
+    } catch (const SQLite::Exception &e) {
+        if ((e.getErrorCode() & 0xff) == SQLITE_CANTOPEN && !QFileInfo(path).isReadable())
+            throw StoreError(SQLITE_CANTOPEN, QStringLiteral("没有权限读取日记文件 %1").arg(path));
+        throw storeErrorFrom(e, QStringLiteral("无法打开日记文件 %1").arg(path));
+    }
+}
+
 std::unique_ptr<SQLite::Database> open(const QString &path)
 {
-    if (QFileInfo(path).isDir())
-        throw StoreError(StoreError::NotADiary,
-                         QStringLiteral("%1 是一个文件夹, 不是日记文件").arg(path));
-    return withStoreErrors(
-        [&] {
-            auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE,
-                                                         BusyTimeoutMs);
-            applyConnectionSettings(*db);
-            return db;
-        },
-        QStringLiteral("无法打开 %1").arg(path));
+    DiaryCheck::beforeOpening(path);
+    auto db = connect(path, SQLite::OPEN_READWRITE);
+    DiaryCheck::afterOpening(*db, path);
+    // A folder that cannot be written leaves the file itself writable, but
+    // no change could make its journal: such a diary is opened for reading.
+    if (!DiaryCheck::canWrite(*db))
+        db = connect(path, SQLite::OPEN_READONLY);
+    return db;
+}
+
+bool isReadOnly(SQLite::Database &db)
+{
+    return sqlite3_db_readonly(db.getHandle(), "main") == 1;
 }
 
 void create(const QString &path, const QString &passwordHash)

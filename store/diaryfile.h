@@ -16,8 +16,15 @@ namespace DiaryFile {
 
 constexpr int BusyTimeoutMs = 5000;
 
-// Throws StoreError with SQLite's result code and a description naming the file.
+// Checks the file first (see DiaryCheck) and refuses a folder, a missing or
+// empty file, a file that is no database or is damaged, and a diary without
+// its tables and fields, leaving the file as it was. A diary that cannot be
+// written opens for reading only. Throws StoreError with SQLite's result code
+// or DiaryCheck's number and a description naming the file.
 std::unique_ptr<SQLite::Database> open(const QString &path);
+
+// True when the connection can only read: every change through it fails.
+bool isReadOnly(SQLite::Database &db);
 
 // Creates a new diary at `path` with the two tables and one password row
 // holding `passwordHash`. Refuses to replace an existing file. Throws StoreError.

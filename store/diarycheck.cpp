@@ -1,0 +1,132 @@
+#include "diarycheck.h"
+
+#include "diaryfile.h"
+#include "sqliteerror.h"
+
+#include <QFileInfo>
+#include <QStringList>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+
+#include <string>
+
+namespace DiaryCheck {
+
+namespace {
+
+struct NeededField
+{
+    const char *table;
+    const char *field;
+};
+
+// The fields the windows read and write; the tables may hold more.
+constexpr NeededField NeededFields[] = {{"yz", "yz"}, {"yz", "date"}, {"admin", "pass"}};
+
+// How many of the quick check's findings a message quotes.
+constexpr int FindingsQuoted = 3;
+
+bool tableExists(SQLite::Database &db, const char *table)
+{
+    SQLite::Statement query(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
+    query.bind(1, table);
+    return query.executeStep();
+}
+
+bool fieldExists(SQLite::Database &db, const char *table, const char *field)
+{
+    SQLite::Statement query(db, "SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE");
+    query.bind(1, table);
+    query.bind(2, field);
+    return query.executeStep();
+}
+
+StoreError damaged(const QString &path, const QString &finding)
+{
+    return StoreError(SQLITE_CORRUPT, QStringLiteral("日记文件 %1 已损坏: %2").arg(path, finding));
+}
+
+// The engine's own failures while reading the file, told with the file's name.
+StoreError readFailure(const SQLite::Exception &e, const QString &path)
+{
+    const QString engine = QString::fromUtf8(e.what());
+    switch (e.getErrorCode() & 0xff) {
+    case SQLITE_NOTADB:
+        return StoreError(SQLITE_NOTADB, QStringLiteral("日记文件 %1 不是数据库文件: %2").arg(path, engine));
+    case SQLITE_CORRUPT:
+        return damaged(path, engine);
+    case SQLITE_BUSY:
+        return StoreError(SQLITE_BUSY, QStringLiteral("日记文件 %1 正被另一个程序占用: %2").arg(path, engine));
+    default:
+        return storeErrorFrom(e, QStringLiteral("无法读取日记文件 %1").arg(path));
+    }
+}
+
+} // namespace
+
+void beforeOpening(const QString &path)
+{
+    const QFileInfo file(path);
+    if (file.isDir())
+        throw StoreError(StoreError::NotADiary, QStringLiteral("%1 是一个文件夹, 不是日记文件").arg(path));
+    if (!file.exists())
+        throw StoreError(Missing, QStringLiteral("找不到日记文件 %1").arg(path));
+    if (file.size() == 0)
+        throw StoreError(EmptyFile, QStringLiteral("日记文件 %1 是空的 (0 字节), 里面没有日记").arg(path));
+}
+
+void afterOpening(SQLite::Database &db, const QString &path)
+{
+    try {
+        SQLite::Statement check(db, "PRAGMA quick_check(" + std::to_string(FindingsQuoted) + ")");
+        QStringList findings;
+        while (check.executeStep()) {
+            const QString finding = QString::fromUtf8(check.getColumn(0).getText());
+            if (finding != QLatin1String("ok"))
+                findings << finding;
+        }
+        if (!findings.isEmpty())
+            throw damaged(path, findings.join(QStringLiteral("; ")));
+
+        for (const NeededField &needed : NeededFields) {
+            if (!tableExists(db, needed.table))
+                throw StoreError(MissingTable, QStringLiteral("日记文件 %1 里没有表 %2")
+                                                   .arg(path, QLatin1String(needed.table)));
+            if (!fieldExists(db, needed.table, needed.field))
+                throw StoreError(MissingField,
+                                 QStringLiteral("日记文件 %1 的表 %2 里没有字段 %3")
+                                     .arg(path, QLatin1String(needed.table), QLatin1String(needed.field)));
+        }
+    } catch (const SQLite::Exception &e) {
+        throw readFailure(e, path);
+    }
+}
+
+bool canWrite(SQLite::Database &db)
+{
+    sqlite3 *handle = db.getHandle();
+    if (sqlite3_db_readonly(handle, "main") == 1)
+        return false;
+
+    // Another program in the middle of a change says nothing about whether
+    // this one could write: the probe does not wait for it.
+    db.setBusyTimeout(0);
+    bool writable = true;
+    try {
+        db.exec("BEGIN IMMEDIATE");
+        // Rewriting the header field with its own value makes the engine
+        // open its rollback journal beside the file, as any change would.
+        const int version = db.execAndGet("PRAGMA user_version").getInt();
+        db.exec("PRAGMA user_version = " + std::to_string(version));
+    } catch (const SQLite::Exception &e) {
+        const int code = e.getErrorCode() & 0xff;
+        writable = code != SQLITE_READONLY && code != SQLITE_CANTOPEN && code != SQLITE_PERM;
+    }
+    if (sqlite3_get_autocommit(handle) == 0)
+        sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    db.setBusyTimeout(DiaryFile::BusyTimeoutMs);
+    return writable;
+}
+
+} // namespace DiaryCheck

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+namespace SQLite {
+class Database;
+}
+
+// What a file must be before the program reads or writes it as the diary.
+// Every check only reads: a file that fails one is left exactly as it was.
+// Each failure is a StoreError; causes the engine has a code for keep that
+// code (SQLite's 26 for a file that is no database, 11 for a damaged one, 5
+// for a file held by another program), the others use the numbers below.
+namespace DiaryCheck {
+
+enum Fault {
+    Missing = 1101,
+    EmptyFile = 1102,
+    MissingTable = 1103,
+    MissingField = 1104,
+};
+
+// Before the engine sees the path: a folder, a missing file, a file of zero
+// bytes (the engine would take it for an empty database).
+void beforeOpening(const QString &path);
+
+// On the opened connection: the file is a database, its pages pass the
+// engine's quick check, and the tables and fields the windows use are there.
+void afterOpening(SQLite::Database &db, const QString &path);
+
+// Asks the engine to start a change and rolls it back at once, so nothing
+// reaches the file. False when the file or its folder cannot be written.
+bool canWrite(SQLite::Database &db);
+
+} // namespace DiaryCheck

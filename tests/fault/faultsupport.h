@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+
+class Form1;
+class Form2;
+
+// What the fault suites share: the file's bytes, another program holding the
+// file, a small disk that fills up, a folder that turns read-only, and the
+// windows driven as a user drives them.
+namespace Fault {
+
+QByteArray bytesOf(const QString &path);
+// The names in `folder`, sorted: a journal or a new file left behind shows.
+QStringList namesIn(const QString &folder);
+bool runsAsRoot();
+
+// A diary at `folder`/data.sql as the companion tool makes it, password "secret".
+QString makeDiary(const QString &folder);
+
+// Another program (the sqlite3 shell) holding the file under BEGIN EXCLUSIVE:
+// nobody else can read or write it until release().
+class OtherProgramHold
+{
+public:
+    explicit OtherProgramHold(const QString &path);
+    ~OtherProgramHold();
+    bool isHolding() const { return m_holding; }
+    void release();
+
+private:
+    QProcess m_shell;
+    bool m_holding = false;
+};
+
+// A tmpfs of `bytes` mounted on a folder of its own (root only). fill() takes
+// every free byte; freeUp() gives them back.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(qint64 bytes);
+    ~SmallDisk();
+    bool isMounted() const { return m_mounted; }
+    QString folder() const { return m_dir.path(); }
+    void fill();
+    void freeUp();
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
+// `folder` seen through a read-only bind mount of itself (root only): files
+// already open stay writable, nothing new can be made there.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString &folder);
+    ~ReadOnlyFolder();
+    bool isReadOnly() const { return m_mounted; }
+    void undo();
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+// Runs a command, returns whether it exited with 0.
+bool run(const QString &program, const QStringList &arguments);
+
+// Clicks the write label and runs `act` on the new entry window while it is
+// shown modally; a window still open afterwards is closed by its cancel
+// button. Returns whether the window had closed by itself.
+bool withNewEntryWindow(Form1 &form, const std::function<void(Form2 *)> &act);
+
+} // namespace Fault
