@@ -1,17 +1,26 @@
 #include "faultsupport.h"
 
+#include "appinfo.h"
 #include "clicklabel.h"
 #include "diaryfile.h"
 #include "form1.h"
 #include "form2.h"
+#include "loadfailure.h"
 #include "password.h"
+#include "testsupport.h"
+#include "windowflow.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -98,8 +107,10 @@ SmallDisk::SmallDisk(qint64 bytes)
 
 SmallDisk::~SmallDisk()
 {
-    if (m_mounted)
-        run(QStringLiteral("umount"), {m_dir.path()});
+    // A test that failed half-way may leave a window holding the file open:
+    // the mount is then detached now and goes when the file is closed.
+    if (m_mounted && !run(QStringLiteral("umount"), {m_dir.path()}))
+        run(QStringLiteral("umount"), {QStringLiteral("--lazy"), m_dir.path()});
 }
 
 void SmallDisk::fill()
@@ -142,8 +153,8 @@ ReadOnlyFolder::~ReadOnlyFolder()
 
 void ReadOnlyFolder::undo()
 {
-    if (m_mounted)
-        run(QStringLiteral("umount"), {m_folder});
+    if (m_mounted && !run(QStringLiteral("umount"), {m_folder}))
+        run(QStringLiteral("umount"), {QStringLiteral("--lazy"), m_folder});
     m_mounted = false;
 }
 
@@ -164,6 +175,257 @@ bool withNewEntryWindow(Form1 &form, const std::function<void(Form2 *)> &act)
     });
     QTest::mouseClick(form.write, Qt::LeftButton);
     return closedByItself;
+}
+
+// --- Changes under a fault ---------------------------------------------------
+
+namespace {
+
+QString storedDay(const QDate &day)
+{
+    return day.toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
+}
+
+} // namespace
+
+QStringList entriesOn(const QString &path, const QDate &day)
+{
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement query(db, "SELECT yz FROM yz WHERE date = ? ORDER BY rowid");
+    query.bind(1, storedDay(day).toStdString());
+    QStringList texts;
+    while (query.executeStep())
+        texts << QString::fromStdString(query.getColumn(0).getString());
+    return texts;
+}
+
+void loadDay(Form1 &form, const QDate &day)
+{
+    QTest::mouseClick(form.Label4, Qt::LeftButton);
+    clickCalendarDay(form.MonthView1, day);
+    QTest::mouseClick(form.Label6, Qt::LeftButton);
+}
+
+namespace {
+
+const QString OldPassword = QStringLiteral("secret");
+const QString NewPassword = QStringLiteral("新的密码");
+
+void addEntry(const QString &path, const QDate &day, const QString &text)
+{
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+    SQLite::Statement insert(db, "INSERT INTO yz (yz, date) VALUES (?, ?)");
+    insert.bind(1, text.toStdString());
+    insert.bind(2, storedDay(day).toStdString());
+    insert.exec();
+}
+
+QVariant storedPassword(const QString &path)
+{
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+    return QString::fromStdString(db.execAndGet("SELECT pass FROM admin ORDER BY rowid LIMIT 1").getString());
+}
+
+// Types `text` into the new entry window, runs `beforeSave` and clicks the
+// save button; the window must stay open with the text.
+void saveFailsAndWindowStays(Form1 &form, const QString &text, const std::function<void()> &beforeSave = {})
+{
+    bool stayedOpen = false;
+    QString kept;
+    QVERIFY(!withNewEntryWindow(form, [&](Form2 *window) {
+        window->Text1->setPlainText(text);
+        if (beforeSave)
+            beforeSave();
+        QTest::mouseClick(window->Command1, Qt::LeftButton);
+        stayedOpen = window->isVisible();
+        kept = window->Text1->toPlainText();
+    }));
+    QVERIFY(stayedOpen);
+    QCOMPARE(kept, text);
+}
+
+void tryChangeUnderFault(const QString &folder, Change change, int number, const std::function<void()> &makeFault,
+                         const std::function<void()> &clearFault, QString &description)
+{
+    const QString path = folder + QStringLiteral("/data.sql");
+    const QDate today = QDate::currentDate();
+    const QString todaysText = QStringLiteral("今天早上写的");
+    // Large enough to need new pages, so that a full disk is met for sure.
+    const QString typed = QString(20000, QChar(u'改')) + QStringLiteral("\n最后一行");
+    if (change != Change::SaveNew)
+        addEntry(path, today, todaysText);
+
+    App::setFolderForTesting(folder);
+    ScriptedBoxes boxes;
+    Form1 form;
+    form.Form_Load();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    boxes.messages.clear();
+
+    auto attempt = [&] {
+        switch (change) {
+        case Change::Modify:
+            form.Text1->setPlainText(typed);
+            QTest::mouseClick(form.edit, Qt::LeftButton);
+            break;
+        case Change::Delete:
+            form.Text1->setPlainText(todaysText);
+            QTest::mouseClick(form.Label2, Qt::LeftButton);
+            break;
+        case Change::ChangePassword:
+            boxes.answers = QStringList{OldPassword, NewPassword};
+            QTest::mouseClick(form.Label5, Qt::LeftButton);
+            break;
+        case Change::SaveNew:
+            break;
+        }
+    };
+
+    QByteArray bytesBefore;
+    QStringList namesBefore;
+    const auto faultComes = [&] {
+        makeFault();
+        bytesBefore = bytesOf(path);
+        namesBefore = namesIn(folder);
+    };
+    // The new entry window opens its own record source: the fault comes while
+    // the user types, after it has opened.
+    if (change == Change::SaveNew) {
+        saveFailsAndWindowStays(form, typed, faultComes);
+    } else {
+        faultComes();
+        attempt();
+    }
+    QCOMPARE(boxes.errors.size(), 1);
+    description = boxes.errors.first().second;
+    QCOMPARE(boxes.errors.first().first, number);
+    QCOMPARE(boxes.messages, QStringList());
+    QCOMPARE(boxes.endCalls, 0);
+    QVERIFY(form.isVisible());
+    if (change == Change::Modify)
+        QCOMPARE(form.Text1->toPlainText(), typed);
+    if (change == Change::Delete)
+        QCOMPARE(form.Text1->toPlainText(), todaysText);
+    QCOMPARE(bytesOf(path), bytesBefore);
+    QCOMPARE(namesIn(folder), namesBefore);
+
+    // The fault gone, the same change goes through whole.
+    clearFault();
+    boxes.errors.clear();
+    if (change == Change::SaveNew) {
+        QVERIFY(withNewEntryWindow(form, [&](Form2 *window) {
+            window->Text1->setPlainText(typed);
+            QTest::mouseClick(window->Command1, Qt::LeftButton);
+        }));
+    } else {
+        attempt();
+    }
+    QCOMPARE(boxes.errors, (QList<QPair<int, QString>>()));
+    switch (change) {
+    case Change::Modify:
+        QCOMPARE(boxes.messages, QStringList{Form1::ModifiedMessage});
+        QCOMPARE(entriesOn(path, today), QStringList{typed});
+        break;
+    case Change::Delete:
+        QCOMPARE(boxes.messages, QStringList{Form1::DeletedMessage});
+        QCOMPARE(entriesOn(path, today), QStringList());
+        break;
+    case Change::SaveNew:
+        QCOMPARE(entriesOn(path, today), QStringList{typed});
+        break;
+    case Change::ChangePassword:
+        QVERIFY(Password::matches(storedPassword(path), NewPassword));
+        break;
+    }
+    form.close();
+}
+
+void tryReadOnlyDiary(const QString &folder, int number, QList<QPair<int, QString>> &errors)
+{
+    const QString path = folder + QStringLiteral("/data.sql");
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    const QByteArray bytesBefore = bytesOf(path);
+    const QStringList namesBefore = namesIn(folder);
+
+    App::setFolderForTesting(folder);
+    ScriptedBoxes boxes;
+    WindowFlow flow;
+    flow.start();
+    QCOMPARE(boxes.messages, QStringList{readOnlyMessage(path)});
+    flow.passwordWindow()->Text1->setText(OldPassword);
+    QTest::mouseClick(flow.passwordWindow()->Label2, Qt::LeftButton);
+    Form1 *form = flow.mainWindow();
+    QVERIFY(form);
+    // Told once: the main window's loading says only what it always says.
+    QCOMPARE(boxes.messages, QStringList({readOnlyMessage(path), Form1::TodayNotWrittenMessage}));
+
+    saveFailsAndWindowStays(*form, QStringLiteral("今天的日记"));
+    QCOMPARE(boxes.errors.size(), 1);
+
+    loadDay(*form, yesterday);
+    QCOMPARE(form->Text1->toPlainText(), QStringLiteral("昨天的日记"));
+    form->Text1->setPlainText(QStringLiteral("改过的日记"));
+    QTest::mouseClick(form->edit, Qt::LeftButton);
+    QCOMPARE(boxes.errors.size(), 2);
+    QCOMPARE(form->Text1->toPlainText(), QStringLiteral("改过的日记"));
+    QTest::mouseClick(form->Label2, Qt::LeftButton);
+    QCOMPARE(boxes.errors.size(), 3);
+    QCOMPARE(form->Text1->toPlainText(), QStringLiteral("改过的日记"));
+    boxes.answers = QStringList{OldPassword, NewPassword};
+    QTest::mouseClick(form->Label5, Qt::LeftButton);
+    QCOMPARE(boxes.errors.size(), 4);
+
+    errors = boxes.errors;
+    for (const auto &error : std::as_const(boxes.errors))
+        QCOMPARE(error.first, number);
+    QCOMPARE(boxes.messages.size(), 2);
+    QCOMPARE(boxes.endCalls, 0);
+    QVERIFY(form->isVisible());
+    QCOMPARE(bytesOf(path), bytesBefore);
+    QCOMPARE(namesIn(folder), namesBefore);
+    form->close();
+    // The windows go, and with them their hold on the file.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+QString nameOf(Change change)
+{
+    switch (change) {
+    case Change::Modify:
+        return QStringLiteral("modify");
+    case Change::Delete:
+        return QStringLiteral("delete");
+    case Change::SaveNew:
+        return QStringLiteral("save new entry");
+    case Change::ChangePassword:
+        return QStringLiteral("change password");
+    }
+    return {};
+}
+
+QString checkChangeUnderFault(const QString &folder, Change change, int number,
+                              const std::function<void()> &makeFault, const std::function<void()> &clearFault)
+{
+    QString description;
+    tryChangeUnderFault(folder, change, number, makeFault, clearFault, description);
+    return description;
+}
+
+QString makeReadOnlyTestDiary(const QString &folder)
+{
+    const QString path = makeDiary(folder);
+    addEntry(path, QDate::currentDate().addDays(-1), QStringLiteral("昨天的日记"));
+    return path;
+}
+
+QList<QPair<int, QString>> checkReadOnlyDiary(const QString &folder, int number)
+{
+    QList<QPair<int, QString>> errors;
+    tryReadOnlyDiary(folder, number, errors);
+    return errors;
 }
 
 } // namespace Fault

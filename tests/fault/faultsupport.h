@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -73,9 +76,39 @@ private:
 // Runs a command, returns whether it exited with 0.
 bool run(const QString &program, const QStringList &arguments);
 
+// The entries stored for `day` at midnight, in row order, read by a
+// connection of their own.
+QStringList entriesOn(const QString &path, const QDate &day);
+
+// Date label, a click on the day in the calendar, go label.
+void loadDay(Form1 &form, const QDate &day);
+
 // Clicks the write label and runs `act` on the new entry window while it is
 // shown modally; a window still open afterwards is closed by its cancel
 // button. Returns whether the window had closed by itself.
 bool withNewEntryWindow(Form1 &form, const std::function<void(Form2 *)> &act);
+
+// Every change a user can make, each from its own window.
+enum class Change { Modify, Delete, SaveNew, ChangePassword };
+QString nameOf(Change change);
+
+// Opens the main window on the diary in `folder` (today's entry written,
+// unless the change is SaveNew), makes the fault and tries the change. Checks
+// that the run-time error message came once with `number`, that nothing else
+// was said, that the typed text is still there (the new entry window stays
+// open), that the program goes on and that the file kept every byte. Then
+// clears the fault, tries again and checks that the file holds the whole
+// change. Returns the run-time error's description.
+QString checkChangeUnderFault(const QString &folder, Change change, int number,
+                              const std::function<void()> &makeFault, const std::function<void()> &clearFault);
+
+// A diary with an entry yesterday and none today, for checkReadOnlyDiary.
+QString makeReadOnlyTestDiary(const QString &folder);
+
+// Starts the program on that diary, made unwritable since: the read-only
+// message comes once, every change ends in the run-time error message with
+// `number`, the typed text stays, and the file keeps every byte. Returns the
+// run-time errors seen.
+QList<QPair<int, QString>> checkReadOnlyDiary(const QString &folder, int number);
 
 } // namespace Fault

@@ -1,0 +1,133 @@
+// Diaries that cannot be written because of their permission bits, run as an
+// unprivileged user (root ignores them). A diary read-only at opening opens for
+// reading and says so; a folder that turns read-only while the program runs
+// makes each change fail whole; a file that turns read-only while the program
+// runs is still written, since its open handle keeps the right to write.
+#include "appinfo.h"
+#include "clicklabel.h"
+#include "faultsupport.h"
+#include "form1.h"
+#include "form2.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Fault;
+
+namespace {
+
+enum class Unwritable { File, Folder };
+
+constexpr int SqliteReadOnly = 8;
+constexpr int SqliteReadOnlyDirectory = 1544; // SQLITE_READONLY | 6 << 8
+
+bool setMode(const QString &path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+} // namespace
+
+class TestReadOnlyDiaries : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root ignores permission bits: ctest runs this suite as nobody (run-unprivileged.sh)");
+    }
+    void init() { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); }
+    void cleanup() { App::setFolderForTesting(QString()); }
+
+    void readOnlyAtOpening_data()
+    {
+        QTest::addColumn<Unwritable>("what");
+        QTest::newRow("read-only file") << Unwritable::File;
+        QTest::newRow("read-only folder") << Unwritable::Folder;
+    }
+    void readOnlyAtOpening()
+    {
+        QFETCH(Unwritable, what);
+        QTemporaryDir dir;
+        const QString path = makeReadOnlyTestDiary(dir.path());
+        const QString unwritable = what == Unwritable::File ? path : dir.path();
+        QVERIFY(setMode(unwritable, what == Unwritable::File ? 0444 : 0555));
+        const auto errors = checkReadOnlyDiary(dir.path(), SqliteReadOnly);
+        QVERIFY(setMode(unwritable, what == Unwritable::File ? 0644 : 0755));
+        if (!errors.isEmpty())
+            qInfo().noquote() << "run-time error" << errors.first().first << errors.first().second;
+    }
+
+    void folderTurnsReadOnlyWhileRunning_data()
+    {
+        QTest::addColumn<Change>("change");
+        for (Change change : {Change::Modify, Change::Delete, Change::SaveNew, Change::ChangePassword})
+            QTest::newRow(qPrintable(nameOf(change))) << change;
+    }
+    void folderTurnsReadOnlyWhileRunning()
+    {
+        QFETCH(Change, change);
+        QTemporaryDir dir;
+        makeDiary(dir.path());
+        const QString description = checkChangeUnderFault(
+            dir.path(), change, SqliteReadOnlyDirectory, [&] { QVERIFY(setMode(dir.path(), 0555)); },
+            [&] { QVERIFY(setMode(dir.path(), 0755)); });
+        setMode(dir.path(), 0755);
+        qInfo().noquote() << "run-time error" << SqliteReadOnlyDirectory << description;
+    }
+
+    // The system checks a file's permission bits when the file is opened. The
+    // main window opened the diary before they changed, so its change is
+    // written, whole; the new entry window opens the file afresh, finds it
+    // read-only, and its save fails with the window kept open.
+    void fileTurnsReadOnlyWhileRunning()
+    {
+        QTemporaryDir dir;
+        const QString path = makeReadOnlyTestDiary(dir.path());
+        const QDate yesterday = QDate::currentDate().addDays(-1);
+        App::setFolderForTesting(dir.path());
+        ScriptedBoxes boxes;
+        Form1 form;
+        form.Form_Load();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        boxes.messages.clear();
+        QVERIFY(setMode(path, 0444));
+
+        const QString todays = QStringLiteral("今天的日记");
+        bool stayedOpen = false;
+        QString kept;
+        QVERIFY(!withNewEntryWindow(form, [&](Form2 *window) {
+            window->Text1->setPlainText(todays);
+            QTest::mouseClick(window->Command1, Qt::LeftButton);
+            stayedOpen = window->isVisible();
+            kept = window->Text1->toPlainText();
+        }));
+        QVERIFY(stayedOpen);
+        QCOMPARE(kept, todays);
+        QCOMPARE(boxes.errors.size(), 1);
+        QCOMPARE(boxes.errors.first().first, SqliteReadOnly);
+        QCOMPARE(entriesOn(path, QDate::currentDate()), QStringList());
+
+        loadDay(form, yesterday);
+        const QString typed = QStringLiteral("只读以后改的");
+        form.Text1->setPlainText(typed);
+        QTest::mouseClick(form.edit, Qt::LeftButton);
+        QCOMPARE(boxes.errors.size(), 1);
+        QCOMPARE(boxes.messages, QStringList{Form1::ModifiedMessage});
+        QCOMPARE(entriesOn(path, yesterday), QStringList{typed});
+        QVERIFY(setMode(path, 0644));
+        form.close();
+    }
+};
+
+QTEST_MAIN(TestReadOnlyDiaries)
+#include "tst_faults_readonly.moc"
