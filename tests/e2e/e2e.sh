@@ -1,0 +1,241 @@
+#!/usr/bin/env bash
+# Mossvale as a user meets it: the built program in a folder of its own, a
+# diary made by mossvale-admin, a real X server (Xvfb), real clicks and key
+# presses. After each step the diary file is checked with the sqlite3 program,
+# and a picture of the screen is kept.
+#
+#   e2e.sh MOSSVALE MOSSVALE_ADMIN SCREENSHOT_FOLDER
+set -euo pipefail
+
+if [ $# -ne 3 ]; then
+  echo "usage: $0 MOSSVALE MOSSVALE_ADMIN SCREENSHOT_FOLDER" >&2
+  exit 2
+fi
+
+# A fixed screen, so that the centred windows land where the test expects.
+if [ -z "${MOSSVALE_E2E_XVFB:-}" ]; then
+  export MOSSVALE_E2E_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
+fi
+
+HERE=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=xdrive.sh
+. "$HERE/xdrive.sh"
+# shellcheck source=calendar.sh
+. "$HERE/calendar.sh"
+
+MOSSVALE=$1
+ADMIN=$2
+SHOT_DIR=$3
+rm -rf "$SHOT_DIR"
+mkdir -p "$SHOT_DIR"
+
+WORK=$(mktemp -d)
+APP_PID=
+cleanup() {
+  local rc=$?
+  if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
+    kill "$APP_PID" 2>/dev/null || true
+    wait "$APP_PID" 2>/dev/null || true
+  fi
+  rm -rf "$WORK"
+  if [ $rc -eq 0 ]; then echo "e2e: passed; pictures in $SHOT_DIR"; else echo "e2e: FAILED; pictures in $SHOT_DIR" >&2; fi
+}
+trap cleanup EXIT
+
+export LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+TODAY=$(date +%F)
+
+# --- The program and its diary ------------------------------------------------
+
+start_program() {
+  "$1/mossvale" >>"$WORK/program.log" 2>&1 &
+  APP_PID=$!
+}
+
+program_ended() {
+  [ ! -e "/proc/$APP_PID" ] || [ "$(awk '{print $3}' "/proc/$APP_PID/stat" 2>/dev/null)" = Z ]
+}
+
+stop_program() {
+  kill "$APP_PID" 2>/dev/null || true
+  wait "$APP_PID" 2>/dev/null || true
+  APP_PID=
+}
+
+DB="$WORK/diary/data.sql"
+sql() {
+  sqlite3 -batch -noheader "$DB" "$1"
+}
+
+expect_sql() {
+  local got
+  got=$(sql "$1") || fail "sqlite3 could not read the diary: $1"
+  [ "$got" = "$2" ] || fail "$3: '$1' gave '$got', expected '$2'"
+}
+
+hex_of() {
+  printf '%s' "$1" | od -An -tx1 -v | tr -d ' \n' | tr 'a-f' 'A-F'
+}
+
+# --- A missing diary ------------------------------------------------------------
+
+step "without data.sql the program says so and creates nothing"
+mkdir "$WORK/empty"
+cp "$MOSSVALE" "$WORK/empty/mossvale"
+start_program "$WORK/empty"
+answer_message_box missing-file
+[ "$(ls -A "$WORK/empty")" = mossvale ] || fail "the program created files: $(ls -A "$WORK/empty")"
+stop_program
+[ "$(ls -A "$WORK/empty")" = mossvale ] || fail "the program created files: $(ls -A "$WORK/empty")"
+
+# --- A new diary ------------------------------------------------------------------
+
+step "mossvale-admin init makes the diary"
+FIRST_PASSWORD=moss-pass-1
+NEW_PASSWORD=Vale-Pass-2
+mkdir "$WORK/diary"
+cp "$MOSSVALE" "$WORK/diary/mossvale"
+printf '%s\n' "$FIRST_PASSWORD" | "$ADMIN" init --db "$DB" >"$WORK/admin.log" 2>&1 ||
+  fail "mossvale-admin init failed: $(cat "$WORK/admin.log")"
+expect_sql "select count(*) from yz" 0 "a new diary has no entries"
+expect_sql "select count(*), substr(pass, 1, 10) from admin" '1|$argon2id$' "a new diary keeps one password hash"
+FIRST_HASH=$(sql "select pass from admin")
+
+# --- The password window --------------------------------------------------------
+
+step "the password window opens first"
+start_program "$WORK/diary"
+form3=$(wait_window form3_window "the password window")
+shoot password-window
+
+step "an empty password is refused"
+click_in "$form3" 112 88
+answer_message_box empty-password
+form3_window >/dev/null || fail "the password window went away after an empty password"
+
+step "a wrong password is refused"
+click_in "$form3" 108 57
+type_to "$form3" "not-the-password"
+shoot wrong-password-typed
+click_in "$form3" 112 88
+answer_message_box wrong-password
+form3_window >/dev/null || fail "the password window went away after a wrong password"
+no_form1 || fail "a wrong password opened the main window"
+expect_sql "select pass from admin" "$FIRST_HASH" "a refused password changed the file"
+
+step "the right password opens the main window, after the opening message"
+click_in "$form3" 108 57
+keys_to "$form3" ctrl+a BackSpace
+type_to "$form3" "$FIRST_PASSWORD"
+click_in "$form3" 112 88
+wait_window box_window "the today-not-written message" >/dev/null
+no_form1 || fail "the main window showed before its opening message was closed"
+no_form3 || fail "the password window stayed open"
+answer_message_box today-not-written
+form1=$(wait_window form1_window "the main window")
+shoot main-window
+
+# --- Writing today's entry --------------------------------------------------------
+
+step "writing today's entry in the new entry window"
+click_in "$form1" 368 72
+form2=$(wait_window form2_window "the new entry window")
+click_in "$form2" 150 100
+ENTRY_LINE1="Mossvale e2e 今天很好"
+ENTRY_LINE2="second line."
+type_to "$form2" "$ENTRY_LINE1"
+keys_to "$form2" Return
+type_to "$form2" "$ENTRY_LINE2"
+shoot new-entry-typed
+click_in "$form2" 192 211
+wait_gone no_form2 "the new entry window"
+ENTRY="$ENTRY_LINE1"$'\n'"$ENTRY_LINE2"
+expect_sql "select count(*), date from yz" "1|$TODAY 00:00:00" "today's entry was not added once, at midnight"
+expect_sql "select hex(yz) from yz" "$(hex_of "$ENTRY")" "today's entry was not stored as typed"
+shoot entry-saved
+
+# --- Loading today through the calendar -------------------------------------------
+
+step "opening the calendar and taking today"
+click_in "$form1" 514 215
+click_day_on_calendar "$form1" "$TODAY" "$WORK/calendar.png"
+poll 5000 eval '! calendar_shows_selection "$form1" "$WORK/calendar.png"' ||
+  fail "the calendar stayed open after a click on a day"
+shoot today-taken
+
+step "the go label loads today's entry"
+click_in "$form1" 512 256
+if poll 1000 box_window >/dev/null; then
+  shoot unexpected-message
+  fail "loading today showed a message: today was not taken or not found"
+fi
+shoot today-loaded
+expect_sql "select count(*) from yz" 1 "loading a day changed the diary"
+
+# --- Overwriting and deleting ----------------------------------------------------
+
+step "overwriting the loaded entry"
+# The text typed at the end of what the go label loaded: the stored text then
+# proves the load as well as the overwrite.
+click_in "$form1" 160 260
+keys_to "$form1" ctrl+End
+type_to "$form1" " 改过"
+click_in "$form1" 452 72
+answer_message_box modified
+expect_sql "select count(*), date from yz" "1|$TODAY 00:00:00" "overwriting moved or added an entry"
+expect_sql "select hex(yz) from yz" "$(hex_of "$ENTRY 改过")" "the overwrite did not store the text area"
+
+step "deleting the loaded entry"
+click_in "$form1" 548 72
+answer_message_box deleted
+expect_sql "select count(*) from yz" 0 "the entry was not deleted"
+grep -aq "second line." "$DB" && fail "the deleted entry's text still lies in the file"
+
+# --- Changing the password --------------------------------------------------------
+
+step "changing the password"
+click_in "$form1" 552 312
+box=$(wait_window box_window "the old password prompt")
+type_to "$box" "$FIRST_PASSWORD"
+shoot old-password-prompt
+keys_to "$box" Return
+wait_gone "window_closed $box" "the old password prompt"
+box=$(wait_window box_window "the new password prompt")
+type_to "$box" "$NEW_PASSWORD"
+shoot new-password-prompt
+keys_to "$box" Return
+wait_gone no_box "the new password prompt"
+expect_sql "select count(*), substr(pass, 1, 10) from admin" '1|$argon2id$' "the new password is not kept as a hash"
+[ "$(sql "select pass from admin")" != "$FIRST_HASH" ] || fail "the password did not change"
+grep -aq "$NEW_PASSWORD" "$DB" && fail "the new password lies in the file in the clear"
+
+# --- Closing, and the new password at the next start -----------------------------
+
+step "the close label ends the program"
+click_in "$form1" 560 24
+poll 10000 program_ended || fail "the program did not end after the close label"
+wait "$APP_PID" || fail "the program ended with status $?"
+APP_PID=
+
+step "the next start takes the new password and not the old one"
+start_program "$WORK/diary"
+form3=$(wait_window form3_window "the password window")
+click_in "$form3" 108 57
+type_to "$form3" "$FIRST_PASSWORD"
+click_in "$form3" 112 88
+answer_message_box old-password-refused
+no_form1 || fail "the old password still opens the diary"
+click_in "$form3" 108 57
+keys_to "$form3" ctrl+a BackSpace
+type_to "$form3" "$NEW_PASSWORD"
+click_in "$form3" 112 88
+answer_message_box new-password-opens
+form1=$(wait_window form1_window "the main window")
+shoot main-window-again
+click_in "$form1" 560 24
+poll 10000 program_ended || fail "the program did not end after the close label"
+wait "$APP_PID" || fail "the program ended with status $?"
+APP_PID=
+expect_sql "select count(*) from yz" 0 "opening and closing changed the entries"
