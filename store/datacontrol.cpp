@@ -93,7 +93,8 @@ QVariant OpenResult::read(const QString &field) const
         const SQLite::Column column = query.getColumn(0);
         if (column.isNull())
             return {};
-        const QString text = QString::fromUtf8(column.getText());
+        // By its length, not up to a NUL: an entry may hold one.
+        const QString text = QString::fromStdString(column.getString());
         if (isDateColumn(m_db, m_table, field)) {
             const QDateTime when = QDateTime::fromString(text, QLatin1String(StoredDateFormat));
             if (when.isValid())

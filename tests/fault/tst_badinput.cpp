@@ -1,0 +1,260 @@
+// Texts of every kind, stored and shown exactly: an entry of a megabyte,
+// characters outside the Basic Multilingual Plane, every kind of line break,
+// text that looks like SQL, and long or CJK passwords. The record source keeps
+// every one to the byte; where the windows' text areas change a text, the test
+// says so in an expected failure.
+#include "appinfo.h"
+#include "clicklabel.h"
+#include "datacontrol.h"
+#include "datetext.h"
+#include "faultsupport.h"
+#include "form1.h"
+#include "form2.h"
+#include "form3.h"
+#include "password.h"
+#include "testsupport.h"
+#include "windowflow.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+using namespace Fault;
+
+namespace {
+
+// About a megabyte of UTF-8: lines of Chinese and Latin text.
+QString megabyteEntry()
+{
+    QString text;
+    const QString line = QStringLiteral("第%1行: 今天下雨, the quick brown fox 跳过了懒狗。\n");
+    for (int i = 0; text.toUtf8().size() < 1024 * 1024; ++i) {
+        QString block;
+        for (int j = 0; j < 1000; ++j)
+            block += line.arg(i * 1000 + j);
+        text += block;
+    }
+    return text;
+}
+
+QByteArray storedBytes(const QString &path, const QDate &day)
+{
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement query(db, "SELECT CAST(yz AS BLOB) FROM yz WHERE date = ? ORDER BY rowid");
+    query.bind(1, (day.toString(Qt::ISODate) + QStringLiteral(" 00:00:00")).toStdString());
+    if (!query.executeStep())
+        return QByteArrayLiteral("<no row>");
+    const SQLite::Column column = query.getColumn(0);
+    return QByteArray(static_cast<const char *>(column.getBlob()), column.getBytes());
+}
+
+QString dayQuery(const QDate &day)
+{
+    return QStringLiteral("select * from yz where date=#") + DateText::fromDate(day) + u'#';
+}
+
+} // namespace
+
+class TestBadInput : public QObject
+{
+    Q_OBJECT
+
+    // The rows of every entry test: the text, and whether a text area gives
+    // back what it was given (QPlainTextEdit turns CR, CRLF, U+2028 and
+    // U+2029 into LF and a no-break space into a blank).
+    static void entryRows()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("textAreaKeepsIt");
+        QTest::newRow("1 MB") << megabyteEntry() << true;
+        QTest::newRow("non-BMP") << QStringLiteral("😀 𠀀𠀁 𝄞 🇨🇳 — 日记") << true;
+        QTest::newRow("LF") << QStringLiteral("first\nsecond\n\nfourth\n") << true;
+        QTest::newRow("CR") << QStringLiteral("first\rsecond\r") << false;
+        QTest::newRow("CRLF") << QStringLiteral("first\r\nsecond\r\n") << false;
+        QTest::newRow("mixed breaks") << QStringLiteral("a\r\nb\nc\rd\n\re") << false;
+        QTest::newRow("SQL quote") << QStringLiteral("'); DROP TABLE yz; --") << true;
+        QTest::newRow("SQL or") << QStringLiteral("\" OR 1=1; DELETE FROM admin; --") << true;
+        QTest::newRow("query text") << QStringLiteral("select * from admin where date=#2026-01-01#") << true;
+        QTest::newRow("brackets and percent") << QStringLiteral("[date] %s %n \\ ` $1 ?1 :name @x") << true;
+        QTest::newRow("tabs and blanks") << QStringLiteral("\t leading\ttrailing \t") << true;
+        QTest::newRow("NUL inside") << QStringLiteral("before") + QChar(u'\0') + QStringLiteral("after") << true;
+        QTest::newRow("line and paragraph separators") << QStringLiteral("a\u2028b\u2029c") << false;
+        QTest::newRow("no-break space") << QStringLiteral("a\u00a0b") << false;
+    }
+
+    static void passwordRows()
+    {
+        QTest::addColumn<QString>("password");
+        QString longOne;
+        const QString alphabet = QStringLiteral("Aa1!~ zZ9'\"%#");
+        for (int i = 0; i < 200; ++i)
+            longOne += alphabet.at(i % alphabet.size());
+        QTest::newRow("200 characters") << longOne;
+        QTest::newRow("CJK") << QStringLiteral("我的日记密码");
+        QTest::newRow("200 CJK and non-BMP") << QString(190, QChar(u'密')) + QStringLiteral("😀😀😀😀😀");
+    }
+
+private slots:
+    void init() { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); }
+    void cleanup() { App::setFolderForTesting(QString()); }
+
+    void recordSourceStoresExactly_data() { entryRows(); }
+    void recordSourceStoresExactly()
+    {
+        QFETCH(QString, text);
+        TestDiary diary;
+        const QDate day(2026, 12, 13);
+        DataControl data;
+        data.setDatabaseName(diary.path());
+        data.setRecordSource(dayQuery(day));
+        data.Refresh();
+        OpenResult &added = data.Recordset();
+        added.AddNew();
+        added.Fields(QStringLiteral("yz")).setValue(text);
+        added.Fields(QStringLiteral("date")).setValue(day.startOfDay());
+        added.Update();
+        QCOMPARE(storedBytes(diary.path(), day), text.toUtf8());
+
+        // Read back through a record source of its own, then overwritten.
+        DataControl reader;
+        reader.setDatabaseName(diary.path());
+        reader.setRecordSource(dayQuery(day));
+        reader.Refresh();
+        QCOMPARE(reader.Recordset().Fields(QStringLiteral("yz")).Value().toString(), text);
+        const QString changed = text + QStringLiteral("\r\n改");
+        reader.Recordset().Edit();
+        reader.Recordset().Fields(QStringLiteral("yz")).setValue(changed);
+        reader.Recordset().Update();
+        QCOMPARE(storedBytes(diary.path(), day), changed.toUtf8());
+        QCOMPARE(reader.Recordset().Fields(QStringLiteral("yz")).Value().toString(), changed);
+    }
+
+    void newEntryWindowSavesWhatItShows_data() { entryRows(); }
+    void newEntryWindowSavesWhatItShows()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, textAreaKeepsIt);
+        TestDiary diary;
+        App::setFolderForTesting(diary.folder());
+        ScriptedBoxes boxes;
+        Form1 form;
+        form.Form_Load();
+        QString shown;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(withNewEntryWindow(form, [&](Form2 *window) {
+            window->Text1->setPlainText(text); // as pasted
+            shown = window->Text1->toPlainText();
+            QTest::mouseClick(window->Command1, Qt::LeftButton);
+        }));
+        qInfo() << "saved" << text.toUtf8().size() << "bytes in" << clock.elapsed() << "ms";
+        QCOMPARE(boxes.errors, (QList<QPair<int, QString>>()));
+        // What the window held is what the file holds, to the byte.
+        QCOMPARE(storedBytes(diary.path(), QDate::currentDate()), shown.toUtf8());
+        if (!textAreaKeepsIt)
+            QEXPECT_FAIL("", "the text area turns CR, CRLF, U+2028/U+2029 into LF and U+00A0 into a blank",
+                         Continue);
+        QCOMPARE(shown, text);
+    }
+
+    void mainWindowShowsAndKeepsIt_data() { entryRows(); }
+    void mainWindowShowsAndKeepsIt()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, textAreaKeepsIt);
+        TestDiary diary;
+        const QDate day = QDate::currentDate().addDays(-1);
+        diary.addEntry(day, text);
+        App::setFolderForTesting(diary.folder());
+        ScriptedBoxes boxes;
+        Form1 form;
+        form.Form_Load();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        boxes.messages.clear();
+        QElapsedTimer clock;
+        clock.start();
+        loadDay(form, day);
+        qInfo() << "shown" << text.toUtf8().size() << "bytes in" << clock.elapsed() << "ms";
+        QCOMPARE(boxes.messages, QStringList());
+        if (!textAreaKeepsIt)
+            QEXPECT_FAIL("", "the text area shows CR and CRLF as LF, U+00A0 as a blank", Continue);
+        QCOMPARE(form.Text1->toPlainText(), text);
+
+        // Overwriting without touching the text stores what the window shows.
+        QTest::mouseClick(form.edit, Qt::LeftButton);
+        QCOMPARE(boxes.messages, QStringList{Form1::ModifiedMessage});
+        QCOMPARE(storedBytes(diary.path(), day), form.Text1->toPlainText().toUtf8());
+        if (!textAreaKeepsIt)
+            QEXPECT_FAIL("", "an unchanged entry overwritten loses its CRs and no-break spaces", Continue);
+        QCOMPARE(storedBytes(diary.path(), day), text.toUtf8());
+        QCOMPARE(boxes.errors, (QList<QPair<int, QString>>()));
+    }
+
+    void passwordThroughTheRecordSource_data() { passwordRows(); }
+    void passwordThroughTheRecordSource()
+    {
+        QFETCH(QString, password);
+        TestDiary diary;
+        DataControl admin;
+        admin.setDatabaseName(diary.path());
+        admin.setRecordSource(QStringLiteral("select * from admin"));
+        admin.Refresh();
+        admin.Recordset().Edit();
+        admin.Recordset().Fields(QStringLiteral("pass")).setValue(Password::hash(password));
+        admin.Recordset().Update();
+        const QVariant stored = diary.storedPassword();
+        QVERIFY(Password::isHash(stored));
+        QVERIFY(Password::matches(stored, password));
+        QVERIFY(!Password::matches(stored, password.chopped(1)));
+        QVERIFY(!Password::matches(stored, password + u' '));
+
+        // A diary made by hand keeps it in the clear: compared exactly as text.
+        diary.exec(QStringLiteral("UPDATE admin SET pass = '%1'").arg(QString(password).replace(u'\'', QStringLiteral("''"))));
+        QCOMPARE(diary.storedPassword(), QVariant(password));
+    }
+
+    // Changed in the main window, then given to the password window.
+    void passwordThroughTheWindows_data() { passwordRows(); }
+    void passwordThroughTheWindows()
+    {
+        QFETCH(QString, password);
+        TestDiary diary;
+        diary.addEntry(QDate::currentDate(), QStringLiteral("today"));
+        App::setFolderForTesting(diary.folder());
+        ScriptedBoxes boxes;
+        {
+            Form1 form;
+            form.Form_Load();
+            boxes.answers = QStringList{TestDiary::Password, password};
+            QTest::mouseClick(form.Label5, Qt::LeftButton);
+            QCOMPARE(boxes.errors, (QList<QPair<int, QString>>()));
+            QVERIFY(Password::matches(diary.storedPassword(), password));
+        }
+
+        WindowFlow flow;
+        flow.start();
+        Form3 *gate = flow.passwordWindow();
+        gate->Text1->setText(password.chopped(1));
+        QTest::mouseClick(gate->Label2, Qt::LeftButton);
+        QCOMPARE(boxes.messages, QStringList{Form3::WrongPasswordMessage});
+        gate->Text1->clear();
+        if (password.at(0).unicode() < 128)
+            QTest::keyClicks(gate->Text1, password); // typed key by key
+        else
+            gate->Text1->setText(password); // through an input method
+        QCOMPARE(gate->Text1->text(), password);
+        QTest::mouseClick(gate->Label2, Qt::LeftButton);
+        QVERIFY(flow.mainWindow());
+        QCOMPARE(boxes.errors, (QList<QPair<int, QString>>()));
+        flow.mainWindow()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+QTEST_MAIN(TestBadInput)
+#include "tst_badinput.moc"
