@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+// How every subcommand talks to its caller: results go to standard output,
+// messages and failures to standard error, and the exit status says which.
+namespace AdminIo {
+
+constexpr int Success = 0;
+constexpr int Failure = 1;
+
+// A line on standard error.
+void message(const QString &text);
+// "mossvale-admin: <text>" on standard error; returns Failure.
+int fail(const QString &text);
+// Result bytes on standard output, as they are.
+void result(QByteArrayView bytes);
+void resultLine(const QString &line);
+
+bool standardErrorIsTerminal();
+
+// "1 row", "2 rows".
+QString counted(qint64 count, const QString &singular, const QString &plural);
+
+// Runs a subcommand; a StoreError, SQLite or file failure it throws becomes a
+// message and the Failure status instead of an abort.
+int guarded(const std::function<int()> &command);
+
+} // namespace AdminIo

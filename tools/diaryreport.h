@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace SQLite {
+class Database;
+}
+
+// What `verify` finds in a diary file, and what `backup` and `restore` ask of
+// a copy before they trust it.
+struct DiaryReport
+{
+    // Each makes the diary unusable as it is: damage, a missing table or
+    // field, no password that the password window could accept.
+    QStringList problems;
+    // The diary works, but the keeper should know.
+    QStringList warnings;
+
+    QString integrity;      // "ok", or what SQLite's integrity check found
+    QString password;       // how the password is kept
+    qint64 entries = -1;    // -1: the diary table could not be read
+    qint64 crowdedDays = 0; // days with more than one row
+    qint64 timedRows = 0;   // rows whose date carries a time of day
+    qint64 undatedRows = 0; // rows whose date is no day at all
+    qint64 nullTexts = 0;
+
+    bool usable() const { return problems.isEmpty(); }
+    // The report as lines for standard output.
+    QStringList lines() const;
+};
+
+// SQLite's integrity check: an empty list when the file is sound. Throws
+// SQLite::Exception when the file is no database at all.
+QStringList integrityProblems(SQLite::Database &db);
+
+DiaryReport inspectDiary(SQLite::Database &db);

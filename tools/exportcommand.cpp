@@ -1,0 +1,156 @@
+#include "exportcommand.h"
+
+#include "adminio.h"
+#include "dayfiles.h"
+#include "diaryentries.h"
+#include "diaryfile.h"
+#include "jsonformat.h"
+#include "markdownformat.h"
+#include "privatefile.h"
+#include "progressline.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <SQLiteCpp/Database.h>
+
+namespace {
+
+// Bytes are handed to the file in pieces of about this size.
+constexpr qsizetype ChunkBytes = 1 << 20;
+
+enum class Format { Markdown, Text, Json };
+
+// The text format never mixes its files with others: the folder is new or empty.
+int checkFolder(const QString &out)
+{
+    if (out.isEmpty())
+        return AdminIo::fail(QStringLiteral("the text format writes a folder: name it with --out FOLDER."));
+    const QFileInfo info(out);
+    const auto everything = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    if (info.exists() && (!info.isDir() || !QDir(out).isEmpty(everything)))
+        return AdminIo::fail(QStringLiteral("%1 already exists and is not an empty folder; "
+                                            "nothing was written.").arg(out));
+    return AdminIo::Success;
+}
+
+// Where the entries go, one at a time, in date order.
+class ExportSink
+{
+public:
+    ExportSink(Format format, const QString &out) : m_format(format), m_out(out)
+    {
+        if (format == Format::Text) {
+            PrivateFile::makeFolder(out);
+        } else {
+            m_file.emplace(out);
+            m_buffer.reserve(2 * ChunkBytes);
+            if (format == Format::Json)
+                m_buffer += JsonFormat::begin();
+        }
+    }
+
+    void add(const EntryDate &date, const std::optional<QByteArrayView> &text)
+    {
+        switch (m_format) {
+        case Format::Text: {
+            const int occurrence = ++m_seen[date];
+            const QString name = DayFiles::name(date, occurrence);
+            if (occurrence > 1)
+                AdminIo::message(QStringLiteral("%1 has more than one row; row %2 of it is in %3.")
+                                     .arg(date.iso())
+                                     .arg(occurrence)
+                                     .arg(name));
+            PrivateFile::writeNew(m_out + u'/' + name, text.value_or(QByteArrayView()),
+                                  PrivateFile::Sync::Unsynced);
+            break;
+        }
+        case Format::Json:
+            JsonFormat::append(m_buffer, date, text, m_count == 0);
+            break;
+        case Format::Markdown:
+            if (text && MarkdownFormat::splitsEntry(*text))
+                AdminIo::message(QStringLiteral("warning: the entry of %1 holds a line that reads like a day "
+                                                "heading; importing this markdown would split it there. "
+                                                "The JSON format keeps it whole.")
+                                     .arg(date.iso()));
+            MarkdownFormat::append(m_buffer, date, text.value_or(QByteArrayView()));
+            break;
+        }
+        ++m_count;
+        if (m_buffer.size() >= ChunkBytes) {
+            m_file->write(m_buffer);
+            m_buffer.resize(0); // keeps its room for the next piece
+        }
+    }
+
+    void finish()
+    {
+        if (m_format == Format::Text) {
+            PrivateFile::syncFolder(m_out);
+            return;
+        }
+        if (m_format == Format::Json)
+            m_buffer += JsonFormat::end();
+        m_file->write(m_buffer);
+        m_file->commit();
+    }
+
+    qint64 count() const { return m_count; }
+
+private:
+    Format m_format;
+    QString m_out;
+    std::optional<PrivateFile::Writer> m_file;
+    QByteArray m_buffer;
+    QHash<EntryDate, int> m_seen;
+    qint64 m_count = 0;
+};
+
+} // namespace
+
+int runExport(const ExportOptions &options)
+{
+    const Format format = options.format == QLatin1String("text")   ? Format::Text
+                          : options.format == QLatin1String("json") ? Format::Json
+                                                                    : Format::Markdown;
+    if (format == Format::Text && checkFolder(options.out) != AdminIo::Success)
+        return AdminIo::Failure;
+
+    const auto db = DiaryFile::open(options.database);
+    ProgressLine progress(QStringLiteral("exporting"), entryCount(*db));
+    ExportSink sink(format, options.out);
+    QStringList undated;
+    qint64 done = 0;
+    forEachEntry(*db, EntryOrder::OldestFirst, [&](const DiaryEntry &entry) {
+        progress.advance(++done);
+        if (!entry.date) {
+            undated << (entry.storedDate.isEmpty() ? QStringLiteral("Null") : QString::fromUtf8(entry.storedDate));
+            return;
+        }
+        if (entry.text.isValidUtf8()) {
+            sink.add(*entry.date, entry.textOrNull());
+            return;
+        }
+        // The export is UTF-8 throughout; bytes that are none become U+FFFD.
+        AdminIo::message(QStringLiteral("warning: the entry of %1 is not stored as UTF-8; "
+                                        "its bad bytes are exported as U+FFFD.")
+                             .arg(entry.date->iso()));
+        sink.add(*entry.date, QByteArrayView(entry.decodedText().toUtf8()));
+    });
+    sink.finish();
+
+    AdminIo::message(QStringLiteral("Exported %1%2.")
+                         .arg(AdminIo::counted(sink.count(), QStringLiteral("entry"), QStringLiteral("entries")))
+                         .arg(options.out.isEmpty() ? QString() : QStringLiteral(" to ") + options.out));
+    AdminIo::message(QStringLiteral("Note: the export is not protected by the diary's password; "
+                                    "keep it where only you can read it."));
+    if (!undated.isEmpty()) {
+        return AdminIo::fail(QStringLiteral("%1 left out because the date is no day "
+                                            "(such as \"2026-12-13 00:00:00\"): %2")
+                                 .arg(AdminIo::counted(undated.size(), QStringLiteral("row was"),
+                                                       QStringLiteral("rows were")))
+                                 .arg(undated.mid(0, 10).join(QStringLiteral(", "))));
+    }
+    return AdminIo::Success;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// `mossvale-admin export`: every entry, in date order, as one markdown file,
+// one JSON file or a folder of one text file per day. Results go to standard
+// output or to `out`; returns the exit status.
+struct ExportOptions
+{
+    QString database;
+    QString format; // "markdown", "text" or "json"
+    QString out;    // empty: standard output (not for "text")
+};
+
+int runExport(const ExportOptions &options);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QHash>
+
+// The last year of a diary as a calendar grid, like a contribution chart:
+// a column per week (Monday at the top), a square per day, empty days grey
+// and written days in four greens by how much was written.
+namespace Heatmap {
+
+constexpr int Weeks = 53;
+
+// The PNG picture of the 53 weeks that end with the week of `today`.
+QByteArray drawPng(const QHash<QDate, qint64> &lengthPerDay, const QDate &today);
+
+} // namespace Heatmap

@@ -1,0 +1,155 @@
+#include "importsource.h"
+
+#include "dayfiles.h"
+#include "jsonformat.h"
+#include "markdownformat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void cannotRead(const QString &path, const QString &why)
+{
+    throw ExchangeError(QStringLiteral("cannot read %1: %2").arg(path, why));
+}
+
+// A whole source file, mapped rather than copied when it is large.
+class SourceFile
+{
+public:
+    explicit SourceFile(const QString &path) : m_file(path)
+    {
+        if (!m_file.open(QIODevice::ReadOnly))
+            cannotRead(path, m_file.errorString());
+        if (m_file.size() == 0)
+            return;
+        if (uchar *mapped = m_file.map(0, m_file.size())) {
+            m_bytes = QByteArrayView(reinterpret_cast<const char *>(mapped), m_file.size());
+        } else {
+            m_copy = m_file.readAll();
+            m_bytes = m_copy;
+        }
+    }
+    QByteArrayView bytes() const { return m_bytes; }
+
+private:
+    QFile m_file;
+    QByteArray m_copy;
+    QByteArrayView m_bytes;
+};
+
+// One small day file, read with plain system calls: a folder may hold many.
+// Empty when `path` is no regular file.
+std::optional<QByteArray> readDayFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        cannotRead(path, QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    // Read to the size the file had when opened: one read for a small file.
+    QByteArray bytes(static_cast<qsizetype>(info.st_size), Qt::Uninitialized);
+    qsizetype size = 0;
+    while (size < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + size, static_cast<size_t>(bytes.size() - size));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            cannotRead(path, QString::fromLocal8Bit(std::strerror(error)));
+        }
+        if (got == 0)
+            break;
+        size += got;
+    }
+    ::close(fd);
+    bytes.truncate(size);
+    return bytes;
+}
+
+// The names in a folder, read without looking at each file.
+QStringList namesIn(const QString &path)
+{
+    DIR *folder = ::opendir(QFile::encodeName(path).constData());
+    if (!folder)
+        cannotRead(path, QString::fromLocal8Bit(std::strerror(errno)));
+    QStringList names;
+    while (const dirent *entry = ::readdir(folder)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name != QLatin1String(".") && name != QLatin1String(".."))
+            names << name;
+    }
+    ::closedir(folder);
+    return names;
+}
+
+ImportSource readFolder(const QString &path)
+{
+    struct DayFile
+    {
+        DayFiles::Name name;
+        QString fileName;
+    };
+    ImportSource source;
+    QList<DayFile> files;
+    for (const QString &name : namesIn(path)) {
+        if (const std::optional<DayFiles::Name> day = DayFiles::parse(name))
+            files.append({*day, name});
+        else
+            source.skippedNames << name;
+    }
+    std::sort(files.begin(), files.end(), [](const DayFile &a, const DayFile &b) {
+        if (!(a.name.date == b.name.date))
+            return a.name.date < b.name.date;
+        if (a.name.occurrence != b.name.occurrence)
+            return a.name.occurrence < b.name.occurrence;
+        return a.fileName < b.fileName; // "….txt" and "….md" of one day
+    });
+    source.entries.reserve(files.size());
+    for (const DayFile &file : std::as_const(files)) {
+        const QString filePath = path + u'/' + file.fileName;
+        std::optional<QByteArray> text = readDayFile(filePath);
+        if (!text) { // a folder with a day's name
+            source.skippedNames << file.fileName;
+            continue;
+        }
+        // An editor's byte order mark is no part of the entry.
+        if (text->startsWith("\xEF\xBB\xBF"))
+            text->remove(0, 3);
+        requireUtf8(*text, filePath);
+        source.entries.append({file.name.date, std::move(*text)});
+    }
+    source.skippedNames.sort();
+    return source;
+}
+
+} // namespace
+
+ImportSource readImportSource(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw ExchangeError(QStringLiteral("%1 does not exist").arg(path));
+    if (info.isDir())
+        return readFolder(path);
+
+    const QString suffix = info.suffix().toLower();
+    if (suffix == QLatin1String("json"))
+        return {JsonFormat::read(SourceFile(path).bytes()), {}};
+    if (suffix == QLatin1String("md") || suffix == QLatin1String("markdown"))
+        return {MarkdownFormat::read(SourceFile(path).bytes()), {}};
+    throw ExchangeError(QStringLiteral("%1 is neither a folder of day files, a .json file nor a .md file").arg(path));
+}

@@ -1,0 +1,90 @@
+#include "parallelscan.h"
+
+#include "diaryfile.h"
+#include "storeerror.h"
+
+#include <QFileInfo>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <cerrno>
+#include <exception>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<SQLite::Database> openForReading(const QString &path)
+{
+    return std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READONLY,
+                                              DiaryFile::BusyTimeoutMs);
+}
+
+void scanPart(const QString &path, int part, qint64 first, qint64 last,
+              const std::function<void(int, const DiaryEntry &)> &visit)
+{
+    const auto db = openForReading(path);
+    SQLite::Statement query(*db, "SELECT rowid, yz, date FROM yz WHERE rowid BETWEEN ? AND ?");
+    query.bind(1, static_cast<int64_t>(first));
+    query.bind(2, static_cast<int64_t>(last));
+    DiaryEntry entry;
+    while (query.executeStep()) {
+        entry.row = query.getColumn(0).getInt64();
+        const SQLite::Column text = query.getColumn(1);
+        entry.textIsNull = text.isNull();
+        const char *textBytes = text.getText();
+        entry.text = QByteArrayView(textBytes, text.getBytes());
+        const SQLite::Column date = query.getColumn(2);
+        const char *dateBytes = date.getText();
+        entry.storedDate = QByteArrayView(dateBytes, date.getBytes());
+        entry.date = EntryDate::fromStored(entry.storedDate);
+        visit(part, entry);
+    }
+}
+
+} // namespace
+
+void scanRowsInParallel(const QString &path, int parts,
+                        const std::function<void(int, const DiaryEntry &)> &visit)
+{
+    const QFileInfo file(path);
+    if (!file.isFile())
+        throw StoreError(ENOENT, QStringLiteral("cannot open %1: there is no such diary file").arg(path));
+
+    try {
+        qint64 low = 0;
+        qint64 high = -1;
+        {
+            const auto db = openForReading(path);
+            SQLite::Statement range(*db, "SELECT min(rowid), max(rowid) FROM yz");
+            if (range.executeStep() && !range.getColumn(0).isNull()) {
+                low = range.getColumn(0).getInt64();
+                high = range.getColumn(1).getInt64();
+            }
+        }
+        if (high < low)
+            return;
+        const qint64 span = (high - low) / parts + 1;
+        std::vector<std::exception_ptr> failures(static_cast<size_t>(parts));
+        std::vector<std::thread> threads;
+        for (int part = 0; part < parts; ++part) {
+            const qint64 first = low + part * span;
+            const qint64 last = part == parts - 1 ? high : first + span - 1;
+            threads.emplace_back([&, part, first, last] {
+                try {
+                    scanPart(path, part, first, last, visit);
+                } catch (...) {
+                    failures[static_cast<size_t>(part)] = std::current_exception();
+                }
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        for (const std::exception_ptr &failure : failures) {
+            if (failure)
+                std::rethrow_exception(failure);
+        }
+    } catch (const SQLite::Exception &e) {
+        throw StoreError(e.getExtendedErrorCode(),
+                         QStringLiteral("cannot read the diary %1: %2").arg(path, QString::fromUtf8(e.what())));
+    }
+}

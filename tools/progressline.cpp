@@ -1,0 +1,43 @@
+#include "progressline.h"
+
+#include "adminio.h"
+
+#include <cstdio>
+
+namespace {
+constexpr qint64 QuietMs = 1000;
+constexpr qint64 RefreshMs = 200;
+} // namespace
+
+ProgressLine::ProgressLine(QString label, qint64 total)
+    : m_label(std::move(label)), m_total(total), m_terminal(AdminIo::standardErrorIsTerminal())
+{
+    m_clock.start();
+}
+
+ProgressLine::~ProgressLine()
+{
+    if (m_shown) {
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+    }
+}
+
+void ProgressLine::advance(qint64 done)
+{
+    if (!m_terminal || m_total <= 0)
+        return;
+    const qint64 now = m_clock.elapsed();
+    if (now < QuietMs || (m_shown && now - m_shownAt < RefreshMs))
+        return;
+    const QByteArray line = QStringLiteral("\r%1: %2% (%3 of %4)")
+                                .arg(m_label)
+                                .arg(done * 100 / m_total)
+                                .arg(done)
+                                .arg(m_total)
+                                .toUtf8();
+    std::fputs(line.constData(), stderr);
+    std::fflush(stderr);
+    m_shown = true;
+    m_shownAt = now;
+}

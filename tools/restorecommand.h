@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// `mossvale-admin restore BACKUP`: checks the backup as `verify` would, keeps
+// the current diary as data.sql.bak, then puts a copy of the backup in its
+// place by an atomic rename. The diary is never half old, half restored.
+struct RestoreOptions
+{
+    QString database;
+    QString backup;
+};
+
+int runRestore(const RestoreOptions &options);

@@ -1,0 +1,65 @@
+#include "searchcommand.h"
+
+#include "adminio.h"
+#include "parallelscan.h"
+#include "textsearch.h"
+
+#include <QThread>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Rows split over at most this many threads: enough for the machines a
+// diary keeper has, few enough to keep the start-up cheap.
+constexpr int MostParts = 4;
+
+struct Hit
+{
+    QByteArray date;
+    qint64 row;
+    QString line;
+};
+
+} // namespace
+
+int runSearch(const SearchOptions &options)
+{
+    for (const QString &word : options.words) {
+        if (word.isEmpty())
+            return AdminIo::fail(QStringLiteral("a search word must not be empty."));
+    }
+    const TextSearch search(options.words);
+
+    const int parts = qBound(1, QThread::idealThreadCount(), MostParts);
+    std::vector<std::vector<Hit>> found(static_cast<size_t>(parts));
+    scanRowsInParallel(options.database, parts, [&](int part, const DiaryEntry &entry) {
+        if (entry.textIsNull)
+            return;
+        const qsizetype at = search.find(entry.text);
+        if (at < 0)
+            return;
+        const QString shown = entry.date ? entry.date->iso() : QString::fromUtf8(entry.storedDate);
+        found[static_cast<size_t>(part)].push_back(
+            {entry.storedDate.toByteArray(), entry.row,
+             shown + QStringLiteral("  ") + TextSearch::excerpt(entry.decodedText(), at)});
+    });
+
+    std::vector<Hit> hits;
+    for (auto &part : found)
+        std::move(part.begin(), part.end(), std::back_inserter(hits));
+    // Newest first; rows of one date in the order they were written.
+    std::sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {
+        return a.date != b.date ? a.date > b.date : a.row > b.row;
+    });
+
+    QByteArray out;
+    for (const Hit &hit : hits)
+        out += hit.line.toUtf8() + '\n';
+    AdminIo::result(out);
+    AdminIo::message(hits.empty() ? QStringLiteral("No entry holds %1.").arg(options.words.join(u' '))
+                                  : AdminIo::counted(static_cast<qint64>(hits.size()), QStringLiteral("entry"),
+                                                     QStringLiteral("entries"))
+                                        + QStringLiteral(" found."));
+    return AdminIo::Success;
+}

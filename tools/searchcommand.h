@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// `mossvale-admin search WORDS...`: the date and an excerpt of every entry
+// that holds all the words, newest first.
+struct SearchOptions
+{
+    QString database;
+    QStringList words;
+};
+
+int runSearch(const SearchOptions &options);

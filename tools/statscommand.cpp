@@ -1,0 +1,59 @@
+#include "statscommand.h"
+
+#include "adminio.h"
+#include "diaryfile.h"
+#include "diarystats.h"
+#include "heatmap.h"
+#include "privatefile.h"
+
+#include <SQLiteCpp/Database.h>
+
+namespace {
+
+QString day(const std::optional<QDate> &date)
+{
+    return date ? date->toString(Qt::ISODate) : QStringLiteral("none");
+}
+
+QString run(const DayRun &run)
+{
+    if (run.days == 0)
+        return QStringLiteral("0 days");
+    return QStringLiteral("%1 days (%2 to %3)")
+        .arg(run.days)
+        .arg(run.first.toString(Qt::ISODate), run.last.toString(Qt::ISODate));
+}
+
+} // namespace
+
+int runStats(const StatsOptions &options)
+{
+    const auto db = DiaryFile::open(options.database);
+    const DiaryStats stats = computeStats(*db, options.today);
+
+    QStringList lines;
+    lines << QStringLiteral("entries: %1").arg(stats.entries)
+          << QStringLiteral("first day: %1").arg(day(stats.firstDay))
+          << QStringLiteral("last day: %1").arg(day(stats.lastDay))
+          << QStringLiteral("longest run: %1").arg(run(stats.longestRun))
+          << QStringLiteral("current run: %1").arg(run(stats.currentRun))
+          << QStringLiteral("length: %1 (%2 Chinese characters, %3 words)")
+                 .arg(stats.length.total())
+                 .arg(stats.length.characters)
+                 .arg(stats.length.words)
+          << QStringLiteral("entries per year:");
+    for (auto it = stats.entriesPerYear.cbegin(); it != stats.entriesPerYear.cend(); ++it)
+        lines << QStringLiteral("  %1: %2").arg(it.key()).arg(it.value());
+    AdminIo::result((lines.join(u'\n') + u'\n').toUtf8());
+
+    if (stats.undatedRows > 0)
+        AdminIo::message(QStringLiteral("warning: rows whose date is no day: %1; they count as entries "
+                                        "but not for days, runs, years or length.")
+                             .arg(stats.undatedRows));
+    if (!options.heatmap.isEmpty()) {
+        PrivateFile::write(options.heatmap, Heatmap::drawPng(stats.lengthPerDay, options.today));
+        AdminIo::message(QStringLiteral("Drew the year up to %1 into %2.")
+                             .arg(options.today.toString(Qt::ISODate), options.heatmap));
+    }
+    return AdminIo::Success;
+}

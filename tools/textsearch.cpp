@@ -1,0 +1,127 @@
+#include "textsearch.h"
+
+#include <cstring>
+
+namespace {
+
+char lowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+char upperAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool isAscii(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The next place where `lower` or `upper` occurs in [from, end), or nullptr.
+const char *nextOf(const char *from, const char *end, char lower, char upper)
+{
+    const auto *a = static_cast<const char *>(std::memchr(from, lower, static_cast<size_t>(end - from)));
+    if (lower == upper)
+        return a;
+    const char *limit = a ? a : end;
+    const auto *b = static_cast<const char *>(std::memchr(from, upper, static_cast<size_t>(limit - from)));
+    return b ? b : a;
+}
+
+} // namespace
+
+TextSearch::TextSearch(const QStringList &words)
+{
+    for (const QString &word : words) {
+        const bool caseless = word.toCaseFolded() == word && word.toUpper() == word;
+        Word entry{caseless ? Kind::Exact : isAscii(word) ? Kind::AsciiNoCase : Kind::UnicodeNoCase,
+                   word.toUtf8(), word};
+        if (entry.kind == Kind::AsciiNoCase)
+            entry.bytes = entry.bytes.toLower();
+        m_needsDecoding = m_needsDecoding || entry.kind == Kind::UnicodeNoCase;
+        m_words.append(entry);
+    }
+}
+
+qsizetype TextSearch::findBytes(QByteArrayView haystack, const Word &word)
+{
+    if (word.kind == Kind::Exact)
+        return haystack.indexOf(word.bytes);
+
+    const char *data = haystack.data();
+    const qsizetype length = word.bytes.size();
+    if (haystack.size() < length)
+        return -1;
+    const char *end = data + haystack.size() - length + 1;
+    const char first = word.bytes[0];
+    for (const char *at = nextOf(data, end, first, upperAscii(first)); at;
+         at = nextOf(at + 1, end, first, upperAscii(first))) {
+        qsizetype i = 1;
+        while (i < length && lowerAscii(at[i]) == word.bytes[i])
+            ++i;
+        if (i == length)
+            return at - data;
+    }
+    return -1;
+}
+
+qsizetype TextSearch::find(QByteArrayView utf8) const
+{
+    QString decoded;
+    if (m_needsDecoding)
+        decoded = QString::fromUtf8(utf8);
+
+    qsizetype firstByte = -1;
+    qsizetype firstChar = -1;
+    for (const Word &word : m_words) {
+        if (word.kind == Kind::UnicodeNoCase) {
+            const qsizetype at = decoded.indexOf(word.text, 0, Qt::CaseInsensitive);
+            if (at < 0)
+                return -1;
+            if (firstChar < 0 && firstByte < 0)
+                firstChar = at;
+        } else {
+            const qsizetype at = findBytes(utf8, word);
+            if (at < 0)
+                return -1;
+            if (firstChar < 0 && firstByte < 0)
+                firstByte = at;
+        }
+    }
+    if (firstByte >= 0)
+        return QString::fromUtf8(utf8.first(firstByte)).size();
+    return firstChar;
+}
+
+QString TextSearch::excerpt(QStringView text, qsizetype at, qsizetype width)
+{
+    qsizetype start = qMax<qsizetype>(0, at - width / 4);
+    qsizetype end = qMin(text.size(), start + width);
+    start = qMax<qsizetype>(0, qMin(start, end - width));
+    // Never cut a character outside the basic plane in two.
+    if (start > 0 && text[start].isLowSurrogate())
+        --start;
+    if (end < text.size() && text[end].isLowSurrogate())
+        ++end;
+
+    QString line;
+    if (start > 0)
+        line += u'…';
+    bool blank = false;
+    for (const QChar c : text.mid(start, end - start)) {
+        const bool space = c.isSpace();
+        if (space && blank)
+            continue;
+        line += space ? QChar(u' ') : c;
+        blank = space;
+    }
+    if (end < text.size())
+        line += u'…';
+    return line;
+}

@@ -1,0 +1,37 @@
+#include "verifycommand.h"
+
+#include "adminio.h"
+#include "diaryfile.h"
+#include "diaryreport.h"
+#include "storeerror.h"
+
+#include <QFileInfo>
+#include <SQLiteCpp/Database.h>
+
+int runVerify(const QString &databasePath)
+{
+    std::unique_ptr<SQLite::Database> db;
+    std::optional<StoreError> refusal;
+    try {
+        db = DiaryFile::open(databasePath);
+    } catch (const StoreError &error) {
+        if (!QFileInfo(databasePath).isFile())
+            return AdminIo::fail(QStringLiteral("%1 cannot be used: %2").arg(databasePath, error.description()));
+        // The store refuses a file it cannot use; looking at it read-only
+        // still tells the keeper what is wrong with it, and changes nothing.
+        refusal = error;
+        db = std::make_unique<SQLite::Database>(databasePath.toStdString(), SQLite::OPEN_READONLY);
+    }
+    DiaryReport report = inspectDiary(*db);
+    if (refusal && report.usable())
+        report.problems << QStringLiteral("the diary cannot be opened: ") + refusal->description();
+    for (const QString &line : report.lines())
+        AdminIo::resultLine(line);
+    if (!report.usable())
+        return AdminIo::fail(QStringLiteral("%1 cannot be used as it is (%2).")
+                                 .arg(databasePath,
+                                      AdminIo::counted(report.problems.size(), QStringLiteral("problem"),
+                                                       QStringLiteral("problems"))));
+    AdminIo::message(QStringLiteral("%1 is a usable diary.").arg(databasePath));
+    return AdminIo::Success;
+}

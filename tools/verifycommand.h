@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// `mossvale-admin verify`: SQLite's integrity check, the tables and fields
+// the program needs, the password row and counts of rows the windows cannot
+// show. Exits non-zero when the diary cannot be used as it is.
+int runVerify(const QString &databasePath);
