@@ -76,10 +76,10 @@ void checkPassword(SQLite::Database &db, DiaryReport &report)
 
 void countRows(SQLite::Database &db, DiaryReport &report)
 {
-    report.entries = 0;
+    qint64 entries = 0;
     SQLite::Statement rows(db, "SELECT date, yz IS NULL FROM yz");
     while (rows.executeStep()) {
-        ++report.entries;
+        ++entries;
         const SQLite::Column date = rows.getColumn(0);
         const std::optional<EntryDate> day =
             date.isNull() ? std::nullopt : EntryDate::fromStored(QByteArrayView(date.getText(), date.getBytes()));
@@ -94,6 +94,7 @@ void countRows(SQLite::Database &db, DiaryReport &report)
         db.execAndGet("SELECT count(*) FROM (SELECT 1 FROM yz WHERE date LIKE '% 00:00:00' "
                       "GROUP BY date HAVING count(*) > 1)")
             .getInt64();
+    report.entries = entries; // only once every row could be read
 
     if (report.crowdedDays > 0)
         report.warnings << QStringLiteral("days with more than one row: %1; the windows show only the first")
@@ -116,10 +117,14 @@ QStringList integrityProblems(SQLite::Database &db)
 {
     SQLite::Statement check(db, "PRAGMA integrity_check(" + std::to_string(IntegrityLimit) + ")");
     QStringList found;
-    while (check.executeStep())
-        found << QString::fromUtf8(check.getColumn(0).getText());
-    if (found == QStringList{QStringLiteral("ok")})
-        found.clear();
+    while (check.executeStep()) {
+        // One result row may hold several findings, a line each.
+        const QString row = QString::fromUtf8(check.getColumn(0).getText());
+        for (const QString &line : row.split(u'\n', Qt::SkipEmptyParts)) {
+            if (line != QLatin1String("ok") && !line.startsWith(QLatin1String("*** in database")))
+                found << line;
+        }
+    }
     return found;
 }
 

@@ -146,6 +146,7 @@ QString wouldDo(Action action)
 
 int runImport(const ImportOptions &options)
 {
+    const auto db = DiaryFile::open(options.database);
     ImportSource source;
     try {
         source = readImportSource(options.source);
@@ -155,7 +156,6 @@ int runImport(const ImportOptions &options)
     for (const QString &name : std::as_const(source.skippedNames))
         AdminIo::message(QStringLiteral("skipped %1: not a day's file (2026-12-13.txt or .md)").arg(name));
 
-    const auto db = DiaryFile::open(options.database);
     // The write lock is taken before the first look-up, so that nobody
     // changes a day between the plan and its writing.
     std::optional<SQLite::Transaction> transaction;

@@ -1,12 +1,11 @@
 #include "parallelscan.h"
 
+#include "diarycheck.h"
 #include "diaryfile.h"
 #include "storeerror.h"
 
-#include <QFileInfo>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <cerrno>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -46,9 +45,9 @@ void scanPart(const QString &path, int part, qint64 first, qint64 last,
 void scanRowsInParallel(const QString &path, int parts,
                         const std::function<void(int, const DiaryEntry &)> &visit)
 {
-    const QFileInfo file(path);
-    if (!file.isFile())
-        throw StoreError(ENOENT, QStringLiteral("cannot open %1: there is no such diary file").arg(path));
+    // The store's own look before opening: a missing, empty or folder path
+    // is refused in the same words as everywhere else.
+    DiaryCheck::beforeOpening(path);
 
     try {
         qint64 low = 0;

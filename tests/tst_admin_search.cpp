@@ -1,0 +1,174 @@
+// mossvale-admin search and stats, through the built program.
+#include "testsupport.h"
+#include "tst_admin_support.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace {
+
+void fillSearchDiary(const TestDiary &diary)
+{
+    diary.addRow(QStringLiteral("2026-11-30 22:10:00"), QStringLiteral("晚上看到鹤飞过"));
+    diary.addEntry(QDate(2026, 12, 1), QStringLiteral("今天去公园散步, 看见一只鹤。"));
+    diary.addEntry(QDate(2026, 12, 2), QStringLiteral("公园里人很多。Met Anna at the Café."));
+    diary.addEntry(QDate(2026, 12, 3), QStringLiteral("下雨了, 在家读书。\r\nReading a BOOK about cranes."));
+    diary.addEntry(QDate(2026, 12, 4), QVariant());
+    diary.addEntry(QDate(2026, 12, 5), QStringLiteral("鹤立鸡群"));
+    diary.addEntry(QDate(2026, 12, 6), QStringLiteral("生僻字𠀀和表情😀"));
+}
+
+} // namespace
+
+class TestAdminSearch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void search_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QStringList>("dates"); // newest first
+
+        QTest::newRow("one Chinese character")
+            << QStringList{QStringLiteral("鹤")}
+            << QStringList{QStringLiteral("2026-12-05"), QStringLiteral("2026-12-01"), QStringLiteral("2026-11-30T22:10:00")};
+        QTest::newRow("two Chinese characters")
+            << QStringList{QStringLiteral("公园")} << QStringList{QStringLiteral("2026-12-02"), QStringLiteral("2026-12-01")};
+        QTest::newRow("Latin in another case") << QStringList{QStringLiteral("book")} << QStringList{QStringLiteral("2026-12-03")};
+        QTest::newRow("Latin beyond ASCII in another case")
+            << QStringList{QStringLiteral("CAFÉ")} << QStringList{QStringLiteral("2026-12-02")};
+        QTest::newRow("every word must be there")
+            << QStringList{QStringLiteral("公园"), QStringLiteral("anna")} << QStringList{QStringLiteral("2026-12-02")};
+        QTest::newRow("Chinese and Chinese") << QStringList{QStringLiteral("鹤"), QStringLiteral("公园")}
+                                             << QStringList{QStringLiteral("2026-12-01")};
+        QTest::newRow("outside the basic plane") << QStringList{QStringLiteral("𠀀")} << QStringList{QStringLiteral("2026-12-06")};
+        QTest::newRow("nothing") << QStringList{QStringLiteral("不存在")} << QStringList();
+    }
+    void search()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(QStringList, dates);
+        TestDiary diary;
+        fillSearchDiary(diary);
+        const AdminRun run = runAdmin(QStringList{QStringLiteral("search"), QStringLiteral("--db"), diary.path()} + words);
+        QCOMPARE(run.exitCode, 0);
+        QStringList found;
+        for (const QString &line : run.outLines()) {
+            found << line.section(QStringLiteral("  "), 0, 0);
+            const QString excerpt = line.section(QStringLiteral("  "), 1);
+            QVERIFY2(excerpt.contains(words[0], Qt::CaseInsensitive), qPrintable(line));
+            QVERIFY(!excerpt.contains(u'\r'));
+        }
+        QCOMPARE(found, dates);
+    }
+
+    void excerptIsShortAndMarksWhatIsLeftOut()
+    {
+        TestDiary diary;
+        const QString before = QStringLiteral("前面的话。").repeated(30);
+        const QString after = QStringLiteral("\n后面的话。").repeated(30);
+        diary.addEntry(QDate(2026, 12, 13), before + QStringLiteral("丹顶鹤") + after);
+        const AdminRun run = runAdmin({QStringLiteral("search"), QStringLiteral("--db"), diary.path(), QStringLiteral("丹顶鹤")});
+        QCOMPARE(run.exitCode, 0);
+        const QStringList lines = run.outLines();
+        QCOMPARE(lines.size(), 1);
+        const QString excerpt = lines[0].section(QStringLiteral("  "), 1);
+        QVERIFY(excerpt.startsWith(u'…'));
+        QVERIFY(excerpt.endsWith(u'…'));
+        QVERIFY(excerpt.contains(QStringLiteral("丹顶鹤")));
+        QVERIFY2(excerpt.size() <= 50, qPrintable(excerpt));
+    }
+
+    void stats_data()
+    {
+        QTest::addColumn<QString>("today");
+        QTest::addColumn<QString>("currentRun");
+        QTest::newRow("today written") << QStringLiteral("2026-01-08") << QStringLiteral("4 days (2026-01-05 to 2026-01-08)");
+        QTest::newRow("today not yet written")
+            << QStringLiteral("2026-01-09") << QStringLiteral("4 days (2026-01-05 to 2026-01-08)");
+        QTest::newRow("a day missed") << QStringLiteral("2026-01-10") << QStringLiteral("0 days");
+    }
+    void stats()
+    {
+        QFETCH(QString, today);
+        QFETCH(QString, currentRun);
+        TestDiary diary;
+        // A run of three across the new year, a gap, a run of four; a second
+        // row on one day and a row with a time of day count for no new day.
+        diary.addEntry(QDate(2025, 12, 30), QStringLiteral("今天很好 Hello world"));
+        diary.addEntry(QDate(2025, 12, 31), QStringLiteral("don't stop 2026"));
+        diary.addEntry(QDate(2026, 1, 1), QStringLiteral("新年"));
+        diary.addEntry(QDate(2026, 1, 5), QStringLiteral("𠀀字"));
+        diary.addEntry(QDate(2026, 1, 6), QVariant());
+        diary.addRow(QStringLiteral("2026-01-06 08:00:00"), QStringLiteral("早"));
+        diary.addEntry(QDate(2026, 1, 7), QStringLiteral("。。。"));
+        diary.addEntry(QDate(2026, 1, 8), QStringLiteral("Café au lait"));
+        diary.addEntry(QDate(2026, 1, 8), QStringLiteral("再写"));
+
+        const AdminRun run = runAdmin({QStringLiteral("stats"), QStringLiteral("--db"), diary.path(),
+                                       QStringLiteral("--today"), today});
+        QCOMPARE(run.exitCode, 0);
+        // Characters: 今天很好 新年 𠀀字 早 再写 = 4+2+2+1+2; words: Hello world
+        // don't stop 2026 Café au lait = 2+3+3.
+        QCOMPARE(run.outText(), QStringLiteral("entries: 9\n"
+                                               "first day: 2025-12-30\n"
+                                               "last day: 2026-01-08\n"
+                                               "longest run: 4 days (2026-01-05 to 2026-01-08)\n"
+                                               "current run: %1\n"
+                                               "length: 19 (11 Chinese characters, 8 words)\n"
+                                               "entries per year:\n"
+                                               "  2025: 2\n"
+                                               "  2026: 7\n")
+                                    .arg(currentRun));
+    }
+
+    void statsOfAnEmptyDiary()
+    {
+        TestDiary diary;
+        const AdminRun run = runAdmin({QStringLiteral("stats"), QStringLiteral("--db"), diary.path()});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.outText().startsWith(QLatin1String("entries: 0\nfirst day: none\nlast day: none\n"
+                                                       "longest run: 0 days\ncurrent run: 0 days\n")));
+    }
+
+    void heatmapColoursTheWrittenDays()
+    {
+        TestDiary diary;
+        const QDate today(2026, 12, 13); // a Sunday
+        const QList<QDate> written = {today, today.addDays(-1), today.addDays(-2), today.addDays(-30),
+                                      today.addDays(-200), today.addDays(-364)};
+        for (const QDate &day : written)
+            diary.addEntry(day, QStringLiteral("写").repeated(10 * (1 + written.indexOf(day))));
+        diary.addEntry(today.addDays(-400), QStringLiteral("more than a year ago"));
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("year.png"));
+
+        const AdminRun run = runAdmin({QStringLiteral("stats"), QStringLiteral("--db"), diary.path(),
+                                       QStringLiteral("--today"), today.toString(Qt::ISODate),
+                                       QStringLiteral("--heatmap"), png});
+        QCOMPARE(run.exitCode, 0);
+        const QImage image(png);
+        QVERIFY(!image.isNull());
+
+        // The grid as drawn: 53 weeks from left to right, Monday at the top,
+        // squares of 11 pixels 3 apart inside a 12-pixel margin.
+        const QDate firstMonday = today.addDays(1 - today.dayOfWeek()).addDays(-7 * 52);
+        QCOMPARE(image.width(), 2 * 12 + 53 * 14 - 3);
+        QCOMPARE(image.height(), 2 * 12 + 7 * 14 - 3);
+        int green = 0;
+        int grey = 0;
+        for (QDate day = firstMonday; day <= today; day = day.addDays(1)) {
+            const int week = static_cast<int>(firstMonday.daysTo(day) / 7);
+            const QColor colour = image.pixelColor(12 + week * 14 + 5, 12 + (day.dayOfWeek() - 1) * 14 + 5);
+            const bool isGreen = colour.green() > colour.red() + 40;
+            QCOMPARE(isGreen, written.contains(day));
+            isGreen ? ++green : ++grey;
+        }
+        QCOMPARE(green, written.size());
+        QCOMPARE(grey, 53 * 7 - written.size());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAdminSearch)
+#include "tst_admin_search.moc"
