@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev libsqlitecpp-dev libsodium-dev libcli11-dev
   fonts-wqy-microhei
-  xvfb xauth xdotool imagemagick sqlite3 libx11-dev
+  xvfb xauth xdotool imagemagick sqlite3 libx11-dev libxtst-dev
   clang libclang-rt-14-dev
 )
 

@@ -1,0 +1,196 @@
+// The store as the windows use it, timed on big diaries:
+//
+//   mossvale-store-bench DIARY...
+//
+// For each diary (made by mossvale-bench-diary) it times, through the same
+// record source calls as the windows:
+//   open       a new record source's first Refresh (the password window at
+//              start, the new entry window at each opening)
+//   load       the go label: the day's query, Refresh, BOF/EOF, field yz
+//   load-none  the same for a day without an entry
+//   overwrite  the modify label: Edit, yz, Update, Refresh
+//   delete     the delete label: Delete, Refresh
+//   save       the new entry window's save button: the day's query, Refresh,
+//              BOF/EOF, AddNew, yz, date, Update (it puts back the deleted day
+//              with its first text)
+// and prints one line per step: days, step, median and 99th percentile in
+// microseconds, samples. Each diary is left with the same days and texts.
+#include "benchdiary.h"
+#include "datacontrol.h"
+#include "datetext.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <SQLiteCpp/Database.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int OpenSamples = 5;
+constexpr int LoadSamples = 2000;
+constexpr int WriteSamples = 200;
+
+class Samples
+{
+public:
+    template<typename Step>
+    void time(Step &&step)
+    {
+        const auto started = Clock::now();
+        step();
+        m_micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - started).count());
+    }
+
+    void print(qint64 days, const char *name)
+    {
+        std::sort(m_micros.begin(), m_micros.end());
+        const auto rank = [&](double fraction) {
+            const size_t index = static_cast<size_t>(fraction * static_cast<double>(m_micros.size()) + 0.999999);
+            return m_micros.at(std::clamp<size_t>(index, 1, m_micros.size()) - 1);
+        };
+        std::printf("%lld\t%s\t%.1f\t%.1f\t%zu\n", static_cast<long long>(days), name, rank(0.5), rank(0.99),
+                    m_micros.size());
+        std::fflush(stdout);
+    }
+
+private:
+    std::vector<double> m_micros;
+};
+
+QString dayQuery(const QDate &day)
+{
+    return QStringLiteral("select * from yz where date=#") + DateText::fromDate(day) + u'#';
+}
+
+// The go label's store work; returns whether the day has an entry.
+bool loadDay(DataControl &data, const QDate &day, QString &text)
+{
+    data.setRecordSource(dayQuery(day));
+    data.Refresh();
+    OpenResult &entry = data.Recordset();
+    if (entry.BOF() || entry.EOF_())
+        return false;
+    text = entry.Fields(QStringLiteral("yz")).Value().toString();
+    return true;
+}
+
+qint64 countDays(const QString &path)
+{
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+    return db.execAndGet("SELECT count(*) FROM yz").getInt64();
+}
+
+void benchDiary(const QString &path)
+{
+    const qint64 days = countDays(path);
+    std::mt19937_64 random(20261213);
+    std::uniform_int_distribution<qint64> anyDay(0, days - 1);
+    QString text;
+
+    Samples open;
+    for (int i = 0; i < OpenSamples; ++i) {
+        open.time([&] {
+            DataControl fresh;
+            fresh.setDatabaseName(path);
+            fresh.setRecordSource(QStringLiteral("select * from admin"));
+            fresh.Refresh();
+        });
+    }
+    open.print(days, "open");
+
+    DataControl data1; // the main window's
+    data1.setDatabaseName(path);
+    data1.setRecordSource(QStringLiteral("select * from admin"));
+    data1.Refresh();
+
+    Samples load;
+    for (int i = 0; i < LoadSamples; ++i) {
+        const QDate day = BenchDiary::FirstDay.addDays(anyDay(random));
+        bool found = false;
+        load.time([&] { found = loadDay(data1, day, text); });
+        if (!found)
+            throw std::runtime_error("a day of the diary has no entry");
+    }
+    load.print(days, "load");
+
+    Samples loadNone;
+    for (int i = 0; i < LoadSamples; ++i) {
+        const QDate day = BenchDiary::FirstDay.addDays(days + anyDay(random));
+        bool found = true;
+        loadNone.time([&] { found = loadDay(data1, day, text); });
+        if (found)
+            throw std::runtime_error("a day after the diary's last has an entry");
+    }
+    loadNone.print(days, "load-none");
+
+    DataControl form2Data1; // the new entry window's
+    form2Data1.setDatabaseName(path);
+    form2Data1.setRecordSource(QStringLiteral("select * from yz"));
+    form2Data1.Refresh();
+
+    Samples overwrite, remove, save;
+    for (int i = 0; i < WriteSamples; ++i) {
+        const qint64 index = anyDay(random);
+        const QDate day = BenchDiary::FirstDay.addDays(index);
+        const QString original = BenchDiary::entryText(index);
+        // A text that differs from the stored one: an unchanged row is not written at all.
+        const QString changed = original + QStringLiteral(" 改过");
+        if (!loadDay(data1, day, text))
+            throw std::runtime_error("a day of the diary has no entry");
+        overwrite.time([&] {
+            OpenResult &entry = data1.Recordset();
+            entry.Edit();
+            entry.Fields(QStringLiteral("yz")).setValue(changed);
+            entry.Update();
+            data1.Refresh();
+        });
+        remove.time([&] {
+            data1.Recordset().Delete();
+            data1.Refresh();
+        });
+        save.time([&] {
+            form2Data1.setDatabaseName(path);
+            form2Data1.setRecordSource(dayQuery(day));
+            form2Data1.Refresh();
+            OpenResult &today = form2Data1.Recordset();
+            if (!(today.BOF() || today.EOF_()))
+                throw std::runtime_error("a deleted day still has an entry");
+            today.AddNew();
+            today.Fields(QStringLiteral("yz")).setValue(original);
+            today.Fields(QStringLiteral("date")).setValue(day.startOfDay());
+            today.Update();
+        });
+    }
+    overwrite.print(days, "overwrite");
+    remove.print(days, "delete");
+    save.print(days, "save");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList diaries = app.arguments().mid(1);
+    if (diaries.isEmpty()) {
+        std::fprintf(stderr, "usage: mossvale-store-bench DIARY...\n");
+        return 2;
+    }
+    std::printf("days\tstep\tmedian_us\tp99_us\tsamples\n");
+    try {
+        for (const QString &diary : diaries)
+            benchDiary(diary);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "mossvale-store-bench: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Start-up: from exec to the first window on the screen, from the click on the
+# enter label to the main window, and peak memory, for Mossvale and for the
+# floor (a bare Qt window), run alternately. Needs an X server ($DISPLAY).
+#
+#   window_bench.sh BUILD_FOLDER [RUNS]
+#
+# Prints ROW lines for scripts/bench.sh.
+set -euo pipefail
+
+BUILD=$(cd "$1" && pwd)
+RUNS=${2:-7}
+HERE=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=benchlib.sh
+. "$HERE/benchlib.sh"
+
+WATCH="$BUILD/xmapwatch"
+PASSWORD=bench-password
+WORK=$(mktemp -d)
+PIDS=()
+trap 'for p in "${PIDS[@]}"; do stop_process "$p"; done; rm -rf "$WORK"' EXIT
+
+prepare_diary_folder "$WORK/diary" "$BUILD/mossvale" "$BUILD/mossvale-admin" "$PASSWORD"
+
+gate_map=() gate_cpu=() floor_map=() floor_cpu=() floor_click=() floor_rss=() moss_map=() moss_cpu=() moss_click=() moss_rss=()
+
+# One round: returns its figures in the arrays above. The first round only
+# warms the disk cache and is not counted.
+round() {
+  local keep=$1 pid ms cpu click
+
+  read -r pid ms cpu < <("$WATCH" launch "$BUILD/mossvale-floor")
+  PIDS+=("$pid")
+  wait_window_of_pid "$pid" 602 430 >/dev/null
+  sleep 1
+  $keep && floor_map+=("$ms") && floor_cpu+=("$cpu") && floor_rss+=("$(peak_rss_mb "$pid")")
+  stop_process "$pid"
+
+  # The floor's stand-in for the password window, with the same content.
+  read -r pid ms cpu < <("$WATCH" launch "$BUILD/mossvale-floor" --gate --password-widgets)
+  PIDS+=("$pid")
+  $keep && gate_map+=("$ms") && gate_cpu+=("$cpu")
+  wait_window_of_pid "$pid" 213 111 >/dev/null
+  eval "$(xdotool getwindowgeometry --shell "$(window_of_pid "$pid" 213 111)")"
+  sleep 0.3
+  ms=$("$WATCH" click $((X + 112)) $((Y + 88)))
+  $keep && floor_click+=("$ms")
+  stop_process "$pid"
+
+  read -r pid ms cpu < <("$WATCH" launch "$WORK/diary/mossvale")
+  PIDS+=("$pid")
+  $keep && moss_map+=("$ms") && moss_cpu+=("$cpu")
+  read -r click < <(type_password "$pid" "$PASSWORD")
+  sleep 0.3
+  ms=$("$WATCH" click $click)
+  wait_window_of_pid "$pid" 602 430 >/dev/null
+  sleep 1
+  $keep && moss_click+=("$ms") && moss_rss+=("$(peak_rss_mb "$pid")")
+  stop_process "$pid"
+}
+
+round false
+for _ in $(seq "$RUNS"); do
+  round true
+done
+
+echo "start-up runs: floor map ${floor_map[*]} | mossvale map ${moss_map[*]}" >&2
+echo "CPU until map: floor ${floor_cpu[*]} | mossvale ${moss_cpu[*]}" >&2
+echo "floor with the password window's content: map ${gate_map[*]} | CPU ${gate_cpu[*]}" >&2
+echo "click runs: floor ${floor_click[*]} | mossvale ${moss_click[*]}" >&2
+echo "peak RSS: floor ${floor_rss[*]} | mossvale ${moss_rss[*]}" >&2
+
+m=$(median "${moss_map[@]}") f=$(median "${floor_map[@]}")
+row "start-up" "exec to first map, ms (median of $RUNS)" "$m" "$f" "$(ratio "$m" "$f")" "<= 1.15x floor"
+m=$(median "${moss_cpu[@]}") f=$(median "${floor_cpu[@]}")
+row "start-up" "CPU time used until first map, ms (median of $RUNS)" "$m" "$f" "$(ratio "$m" "$f")" "-"
+m=$(median "${moss_map[@]}") f=$(median "${gate_map[@]}")
+row "start-up" "exec to first map, against a floor window with Form3's text and password box, ms" "$m" "$f" "$(ratio "$m" "$f")" "-"
+m=$(median "${moss_cpu[@]}") f=$(median "${gate_cpu[@]}")
+row "start-up" "CPU time until first map, against the same, ms" "$m" "$f" "$(ratio "$m" "$f")" "-"
+m=$(median "${moss_click[@]}") f=$(median "${floor_click[@]}")
+row "start-up" "enter click to main window map, ms (median of $RUNS)" "$m" "$f" "$(ratio "$m" "$f")" "-"
+m=$(median "${moss_rss[@]}") f=$(median "${floor_rss[@]}")
+row "start-up" "peak RSS, MB (median of $RUNS)" "$m" "$f" "$(ratio "$m" "$f")" "<= 1.3x floor"

@@ -1,0 +1,180 @@
+/* xmapwatch: times how long a program takes to put a window on the screen.
+ *
+ * It listens on the root window for the MapNotify of a new top-level window
+ * and reports the time in milliseconds, taken with the monotonic clock:
+ *
+ *   xmapwatch launch PROGRAM [ARGS...]   from exec to the program's first map;
+ *                                        prints "PID MS CPU_MS", CPU_MS being the
+ *                                        processor time the program had used by
+ *                                        then, and leaves it running
+ *   xmapwatch click X Y                  from a click at (X, Y) to the next map;
+ *                                        prints "MS"
+ *   xmapwatch focus WINDOW|none          gives the keyboard focus to a window,
+ *                                        or to no window at all
+ *
+ * Polling tools look every half second or so; this one is woken by the X
+ * server itself. Clicks go through the XTest extension, so the program sees
+ * a real button press and release.
+ */
+#define _POSIX_C_SOURCE 200809L
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <dirent.h>
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/select.h>
+#include <sys/types.h>
+#include <time.h>
+#include <unistd.h>
+
+static const double TimeoutMs = 30000.0;
+
+static double now_ms(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+static Display *open_display(void)
+{
+    Display *display = XOpenDisplay(NULL);
+    if (!display) {
+        fprintf(stderr, "xmapwatch: cannot open the display\n");
+        exit(2);
+    }
+    return display;
+}
+
+/* Listens for windows being mapped as children of the root window. */
+static void watch_maps(Display *display)
+{
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+}
+
+/* Waits for the MapNotify of a top-level window that is not override-redirect
+ * (menus and tooltips are) and returns the time it was read. */
+static double wait_for_map(Display *display, double started)
+{
+    const int fd = ConnectionNumber(display);
+    for (;;) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MapNotify && !event.xmap.override_redirect
+                && event.xmap.event == DefaultRootWindow(display))
+                return now_ms();
+        }
+        const double left = TimeoutMs - (now_ms() - started);
+        if (left <= 0) {
+            fprintf(stderr, "xmapwatch: no window was mapped within %.0f ms\n", TimeoutMs);
+            exit(3);
+        }
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(fd, &readable);
+        struct timeval wait = {(time_t)(left / 1000), (suseconds_t)((long)left % 1000 * 1000)};
+        if (select(fd + 1, &readable, NULL, NULL, &wait) < 0 && errno != EINTR) {
+            perror("xmapwatch: select");
+            exit(2);
+        }
+    }
+}
+
+/* Processor time used so far by all threads of process `pid`, in ms, from the
+ * scheduler's own nanosecond count. */
+static double cpu_ms(pid_t pid)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/task", (int)pid);
+    DIR *tasks = opendir(path);
+    if (!tasks)
+        return -1;
+    double total = 0;
+    struct dirent *task;
+    while ((task = readdir(tasks))) {
+        if (task->d_name[0] == '.')
+            continue;
+        char stat_path[300];
+        snprintf(stat_path, sizeof stat_path, "%s/%s/schedstat", path, task->d_name);
+        FILE *stat = fopen(stat_path, "r");
+        unsigned long long ns = 0;
+        if (stat) {
+            if (fscanf(stat, "%llu", &ns) == 1)
+                total += ns / 1e6;
+            fclose(stat);
+        }
+    }
+    closedir(tasks);
+    return total;
+}
+
+static int launch(char **argv)
+{
+    Display *display = open_display();
+    watch_maps(display);
+    const double started = now_ms();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        perror("xmapwatch: fork");
+        return 2;
+    }
+    if (pid == 0) {
+        close(ConnectionNumber(display));
+        /* Whoever reads our answer must not wait for the program's output. */
+        if (!freopen("/dev/null", "w", stdout))
+            _exit(126);
+        execvp(argv[0], argv);
+        perror("xmapwatch: exec");
+        _exit(127);
+    }
+    const double mapped = wait_for_map(display, started);
+    printf("%d %.2f %.2f\n", (int)pid, mapped - started, cpu_ms(pid));
+    return 0;
+}
+
+static int click(int x, int y)
+{
+    Display *display = open_display();
+    int event_base, error_base, major, minor;
+    if (!XTestQueryExtension(display, &event_base, &error_base, &major, &minor)) {
+        fprintf(stderr, "xmapwatch: the X server has no XTest extension\n");
+        return 2;
+    }
+    XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+    watch_maps(display); /* also waits until the pointer has moved */
+    const double started = now_ms();
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+    const double mapped = wait_for_map(display, started);
+    printf("%.2f\n", mapped - started);
+    return 0;
+}
+
+static int focus(const char *window)
+{
+    Display *display = open_display();
+    const Window target = strcmp(window, "none") == 0 ? None : (Window)strtoul(window, NULL, 0);
+    XSetInputFocus(display, target, RevertToNone, CurrentTime);
+    XSync(display, False);
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc >= 3 && strcmp(argv[1], "launch") == 0)
+        return launch(argv + 2);
+    if (argc == 4 && strcmp(argv[1], "click") == 0)
+        return click(atoi(argv[2]), atoi(argv[3]));
+    if (argc == 3 && strcmp(argv[1], "focus") == 0)
+        return focus(argv[2]);
+    fprintf(stderr, "usage: xmapwatch launch PROGRAM [ARGS...] | click X Y | focus WINDOW|none\n");
+    return 2;
+}

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Builds Mossvale and runs its benchmarks: start-up and memory, idle cost,
+# and the store on diaries of 1,000, 100,000 and 1,000,000 days. Prints one
+# table (also kept in BUILD/bench-results.md). Takes a few minutes; the big
+# diaries are made once and kept in BUILD/bench-data/.
+#
+#   scripts/bench.sh            build into build/ and measure
+#   BUILD_DIR=other scripts/bench.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+BUILD=${BUILD_DIR:-build}
+
+./scripts/install-deps.sh
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD" -j2 >/dev/null
+BUILD=$(cd "$BUILD" && pwd)
+export LC_ALL=C.UTF-8
+
+ROWS=$(mktemp)
+trap 'rm -f "$ROWS"' EXIT
+
+# --- The store --------------------------------------------------------------
+
+echo "Store: making the big diaries (once) and timing its steps..." >&2
+mkdir -p "$BUILD/bench-data"
+diaries=()
+for days in 1000 100000 1000000; do
+  diary="$BUILD/bench-data/diary-$days.sql"
+  if [ ! -e "$diary" ] || [ "$BUILD/mossvale-bench-diary" -nt "$diary" ]; then
+    rm -f "$diary"
+    "$BUILD/mossvale-bench-diary" "$days" "$diary"
+  fi
+  diaries+=("$diary")
+done
+"$BUILD/mossvale-store-bench" "${diaries[@]}" | awk -F'\t' '
+  NR == 1 { next }
+  {
+    goal = "-"
+    if ($2 == "load" && $1 == 1000000) goal = "< 1000 us"
+    printf "ROW|store, %s days|%s: median / p99, us (%s runs)|%s / %s|-|-|%s\n", $1, $2, $5, $3, $4, goal
+  }' >>"$ROWS"
+
+# --- Windows and idle, under their own X server -----------------------------
+
+echo "Windows: start-up and idle under Xvfb..." >&2
+xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
+  "$1/window_bench.sh" "$2" 9 && "$1/idle_bench.sh" "$2" 10' _ "$ROOT/bench" "$BUILD" \
+  2> >(grep -v "^QStandardPaths" >&2) | grep '^ROW|' >>"$ROWS"
+
+# --- The table --------------------------------------------------------------
+
+{
+  echo "Measured $(date '+%Y-%m-%d %H:%M %Z') on $(nproc) x $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)," \
+    "$(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo) RAM, $(uname -sr)," \
+    "Qt $(qtpaths6 --qt-version 2>/dev/null || echo 6), SQLite $(sqlite3 --version | cut -d' ' -f1), Xvfb 1024x768x24;" \
+    "load average at the end $(cut -d' ' -f1-3 /proc/loadavg)."
+  echo
+  echo "| Benchmark | Figure | Mossvale | Floor | Mossvale / floor | Goal |"
+  echo "|---|---|---|---|---|---|"
+  awk -F'|' '{ line = "|"; for (i = 2; i <= NF; i++) line = line " " $i " |"; print line }' "$ROWS"
+} | tee "$BUILD/bench-results.md"
