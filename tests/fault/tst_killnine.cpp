@@ -97,7 +97,7 @@ private slots:
 
         qInfo().noquote() << QStringLiteral(
                                  "kill -9: %1 runs, %2 entries acknowledged, %3 lost, %4 integrity failures, "
-                                 "%5 kills in the middle of a change (journal left), %6 entries stored but "
+                                 "%5 kills left a journal (inside a change or the opening's write probe), %6 entries stored but "
                                  "not yet printed, %7 ms")
                                  .arg(Runs)
                                  .arg(acknowledged.size())

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang into BUILD-FOLDER, runs every crash kept
+# in regressions/ once, then fuzzes each target for SECONDS from its seed
+# corpus. New crashes land in BUILD-FOLDER as crash-<target>-*: keep each one
+# in regressions/<target>/ once it is fixed.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+out="${1:?usage: run-fuzz.sh BUILD-FOLDER [SECONDS]}"
+seconds="${2:-30}"
+
+if ! command -v clang++ >/dev/null; then
+  echo "clang++ is missing: scripts/install-deps.sh installs it" >&2
+  exit 1
+fi
+cmake -S "$here" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$out" -j2
+
+for target in querytext datetext; do
+  fuzzer="$out/fuzz_$target"
+  shopt -s nullglob
+  kept=("$here/regressions/$target"/*)
+  shopt -u nullglob
+  if [ ${#kept[@]} -gt 0 ]; then
+    echo "== $target: ${#kept[@]} kept crashes replayed"
+    "$fuzzer" "${kept[@]}" >"$out/replay-$target.log" 2>&1 || { tail -n 60 "$out/replay-$target.log" >&2; exit 1; }
+  fi
+  echo "== $target: fuzzing for $seconds s"
+  mkdir -p "$out/corpus-$target"
+  log="$out/fuzz-$target.log"
+  status=0
+  "$fuzzer" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len=256 \
+    -print_final_stats=1 -artifact_prefix="$out/crash-$target-" \
+    "$out/corpus-$target" "$here/corpus/$target" >"$log" 2>&1 || status=$?
+  grep -E '^(stat::number_of_executed_units|stat::new_units_added|#[0-9]+ +DONE|INFO: seed corpus)' "$log" || true
+  echo "corpus: $(ls "$here/corpus/$target" | wc -l) seeds, $(ls "$out/corpus-$target" | wc -l) found"
+  if [ "$status" -ne 0 ]; then
+    tail -n 60 "$log" >&2
+    exit "$status"
+  fi
+done
