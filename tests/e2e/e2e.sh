@@ -5,7 +5,8 @@
 # and a picture of the screen is kept.
 #
 #   e2e.sh MOSSVALE MOSSVALE_ADMIN SCREENSHOT_FOLDER
-set -euo pipefail
+set -Eeuo pipefail
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 if [ $# -ne 3 ]; then
   echo "usage: $0 MOSSVALE MOSSVALE_ADMIN SCREENSHOT_FOLDER" >&2
@@ -113,7 +114,7 @@ shoot password-window
 step "an empty password is refused"
 click_in "$form3" 112 88
 answer_message_box empty-password
-form3_window >/dev/null || fail "the password window went away after an empty password"
+still_there form3_window "the password window went away after an empty password"
 
 step "a wrong password is refused"
 click_in "$form3" 108 57
@@ -121,7 +122,7 @@ type_to "$form3" "not-the-password"
 shoot wrong-password-typed
 click_in "$form3" 112 88
 answer_message_box wrong-password
-form3_window >/dev/null || fail "the password window went away after a wrong password"
+still_there form3_window "the password window went away after a wrong password"
 no_form1 || fail "a wrong password opened the main window"
 expect_sql "select pass from admin" "$FIRST_HASH" "a refused password changed the file"
 

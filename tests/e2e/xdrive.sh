@@ -77,11 +77,23 @@ no_form1() { ! form1_window >/dev/null; }
 no_form2() { ! form2_window >/dev/null; }
 no_form3() { ! form3_window >/dev/null; }
 
-# Waits for the window that finder $1 names, and prints its id.
+# Waits for the window that finder $1 names, and prints its id. The id is
+# taken from the same look that found it: a second look could meet a passing
+# X error of xdotool and find nothing.
 wait_window() {
-  local finder=$1 what=$2 timeout_ms=${3:-10000}
-  poll "$timeout_ms" "$finder" >/dev/null || fail "$what did not appear within ${timeout_ms} ms"
-  "$finder"
+  local finder=$1 what=$2 timeout_ms=${3:-10000} id
+  local deadline=$(($(now_ms) + timeout_ms))
+  until id=$("$finder") && [ -n "$id" ]; do
+    (($(now_ms) >= deadline)) && fail "$what did not appear within ${timeout_ms} ms"
+    sleep 0.05
+  done
+  echo "$id"
+}
+
+# Checks that the window that finder $1 names is still there, looking again
+# for a moment in case one look meets a passing X error.
+still_there() {
+  poll 2000 "$1" >/dev/null || fail "$2"
 }
 
 # Waits until the test $1 (a command line, split at blanks) succeeds.
