@@ -1,5 +1,6 @@
 #include "adminio.h"
 
+#include "progressline.h"
 #include "storeerror.h"
 
 #include <SQLiteCpp/Exception.h>
@@ -10,6 +11,7 @@ namespace AdminIo {
 
 void message(const QString &text)
 {
+    ProgressLine::wipeShown();
     const QByteArray line = text.toUtf8() + '\n';
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
 }

@@ -138,6 +138,7 @@ int runExport(const ExportOptions &options)
                              .arg(entry.date->iso()));
         sink.add(*entry.date, QByteArrayView(entry.decodedText().toUtf8()));
     });
+    progress.finish();
     sink.finish();
 
     AdminIo::message(QStringLiteral("Exported %1%2.")

@@ -3,6 +3,7 @@
 #include "dayfiles.h"
 #include "jsonformat.h"
 #include "markdownformat.h"
+#include "progressline.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,7 +120,9 @@ ImportSource readFolder(const QString &path)
         return a.fileName < b.fileName; // "….txt" and "….md" of one day
     });
     source.entries.reserve(files.size());
+    ProgressLine progress(QStringLiteral("reading"), files.size());
     for (const DayFile &file : std::as_const(files)) {
+        progress.advance(source.entries.size());
         const QString filePath = path + u'/' + file.fileName;
         std::optional<QByteArray> text = readDayFile(filePath);
         if (!text) { // a folder with a day's name

@@ -5,8 +5,12 @@
 #include <cstdio>
 
 namespace {
+
 constexpr qint64 QuietMs = 1000;
 constexpr qint64 RefreshMs = 200;
+
+bool lineShowing = false;
+
 } // namespace
 
 ProgressLine::ProgressLine(QString label, qint64 total)
@@ -17,10 +21,7 @@ ProgressLine::ProgressLine(QString label, qint64 total)
 
 ProgressLine::~ProgressLine()
 {
-    if (m_shown) {
-        std::fputs("\r\033[K", stderr);
-        std::fflush(stderr);
-    }
+    finish();
 }
 
 void ProgressLine::advance(qint64 done)
@@ -28,7 +29,7 @@ void ProgressLine::advance(qint64 done)
     if (!m_terminal || m_total <= 0)
         return;
     const qint64 now = m_clock.elapsed();
-    if (now < QuietMs || (m_shown && now - m_shownAt < RefreshMs))
+    if (now < QuietMs || (lineShowing && now - m_shownAt < RefreshMs))
         return;
     const QByteArray line = QStringLiteral("\r%1: %2% (%3 of %4)")
                                 .arg(m_label)
@@ -38,6 +39,21 @@ void ProgressLine::advance(qint64 done)
                                 .toUtf8();
     std::fputs(line.constData(), stderr);
     std::fflush(stderr);
-    m_shown = true;
+    lineShowing = true;
     m_shownAt = now;
+}
+
+void ProgressLine::finish()
+{
+    m_total = 0;
+    wipeShown();
+}
+
+void ProgressLine::wipeShown()
+{
+    if (!lineShowing)
+        return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    lineShowing = false;
 }

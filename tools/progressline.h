@@ -5,7 +5,8 @@
 
 // A line on standard error that tells how far a long piece of work has come.
 // It appears only when standard error is a terminal and the work has taken
-// more than a second, and it is wiped when the work ends.
+// more than a second, and it is wiped when the work ends or a message is
+// written, so that it never mixes with other text.
 class ProgressLine
 {
 public:
@@ -15,12 +16,15 @@ public:
     ProgressLine &operator=(const ProgressLine &) = delete;
 
     void advance(qint64 done);
+    void finish();
+
+    // Wipes the line that is showing, if any; the next advance redraws it.
+    static void wipeShown();
 
 private:
     QString m_label;
     qint64 m_total;
     bool m_terminal;
-    bool m_shown = false;
-    qint64 m_shownAt = 0;
+    qint64 m_shownAt = -1;
     QElapsedTimer m_clock;
 };

@@ -51,8 +51,13 @@ TextSearch::TextSearch(const QStringList &words)
 
 qsizetype TextSearch::findBytes(QByteArrayView haystack, const Word &word)
 {
-    if (word.kind == Kind::Exact)
-        return haystack.indexOf(word.bytes);
+    if (word.kind == Kind::Exact) {
+        // The C library's memmem is several times quicker here than a
+        // general search, which counts with a diary of many years.
+        const void *at = ::memmem(haystack.data(), static_cast<size_t>(haystack.size()), word.bytes.constData(),
+                                  static_cast<size_t>(word.bytes.size()));
+        return at ? static_cast<const char *>(at) - haystack.data() : -1;
+    }
 
     const char *data = haystack.data();
     const qsizetype length = word.bytes.size();
