@@ -3,13 +3,16 @@
 # enter label to the main window, and peak memory, for Mossvale and for the
 # floor (a bare Qt window), run alternately. Needs an X server ($DISPLAY).
 #
-#   window_bench.sh BUILD_FOLDER [RUNS]
+#   window_bench.sh BUILD_FOLDER [RUNS [BIG_DIARY]]
 #
+# With BIG_DIARY (a diary made by mossvale-bench-diary), one more run opens
+# the main window and the new entry window on it.
 # Prints ROW lines for scripts/bench.sh.
 set -euo pipefail
 
 BUILD=$(cd "$1" && pwd)
 RUNS=${2:-7}
+BIG_DIARY=${3:-}
 HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=benchlib.sh
 . "$HERE/benchlib.sh"
@@ -22,7 +25,7 @@ trap 'for p in "${PIDS[@]}"; do stop_process "$p"; done; rm -rf "$WORK"' EXIT
 
 prepare_diary_folder "$WORK/diary" "$BUILD/mossvale" "$BUILD/mossvale-admin" "$PASSWORD"
 
-gate_map=() gate_cpu=() floor_map=() floor_cpu=() floor_click=() floor_rss=() moss_map=() moss_cpu=() moss_click=() moss_rss=()
+gate_map=() gate_cpu=() floor_map=() floor_cpu=() floor_click=() floor_rss=() moss_map=() moss_cpu=() moss_click=() moss_rss=() moss_write=()
 
 # One round: returns its figures in the arrays above. The first round only
 # warms the disk cache and is not counted.
@@ -56,7 +59,16 @@ round() {
   wait_window_of_pid "$pid" 602 430 >/dev/null
   sleep 1
   $keep && moss_click+=("$ms") && moss_rss+=("$(peak_rss_mb "$pid")")
+  ms=$(click_write_label "$pid")
+  $keep && moss_write+=("$ms")
   stop_process "$pid"
+}
+
+# Clicks the write label of the main window of process $1; prints the time to
+# the new entry window's map.
+click_write_label() {
+  eval "$(xdotool getwindowgeometry --shell "$(window_of_pid "$1" 602 430)")"
+  "$WATCH" click $((X + 368)) $((Y + 72))
 }
 
 round false
@@ -69,9 +81,15 @@ echo "CPU until map: floor ${floor_cpu[*]} | mossvale ${moss_cpu[*]}" >&2
 echo "floor with the password window's content: map ${gate_map[*]} | CPU ${gate_cpu[*]}" >&2
 echo "click runs: floor ${floor_click[*]} | mossvale ${moss_click[*]}" >&2
 echo "peak RSS: floor ${floor_rss[*]} | mossvale ${moss_rss[*]}" >&2
+echo "write label to new entry window: ${moss_write[*]}" >&2
+
+# The fastest run is the one least disturbed by other work on the machine.
+fastest() { printf '%s\n' "$@" | sort -g | head -1; }
 
 m=$(median "${moss_map[@]}") f=$(median "${floor_map[@]}")
 row "start-up" "exec to first map, ms (median of $RUNS)" "$m" "$f" "$(ratio "$m" "$f")" "<= 1.15x floor"
+m=$(fastest "${moss_map[@]}") f=$(fastest "${floor_map[@]}")
+row "start-up" "exec to first map, ms (fastest of $RUNS)" "$m" "$f" "$(ratio "$m" "$f")" "<= 1.15x floor"
 m=$(median "${moss_cpu[@]}") f=$(median "${floor_cpu[@]}")
 row "start-up" "CPU time used until first map, ms (median of $RUNS)" "$m" "$f" "$(ratio "$m" "$f")" "-"
 m=$(median "${moss_map[@]}") f=$(median "${gate_map[@]}")
@@ -82,3 +100,23 @@ m=$(median "${moss_click[@]}") f=$(median "${floor_click[@]}")
 row "start-up" "enter click to main window map, ms (median of $RUNS)" "$m" "$f" "$(ratio "$m" "$f")" "-"
 m=$(median "${moss_rss[@]}") f=$(median "${floor_rss[@]}")
 row "start-up" "peak RSS, MB (median of $RUNS)" "$m" "$f" "$(ratio "$m" "$f")" "<= 1.3x floor"
+row "start-up" "write label to new entry window map, ms (median of $RUNS)" "$(median "${moss_write[@]}")" "-" "-" "-"
+
+if [ -n "$BIG_DIARY" ]; then
+  days=$(sqlite3 "$BIG_DIARY" "SELECT count(*) FROM yz")
+  mkdir "$WORK/big"
+  cp "$BUILD/mossvale" "$WORK/big/mossvale"
+  ln "$BIG_DIARY" "$WORK/big/data.sql" 2>/dev/null || cp "$BIG_DIARY" "$WORK/big/data.sql"
+  read -r pid ms _ < <("$WATCH" launch "$WORK/big/mossvale")
+  PIDS+=("$pid")
+  read -r click < <(type_password "$pid" bench)
+  # The password window opens the diary right after its first map.
+  sleep 5
+  click_ms=$("$WATCH" click $click)
+  wait_window_of_pid "$pid" 602 430 >/dev/null
+  sleep 0.5
+  write_ms=$(click_write_label "$pid")
+  stop_process "$pid"
+  row "start-up, $days days" "exec to first map / enter click to main window / write label to new entry window, ms (1 run)" \
+    "$ms / $click_ms / $write_ms" "-" "-" "-"
+fi
