@@ -8,7 +8,9 @@
 #include "faultsupport.h"
 #include "form1.h"
 #include "form2.h"
+#include "form3.h"
 #include "testsupport.h"
+#include "windowflow.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -64,6 +66,29 @@ private slots:
         QVERIFY(setMode(unwritable, what == Unwritable::File ? 0644 : 0755));
         if (!errors.isEmpty())
             qInfo().noquote() << "run-time error" << errors.first().first << errors.first().second;
+    }
+
+    // A file the user may not even read is told as such, and left alone.
+    void unreadableFileIsTold()
+    {
+        QTemporaryDir dir;
+        const QString path = makeDiary(dir.path());
+        const QByteArray bytesBefore = bytesOf(path);
+        QVERIFY(setMode(path, 0));
+        App::setFolderForTesting(dir.path());
+        ScriptedBoxes boxes;
+        WindowFlow flow;
+        flow.start();
+        QCOMPARE(boxes.messages.size(), 1);
+        qInfo().noquote() << boxes.messages.first();
+        QVERIFY(boxes.messages.first().contains(path));
+        QVERIFY(boxes.messages.first().contains(QStringLiteral("也许没有读取它的权限")));
+        QVERIFY(boxes.messages.first().contains(QStringLiteral("没有权限读取日记文件")));
+        QVERIFY(setMode(path, 0644));
+        QCOMPARE(bytesOf(path), bytesBefore);
+        QCOMPARE(namesIn(dir.path()), QStringList{QStringLiteral("data.sql")});
+        flow.passwordWindow()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void folderTurnsReadOnlyWhileRunning_data()
