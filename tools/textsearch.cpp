@@ -34,6 +34,23 @@ const char *nextOf(const char *from, const char *end, char lower, char upper)
     return b ? b : a;
 }
 
+// The longest run of ASCII letters and digits in the word, in lower case.
+QByteArray longestAsciiRun(const QString &word)
+{
+    QByteArray longest;
+    QByteArray run;
+    for (const QChar c : word + u' ') {
+        if (c.unicode() < 0x80 && c.isLetterOrNumber()) {
+            run += lowerAscii(static_cast<char>(c.unicode()));
+            continue;
+        }
+        if (run.size() > longest.size())
+            longest = run;
+        run.clear();
+    }
+    return longest;
+}
+
 } // namespace
 
 TextSearch::TextSearch(const QStringList &words)
@@ -41,34 +58,37 @@ TextSearch::TextSearch(const QStringList &words)
     for (const QString &word : words) {
         const bool caseless = word.toCaseFolded() == word && word.toUpper() == word;
         Word entry{caseless ? Kind::Exact : isAscii(word) ? Kind::AsciiNoCase : Kind::UnicodeNoCase,
-                   word.toUtf8(), word};
+                   word.toUtf8(), word, {}};
         if (entry.kind == Kind::AsciiNoCase)
             entry.bytes = entry.bytes.toLower();
+        if (entry.kind == Kind::UnicodeNoCase)
+            entry.asciiPart = longestAsciiRun(word);
         m_needsDecoding = m_needsDecoding || entry.kind == Kind::UnicodeNoCase;
         m_words.append(entry);
     }
 }
 
-qsizetype TextSearch::findBytes(QByteArrayView haystack, const Word &word)
+qsizetype TextSearch::findExact(QByteArrayView haystack, QByteArrayView bytes)
 {
-    if (word.kind == Kind::Exact) {
-        // The C library's memmem is several times quicker here than a
-        // general search, which counts with a diary of many years.
-        const void *at = ::memmem(haystack.data(), static_cast<size_t>(haystack.size()), word.bytes.constData(),
-                                  static_cast<size_t>(word.bytes.size()));
-        return at ? static_cast<const char *>(at) - haystack.data() : -1;
-    }
+    // The C library's memmem is several times quicker here than a general
+    // search, which counts with a diary of many years.
+    const void *at = ::memmem(haystack.data(), static_cast<size_t>(haystack.size()), bytes.data(),
+                              static_cast<size_t>(bytes.size()));
+    return at ? static_cast<const char *>(at) - haystack.data() : -1;
+}
 
+qsizetype TextSearch::findAsciiNoCase(QByteArrayView haystack, QByteArrayView lowerBytes)
+{
     const char *data = haystack.data();
-    const qsizetype length = word.bytes.size();
+    const qsizetype length = lowerBytes.size();
     if (haystack.size() < length)
         return -1;
     const char *end = data + haystack.size() - length + 1;
-    const char first = word.bytes[0];
+    const char first = lowerBytes[0];
     for (const char *at = nextOf(data, end, first, upperAscii(first)); at;
          at = nextOf(at + 1, end, first, upperAscii(first))) {
         qsizetype i = 1;
-        while (i < length && lowerAscii(at[i]) == word.bytes[i])
+        while (i < length && lowerAscii(at[i]) == lowerBytes[i])
             ++i;
         if (i == length)
             return at - data;
@@ -78,30 +98,36 @@ qsizetype TextSearch::findBytes(QByteArrayView haystack, const Word &word)
 
 qsizetype TextSearch::find(QByteArrayView utf8) const
 {
-    QString decoded;
-    if (m_needsDecoding)
-        decoded = QString::fromUtf8(utf8);
-
+    // First what the bytes can tell, so that most entries are never decoded.
     qsizetype firstByte = -1;
+    for (const Word &word : m_words) {
+        qsizetype at = 0;
+        if (word.kind == Kind::Exact)
+            at = findExact(utf8, word.bytes);
+        else if (word.kind == Kind::AsciiNoCase)
+            at = findAsciiNoCase(utf8, word.bytes);
+        else if (!word.asciiPart.isEmpty())
+            at = findAsciiNoCase(utf8, word.asciiPart);
+        if (at < 0)
+            return -1;
+        if (&word == &m_words.first() && word.kind != Kind::UnicodeNoCase)
+            firstByte = at;
+    }
+    if (!m_needsDecoding)
+        return QString::fromUtf8(utf8.first(firstByte)).size();
+
+    const QString decoded = QString::fromUtf8(utf8);
     qsizetype firstChar = -1;
     for (const Word &word : m_words) {
-        if (word.kind == Kind::UnicodeNoCase) {
-            const qsizetype at = decoded.indexOf(word.text, 0, Qt::CaseInsensitive);
-            if (at < 0)
-                return -1;
-            if (firstChar < 0 && firstByte < 0)
-                firstChar = at;
-        } else {
-            const qsizetype at = findBytes(utf8, word);
-            if (at < 0)
-                return -1;
-            if (firstChar < 0 && firstByte < 0)
-                firstByte = at;
-        }
+        if (word.kind != Kind::UnicodeNoCase)
+            continue;
+        const qsizetype at = decoded.indexOf(word.text, 0, Qt::CaseInsensitive);
+        if (at < 0)
+            return -1;
+        if (&word == &m_words.first())
+            firstChar = at;
     }
-    if (firstByte >= 0)
-        return QString::fromUtf8(utf8.first(firstByte)).size();
-    return firstChar;
+    return firstByte >= 0 ? QString::fromUtf8(utf8.first(firstByte)).size() : firstChar;
 }
 
 QString TextSearch::excerpt(QStringView text, qsizetype at, qsizetype width)

@@ -33,8 +33,12 @@ private:
         Kind kind;
         QByteArray bytes; // UTF-8; in lower case for AsciiNoCase
         QString text;
+        // For UnicodeNoCase: the word's longest run of ASCII letters, in lower
+        // case. A text without it cannot hold the word and is not decoded.
+        QByteArray asciiPart;
     };
-    static qsizetype findBytes(QByteArrayView haystack, const Word &word);
+    static qsizetype findExact(QByteArrayView haystack, QByteArrayView bytes);
+    static qsizetype findAsciiNoCase(QByteArrayView haystack, QByteArrayView lowerBytes);
     QList<Word> m_words;
     bool m_needsDecoding = false;
 };
