@@ -8,7 +8,6 @@
 #include "password.h"
 #include "windowlook.h"
 
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QProxyStyle>
 
