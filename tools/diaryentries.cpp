@@ -19,26 +19,12 @@ auto asStoreError(Fn &&fn) -> decltype(fn())
     }
 }
 
-const char *queryFor(EntryOrder order)
-{
-    switch (order) {
-    case EntryOrder::OldestFirst:
-        return "SELECT rowid, yz, date FROM yz ORDER BY date, rowid";
-    case EntryOrder::NewestFirst:
-        return "SELECT rowid, yz, date FROM yz ORDER BY date DESC, rowid DESC";
-    case EntryOrder::ByRow:
-        break;
-    }
-    return "SELECT rowid, yz, date FROM yz ORDER BY rowid";
-}
-
 } // namespace
 
-void forEachEntry(SQLite::Database &db, EntryOrder order,
-                  const std::function<void(const DiaryEntry &)> &visit)
+void forEachEntry(SQLite::Database &db, const std::function<void(const DiaryEntry &)> &visit)
 {
     asStoreError([&] {
-        SQLite::Statement query(db, queryFor(order));
+        SQLite::Statement query(db, "SELECT rowid, yz, date FROM yz ORDER BY date, rowid");
         DiaryEntry entry;
         while (query.executeStep()) {
             entry.row = query.getColumn(0).getInt64();

@@ -29,12 +29,8 @@ struct DiaryEntry
     QString decodedText() const { return QString::fromUtf8(text); }
 };
 
-enum class EntryOrder { OldestFirst, NewestFirst, ByRow };
-
-// Visits every row of yz: by date (rows of one date in row order), or in row
-// order, which reads the file front to back. Throws StoreError when the file
-// is no diary.
-void forEachEntry(SQLite::Database &db, EntryOrder order,
-                  const std::function<void(const DiaryEntry &)> &visit);
+// Visits every row of yz by date, rows of one date in row order. Throws
+// StoreError when the file is no diary.
+void forEachEntry(SQLite::Database &db, const std::function<void(const DiaryEntry &)> &visit);
 
 qint64 entryCount(SQLite::Database &db);

@@ -110,7 +110,7 @@ DiaryStats computeStats(SQLite::Database &db, const QDate &today)
             stats.longestRun = {days, runStart, previous};
     };
 
-    forEachEntry(db, EntryOrder::OldestFirst, [&](const DiaryEntry &entry) {
+    forEachEntry(db, [&](const DiaryEntry &entry) {
         ++stats.entries;
         if (!entry.date) {
             ++stats.undatedRows;

@@ -122,7 +122,7 @@ int runExport(const ExportOptions &options)
     ExportSink sink(format, options.out);
     QStringList undated;
     qint64 done = 0;
-    forEachEntry(*db, EntryOrder::OldestFirst, [&](const DiaryEntry &entry) {
+    forEachEntry(*db, [&](const DiaryEntry &entry) {
         progress.advance(++done);
         if (!entry.date) {
             undated << (entry.storedDate.isEmpty() ? QStringLiteral("Null") : QString::fromUtf8(entry.storedDate));
