@@ -187,10 +187,14 @@ void Form1::Label6_Click()
         if (written) {
             const QVariant text = entry.Fields(QStringLiteral("yz")).Value();
             written = text.isValid() && text.toString() != QString();
-            if (written)
-                Text1->setPlainText(entry.Fields(QStringLiteral("yz")).Value().toString());
+            if (written) {
+                const QString stored = entry.Fields(QStringLiteral("yz")).Value().toString();
+                Text1->setPlainText(stored);
+                m_shownEntry = ShownEntry{stored, textAreaText(Text1)};
+            }
         }
         if (!written) {
+            m_shownEntry.reset();
             MsgBox(Label4->text() + DayNotWrittenSuffix);
             Text1->setPlainText(QString());
         }
@@ -216,16 +220,20 @@ bool Form1::loadedEntryIsShown(const QString &noEntryMessage)
 void Form1::edit_Click()
 {
     runHandler([this] {
-        if (Text1->toPlainText().isEmpty()) {
+        const QString areaText = textAreaText(Text1);
+        if (areaText.isEmpty()) {
             MsgBox(EmptyCannotModifyMessage);
             return;
         }
         if (!loadedEntryIsShown(NoEntryCannotModifyMessage))
             return;
+        const QString text = m_shownEntry ? m_shownEntry->textToStore(areaText) : areaText;
         OpenResult &entry = Data1.Recordset();
         entry.Edit();
-        entry.Fields(QStringLiteral("yz")).setValue(Text1->toPlainText());
+        entry.Fields(QStringLiteral("yz")).setValue(text);
         entry.Update();
+        if (m_shownEntry)
+            m_shownEntry = ShownEntry{text, areaText};
         Data1.Refresh();
         MsgBox(ModifiedMessage);
     });
@@ -234,7 +242,7 @@ void Form1::edit_Click()
 void Form1::Label2_Click()
 {
     runHandler([this] {
-        if (Text1->toPlainText().isEmpty()) {
+        if (textAreaText(Text1).isEmpty()) {
             MsgBox(EmptyCannotDeleteMessage);
             return;
         }

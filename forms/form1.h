@@ -1,10 +1,12 @@
 #pragma once
 
 #include "datacontrol.h"
+#include "textarea.h"
 
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 
 class ClickLabel;
 class QCalendarWidget;
@@ -75,4 +77,7 @@ private:
     // True from a click on the date label until the go label loads a day: the
     // loaded entry is then just the diary's first row, not the day on show.
     bool m_wholeDiaryOpen = false;
+    // The entry the go label last put into the text area, so that overwriting
+    // an untouched entry keeps it exactly as stored.
+    std::optional<ShownEntry> m_shownEntry;
 };

@@ -4,6 +4,7 @@
 #include "boxes.h"
 #include "datetext.h"
 #include "failurepolicy.h"
+#include "textarea.h"
 #include "windowlook.h"
 
 #include <QDateTime>
@@ -89,7 +90,7 @@ void Form2::Command1_Click()
         OpenResult &today = Data1.Recordset();
         if (today.BOF() || today.EOF_()) {
             today.AddNew();
-            today.Fields(QStringLiteral("yz")).setValue(Text1->toPlainText());
+            today.Fields(QStringLiteral("yz")).setValue(textAreaText(Text1));
             today.Fields(QStringLiteral("date")).setValue(QDate::currentDate().startOfDay());
             today.Update();
         } else {

@@ -282,6 +282,39 @@ private slots:
         QCOMPARE(diary->entryCount(), rowsBefore - 1);
     }
 
+    // What the user left untouched is stored as it was; an entry with CRLF
+    // breaks keeps them when it is edited.
+    void overwritingKeepsTheEntrysOwnText_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("CRLF, untouched") << "a\r\nb\r\n" << QString() << "a\r\nb\r\n";
+        QTest::newRow("CRLF, edited") << "a\r\nb" << "!" << "a\r\nb!";
+        QTest::newRow("CR, untouched") << "a\rb" << QString() << "a\rb";
+        QTest::newRow("mixed breaks, edited") << "a\r\nb\nc" << "!" << "a\nb\nc!";
+        QTest::newRow("no-break space, edited") << "a\u00a0b" << "!" << "a\u00a0b!";
+    }
+    void overwritingKeepsTheEntrysOwnText()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, edit);
+        QFETCH(QString, expected);
+        const QDate day(2022, 8, 9);
+        diary->addEntry(today, QStringLiteral("today"));
+        diary->addEntry(day, stored);
+        auto form = openMainWindow();
+        loadDay(*form, day);
+        if (!edit.isEmpty()) {
+            form->Text1->setFocus();
+            form->Text1->moveCursor(QTextCursor::End);
+            QTest::keyClicks(form->Text1, edit);
+        }
+        QTest::mouseClick(form->edit, Qt::LeftButton);
+        QCOMPARE(boxes->messages, QStringList{Form1::ModifiedMessage});
+        QCOMPARE(diary->entriesOn(day), QList<QVariant>{expected});
+    }
+
     void noLoadedEntry_data()
     {
         QTest::addColumn<QString>("state");

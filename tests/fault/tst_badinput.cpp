@@ -13,6 +13,7 @@
 #include "form3.h"
 #include "password.h"
 #include "testsupport.h"
+#include "textarea.h"
 #include "windowflow.h"
 
 #include <QElapsedTimer>
@@ -64,8 +65,8 @@ class TestBadInput : public QObject
     Q_OBJECT
 
     // The rows of every entry test: the text, and whether a text area gives
-    // back what it was given (QPlainTextEdit turns CR, CRLF, U+2028 and
-    // U+2029 into LF and a no-break space into a blank).
+    // back what it was given (a text area shows CR and CRLF breaks, and
+    // U+2029, as line breaks, which read back as LF).
     static void entryRows()
     {
         QTest::addColumn<QString>("text");
@@ -82,8 +83,9 @@ class TestBadInput : public QObject
         QTest::newRow("brackets and percent") << QStringLiteral("[date] %s %n \\ ` $1 ?1 :name @x") << true;
         QTest::newRow("tabs and blanks") << QStringLiteral("\t leading\ttrailing \t") << true;
         QTest::newRow("NUL inside") << QStringLiteral("before") + QChar(u'\0') + QStringLiteral("after") << true;
-        QTest::newRow("line and paragraph separators") << QStringLiteral("a\u2028b\u2029c") << false;
-        QTest::newRow("no-break space") << QStringLiteral("a\u00a0b") << false;
+        QTest::newRow("line separator") << QStringLiteral("a\u2028b") << true;
+        QTest::newRow("paragraph separator") << QStringLiteral("b\u2029c") << false;
+        QTest::newRow("no-break space") << QStringLiteral("a\u00a0b") << true;
     }
 
     static void passwordRows()
@@ -148,7 +150,7 @@ private slots:
         clock.start();
         QVERIFY(withNewEntryWindow(form, [&](Form2 *window) {
             window->Text1->setPlainText(text); // as pasted
-            shown = window->Text1->toPlainText();
+            shown = textAreaText(window->Text1);
             QTest::mouseClick(window->Command1, Qt::LeftButton);
         }));
         qInfo() << "saved" << text.toUtf8().size() << "bytes in" << clock.elapsed() << "ms";
@@ -156,8 +158,7 @@ private slots:
         // What the window held is what the file holds, to the byte.
         QCOMPARE(storedBytes(diary.path(), QDate::currentDate()), shown.toUtf8());
         if (!textAreaKeepsIt)
-            QEXPECT_FAIL("", "the text area turns CR, CRLF, U+2028/U+2029 into LF and U+00A0 into a blank",
-                         Continue);
+            QEXPECT_FAIL("", "the text area turns CR, CRLF and U+2029 into LF", Continue);
         QCOMPARE(shown, text);
     }
 
@@ -182,15 +183,12 @@ private slots:
         qInfo() << "shown" << text.toUtf8().size() << "bytes in" << clock.elapsed() << "ms";
         QCOMPARE(boxes.messages, QStringList());
         if (!textAreaKeepsIt)
-            QEXPECT_FAIL("", "the text area shows CR and CRLF as LF, U+00A0 as a blank", Continue);
-        QCOMPARE(form.Text1->toPlainText(), text);
+            QEXPECT_FAIL("", "the text area shows CR, CRLF and U+2029 as LF", Continue);
+        QCOMPARE(textAreaText(form.Text1), text);
 
-        // Overwriting without touching the text stores what the window shows.
+        // Overwriting without touching the text keeps the entry exactly.
         QTest::mouseClick(form.edit, Qt::LeftButton);
         QCOMPARE(boxes.messages, QStringList{Form1::ModifiedMessage});
-        QCOMPARE(storedBytes(diary.path(), day), form.Text1->toPlainText().toUtf8());
-        if (!textAreaKeepsIt)
-            QEXPECT_FAIL("", "an unchanged entry overwritten loses its CRs and no-break spaces", Continue);
         QCOMPARE(storedBytes(diary.path(), day), text.toUtf8());
         QCOMPARE(boxes.errors, (QList<QPair<int, QString>>()));
     }
