@@ -4,11 +4,13 @@
 #include "sqliteerror.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include <mutex>
 #include <string>
 
 namespace DiaryCheck {
@@ -78,16 +80,25 @@ void beforeOpening(const QString &path)
 
 void afterOpening(SQLite::Database &db, const QString &path)
 {
+    static std::mutex checkedLock;
+    static QSet<QString> checked;
+    const QString file = QFileInfo(path).canonicalFilePath();
     try {
-        SQLite::Statement check(db, "PRAGMA quick_check(" + std::to_string(FindingsQuoted) + ")");
-        QStringList findings;
-        while (check.executeStep()) {
-            const QString finding = QString::fromUtf8(check.getColumn(0).getText());
-            if (finding != QLatin1String("ok"))
-                findings << finding;
+        std::unique_lock lock(checkedLock);
+        if (!checked.contains(file)) {
+            lock.unlock();
+            SQLite::Statement check(db, "PRAGMA quick_check(" + std::to_string(FindingsQuoted) + ")");
+            QStringList findings;
+            while (check.executeStep()) {
+                const QString finding = QString::fromUtf8(check.getColumn(0).getText());
+                if (finding != QLatin1String("ok"))
+                    findings << finding;
+            }
+            if (!findings.isEmpty())
+                throw damaged(path, findings.join(QStringLiteral("; ")));
+            lock.lock();
+            checked.insert(file);
         }
-        if (!findings.isEmpty())
-            throw damaged(path, findings.join(QStringLiteral("; ")));
 
         for (const NeededField &needed : NeededFields) {
             if (!tableExists(db, needed.table))

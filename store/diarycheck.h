@@ -26,6 +26,9 @@ void beforeOpening(const QString &path);
 
 // On the opened connection: the file is a database, its pages pass the
 // engine's quick check, and the tables and fields the windows use are there.
+// The quick check reads the whole file, so it runs once per file in a run:
+// every window opens the diary anew, and a large diary would make each
+// opening as slow as the first.
 void afterOpening(SQLite::Database &db, const QString &path);
 
 // Asks the engine to start a change and rolls it back at once, so nothing
