@@ -12,10 +12,14 @@
 
 namespace {
 
+// Each connection lives on one thread, so SQLite need not lock it; a scan
+// reads each page once, so a small page cache saves memory it never reuses.
 std::unique_ptr<SQLite::Database> openForReading(const QString &path)
 {
-    return std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READONLY,
-                                              DiaryFile::BusyTimeoutMs);
+    auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX,
+                                                 DiaryFile::BusyTimeoutMs);
+    db->exec("PRAGMA cache_size = 64");
+    return db;
 }
 
 void scanPart(const QString &path, int part, qint64 first, qint64 last,
