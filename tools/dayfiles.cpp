@@ -1,7 +1,5 @@
 #include "dayfiles.h"
 
-#include <QRegularExpression>
-
 namespace DayFiles {
 
 QString name(const EntryDate &date, int occurrence)
@@ -10,17 +8,36 @@ QString name(const EntryDate &date, int occurrence)
     return date.iso() + number + QStringLiteral(".txt");
 }
 
+// Read by hand rather than by a pattern: a folder may hold many names.
 std::optional<Name> parse(const QString &fileName)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^([0-9]{4}-[0-9]{2}-[0-9]{2}(?:T[0-9]{2}:[0-9]{2}:[0-9]{2})?)(?:\.([2-9]|[1-9][0-9]+))?\.(?:txt|md)$)"));
-    const QRegularExpressionMatch match = pattern.match(fileName);
-    if (!match.hasMatch())
+    QStringView stem(fileName);
+    if (stem.endsWith(u".txt"))
+        stem.chop(4);
+    else if (stem.endsWith(u".md"))
+        stem.chop(3);
+    else
         return std::nullopt;
-    const std::optional<EntryDate> date = EntryDate::fromIso(match.captured(1));
+
+    const qsizetype dateLength = stem.size() > 10 && stem[10] == u'T' ? 19 : 10;
+    if (stem.size() < dateLength)
+        return std::nullopt;
+    const std::optional<EntryDate> date = EntryDate::fromIso(stem.first(dateLength));
     if (!date)
         return std::nullopt;
-    return Name{*date, match.capturedLength(2) > 0 ? match.captured(2).toInt() : 1};
+
+    // Nothing more, or "." and a number from 2 on without leading zeros.
+    const QStringView rest = stem.sliced(dateLength);
+    if (rest.isEmpty())
+        return Name{*date, 1};
+    if (rest.size() < 2 || rest[0] != u'.' || rest[1] == u'0')
+        return std::nullopt;
+    bool ok = false;
+    const int occurrence = rest.sliced(1).toInt(&ok);
+    const bool digitsOnly = std::all_of(rest.begin() + 1, rest.end(), [](QChar c) { return c.isDigit() && c.unicode() < 0x80; });
+    if (!ok || !digitsOnly || occurrence < 2)
+        return std::nullopt;
+    return Name{*date, occurrence};
 }
 
 } // namespace DayFiles

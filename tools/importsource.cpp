@@ -5,7 +5,6 @@
 #include "markdownformat.h"
 #include "progressline.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -48,13 +47,14 @@ private:
     QByteArrayView m_bytes;
 };
 
-// One small day file, read with plain system calls: a folder may hold many.
-// Empty when `path` is no regular file.
-std::optional<QByteArray> readDayFile(const QString &path)
+// One small day file of the open folder `folder`, read with plain system
+// calls: a folder may hold many. Empty when the name is no regular file.
+std::optional<QByteArray> readDayFile(int folder, const QByteArray &name, const QString &folderPath)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const auto shownPath = [&] { return folderPath + u'/' + QFile::decodeName(name); };
+    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        cannotRead(path, QString::fromLocal8Bit(std::strerror(errno)));
+        cannotRead(shownPath(), QString::fromLocal8Bit(std::strerror(errno)));
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
@@ -70,7 +70,7 @@ std::optional<QByteArray> readDayFile(const QString &path)
         if (got < 0) {
             const int error = errno;
             ::close(fd);
-            cannotRead(path, QString::fromLocal8Bit(std::strerror(error)));
+            cannotRead(shownPath(), QString::fromLocal8Bit(std::strerror(error)));
         }
         if (got == 0)
             break;
@@ -81,36 +81,48 @@ std::optional<QByteArray> readDayFile(const QString &path)
     return bytes;
 }
 
-// The names in a folder, read without looking at each file.
-QStringList namesIn(const QString &path)
+// An open folder and the names in it, read without looking at each file.
+class Folder
 {
-    DIR *folder = ::opendir(QFile::encodeName(path).constData());
-    if (!folder)
-        cannotRead(path, QString::fromLocal8Bit(std::strerror(errno)));
-    QStringList names;
-    while (const dirent *entry = ::readdir(folder)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (name != QLatin1String(".") && name != QLatin1String(".."))
-            names << name;
+public:
+    explicit Folder(const QString &path) : m_folder(::opendir(QFile::encodeName(path).constData()))
+    {
+        if (!m_folder)
+            cannotRead(path, QString::fromLocal8Bit(std::strerror(errno)));
+        while (const dirent *entry = ::readdir(m_folder)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                m_names << name;
+        }
     }
-    ::closedir(folder);
-    return names;
-}
+    ~Folder() { ::closedir(m_folder); }
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
+
+    int descriptor() const { return ::dirfd(m_folder); }
+    const QList<QByteArray> &names() const { return m_names; }
+
+private:
+    DIR *m_folder;
+    QList<QByteArray> m_names;
+};
 
 ImportSource readFolder(const QString &path)
 {
     struct DayFile
     {
         DayFiles::Name name;
-        QString fileName;
+        QByteArray fileName;
     };
+    const Folder folder(path);
     ImportSource source;
     QList<DayFile> files;
-    for (const QString &name : namesIn(path)) {
-        if (const std::optional<DayFiles::Name> day = DayFiles::parse(name))
+    files.reserve(folder.names().size());
+    for (const QByteArray &name : folder.names()) {
+        if (const std::optional<DayFiles::Name> day = DayFiles::parse(QFile::decodeName(name)))
             files.append({*day, name});
         else
-            source.skippedNames << name;
+            source.skippedNames << QFile::decodeName(name);
     }
     std::sort(files.begin(), files.end(), [](const DayFile &a, const DayFile &b) {
         if (!(a.name.date == b.name.date))
@@ -123,16 +135,16 @@ ImportSource readFolder(const QString &path)
     ProgressLine progress(QStringLiteral("reading"), files.size());
     for (const DayFile &file : std::as_const(files)) {
         progress.advance(source.entries.size());
-        const QString filePath = path + u'/' + file.fileName;
-        std::optional<QByteArray> text = readDayFile(filePath);
+        std::optional<QByteArray> text = readDayFile(folder.descriptor(), file.fileName, path);
         if (!text) { // a folder with a day's name
-            source.skippedNames << file.fileName;
+            source.skippedNames << QFile::decodeName(file.fileName);
             continue;
         }
         // An editor's byte order mark is no part of the entry.
         if (text->startsWith("\xEF\xBB\xBF"))
             text->remove(0, 3);
-        requireUtf8(*text, filePath);
+        if (!text->isValidUtf8())
+            requireUtf8(*text, path + u'/' + QFile::decodeName(file.fileName));
         source.entries.append({file.name.date, std::move(*text)});
     }
     source.skippedNames.sort();
