@@ -215,6 +215,38 @@ private slots:
             QVERIFY2(run.err.contains(QStringLiteral("skipped ") + skipped), qPrintable(run.err));
     }
 
+    void importReadsOnlyDayNames_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("report"); // the dry run's line, or empty when the file is skipped
+        QTest::newRow("day .txt") << QStringLiteral("2026-12-13.txt") << QStringLiteral("would add 2026-12-13");
+        QTest::newRow("day .md") << QStringLiteral("2026-12-13.md") << QStringLiteral("would add 2026-12-13");
+        QTest::newRow("time of day") << QStringLiteral("2026-12-13T08:30:00.txt")
+                                     << QStringLiteral("would add 2026-12-13T08:30:00");
+        QTest::newRow("second row of a day") << QStringLiteral("2026-12-13.2.txt") << QStringLiteral("would add 2026-12-13");
+        QTest::newRow("row number 1") << QStringLiteral("2026-12-13.1.txt") << QString();
+        QTest::newRow("row number with a zero") << QStringLiteral("2026-12-13.02.txt") << QString();
+        QTest::newRow("another ending") << QStringLiteral("2026-12-13.txt.bak") << QString();
+        QTest::newRow("no such day") << QStringLiteral("2026-02-30.txt") << QString();
+        QTest::newRow("no such hour") << QStringLiteral("2026-12-13T25:00:00.txt") << QString();
+        QTest::newRow("short month") << QStringLiteral("2026-1-03.txt") << QString();
+        QTest::newRow("hidden") << QStringLiteral(".2026-12-13.txt") << QString();
+        QTest::newRow("a blank") << QStringLiteral("2026-12-13 .txt") << QString();
+    }
+    void importReadsOnlyDayNames()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, report);
+        TestDiary diary;
+        QTemporaryDir dir;
+        writeBytes(dir.filePath(fileName), "text");
+        const AdminRun run = runAdmin(QStringList{QStringLiteral("import")} + Db(diary)
+                                      + QStringList{dir.path(), QStringLiteral("--dry-run")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.outLines().first(), report.isEmpty() ? QStringLiteral("dry run: added 0, skipped 0, replaced 0, appended 0") : report);
+        QCOMPARE(run.err.contains(QStringLiteral("skipped ") + fileName), report.isEmpty());
+    }
+
     void importTakesTheFirstOfTwoEntriesForADay()
     {
         TestDiary diary;
