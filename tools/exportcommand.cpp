@@ -2,6 +2,7 @@
 
 #include "adminio.h"
 #include "dayfiles.h"
+#include "dayfilewriter.h"
 #include "diaryentries.h"
 #include "diaryfile.h"
 #include "jsonformat.h"
@@ -42,6 +43,7 @@ public:
     {
         if (format == Format::Text) {
             PrivateFile::makeFolder(out);
+            m_folder.emplace(out);
         } else {
             m_file.emplace(out);
             m_buffer.reserve(2 * ChunkBytes);
@@ -61,8 +63,7 @@ public:
                                      .arg(date.iso())
                                      .arg(occurrence)
                                      .arg(name));
-            PrivateFile::writeNew(m_out + u'/' + name, text.value_or(QByteArrayView()),
-                                  PrivateFile::Sync::Unsynced);
+            m_folder->add(name, text.value_or(QByteArrayView()).toByteArray());
             break;
         }
         case Format::Json:
@@ -87,6 +88,7 @@ public:
     void finish()
     {
         if (m_format == Format::Text) {
+            m_folder->finish();
             PrivateFile::syncFolder(m_out);
             return;
         }
@@ -102,6 +104,7 @@ private:
     Format m_format;
     QString m_out;
     std::optional<PrivateFile::Writer> m_file;
+    std::optional<DayFileWriter> m_folder;
     QByteArray m_buffer;
     QHash<EntryDate, int> m_seen;
     qint64 m_count = 0;
