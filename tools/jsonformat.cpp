@@ -272,7 +272,7 @@ private:
         while (m_at < m_json.size() && QByteArrayView("+-0123456789.eE").contains(m_json[m_at]))
             ++m_at;
         bool ok = false;
-        m_json.sliced(start, m_at - start).toDouble(&ok);
+        static_cast<void>(m_json.sliced(start, m_at - start).toDouble(&ok)); // only whether it is a number
         if (!ok)
             fail(QStringLiteral("a value is expected"));
     }
