@@ -14,6 +14,9 @@ int main(int argc, char *argv[])
     int replayed = 0;
     for (int i = 1; i < argc; ++i) {
         const QString name = QFile::decodeName(argv[i]);
+        // A folder of kept crashes that is still empty is not in a checkout.
+        if (!QFileInfo::exists(name))
+            continue;
         QStringList files;
         if (QFileInfo(name).isDir()) {
             QDirIterator it(name, QDir::Files);
