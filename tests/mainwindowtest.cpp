@@ -2,8 +2,12 @@
 
 #include "appinfo.h"
 #include "clicklabel.h"
+#include "form2.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 void MainWindowTest::startWithNewDiary()
 {
@@ -30,7 +34,24 @@ std::unique_ptr<Form1> MainWindowTest::openMainWindow()
     return form;
 }
 
-void MainWindowTest::loadDay(Form1 &form, const QDate &day)
+bool withNewEntryWindow(Form1 &form, const std::function<void(Form2 *)> &act)
+{
+    bool closedByItself = true;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(qobject_cast<Form2 *>(QApplication::activeModalWidget()));
+        auto *window = qobject_cast<Form2 *>(QApplication::activeModalWidget());
+        act(window);
+        QTest::qWait(0);
+        if (QApplication::activeModalWidget() == window) {
+            closedByItself = false;
+            QTest::mouseClick(window->Command2, Qt::LeftButton);
+        }
+    });
+    QTest::mouseClick(form.write, Qt::LeftButton);
+    return closedByItself;
+}
+
+void loadDay(Form1 &form, const QDate &day)
 {
     QTest::mouseClick(form.Label4, Qt::LeftButton);
     clickCalendarDay(form.MonthView1, day);

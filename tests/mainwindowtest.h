@@ -4,7 +4,18 @@
 #include "testsupport.h"
 
 #include <QObject>
+#include <functional>
 #include <memory>
+
+class Form2;
+
+// Date label, a mouse click on the day in the calendar, go label.
+void loadDay(Form1 &form, const QDate &day);
+
+// Clicks the write label and runs `act` on the new entry window while it is
+// shown modally; a window still open afterwards is closed by its cancel
+// button. Returns whether the window had closed by itself.
+bool withNewEntryWindow(Form1 &form, const std::function<void(Form2 *)> &act);
 
 // What the main window's tests share: a fresh diary and scripted boxes for
 // each test function, and the user's road to a day's entry.
@@ -23,6 +34,4 @@ protected:
 
     // Loads and shows the main window as the password window would.
     std::unique_ptr<Form1> openMainWindow();
-    // Date label, a mouse click on the day, go label.
-    static void loadDay(Form1 &form, const QDate &day);
 };

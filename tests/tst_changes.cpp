@@ -32,25 +32,6 @@ class TestChanges : public MainWindowTest
         return form;
     }
 
-    // Clicks the write label and runs `act` on the new entry window while it
-    // is shown modally. Returns whether the window closed by itself.
-    bool withNewEntryWindow(Form1 &form, const std::function<void(Form2 *)> &act)
-    {
-        bool closedByItself = true;
-        QTimer::singleShot(0, [&] {
-            QTRY_VERIFY(qobject_cast<Form2 *>(QApplication::activeModalWidget()));
-            auto *window = qobject_cast<Form2 *>(QApplication::activeModalWidget());
-            act(window);
-            QTest::qWait(0);
-            if (QApplication::activeModalWidget() == window) {
-                closedByItself = false;
-                window->reject();
-            }
-        });
-        QTest::mouseClick(form.write, Qt::LeftButton);
-        return closedByItself;
-    }
-
     enum Action { Modify, Delete };
     static void click(Form1 &form, Action action)
     {

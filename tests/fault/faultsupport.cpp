@@ -160,22 +160,6 @@ void ReadOnlyFolder::undo()
 
 // --- The windows ------------------------------------------------------------
 
-bool withNewEntryWindow(Form1 &form, const std::function<void(Form2 *)> &act)
-{
-    bool closedByItself = true;
-    QTimer::singleShot(0, [&] {
-        QTRY_VERIFY(qobject_cast<Form2 *>(QApplication::activeModalWidget()));
-        auto *window = qobject_cast<Form2 *>(QApplication::activeModalWidget());
-        act(window);
-        QTest::qWait(0);
-        if (QApplication::activeModalWidget() == window) {
-            closedByItself = false;
-            QTest::mouseClick(window->Command2, Qt::LeftButton);
-        }
-    });
-    QTest::mouseClick(form.write, Qt::LeftButton);
-    return closedByItself;
-}
 
 // --- Changes under a fault ---------------------------------------------------
 
@@ -199,12 +183,6 @@ QStringList entriesOn(const QString &path, const QDate &day)
     return texts;
 }
 
-void loadDay(Form1 &form, const QDate &day)
-{
-    QTest::mouseClick(form.Label4, Qt::LeftButton);
-    clickCalendarDay(form.MonthView1, day);
-    QTest::mouseClick(form.Label6, Qt::LeftButton);
-}
 
 namespace {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mainwindowtest.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QList>
@@ -17,6 +19,9 @@ class Form2;
 // file, a small disk that fills up, a folder that turns read-only, and the
 // windows driven as a user drives them.
 namespace Fault {
+
+using ::loadDay;
+using ::withNewEntryWindow;
 
 QByteArray bytesOf(const QString &path);
 // The names in `folder`, sorted: a journal or a new file left behind shows.
@@ -79,14 +84,6 @@ bool run(const QString &program, const QStringList &arguments);
 // The entries stored for `day` at midnight, in row order, read by a
 // connection of their own.
 QStringList entriesOn(const QString &path, const QDate &day);
-
-// Date label, a click on the day in the calendar, go label.
-void loadDay(Form1 &form, const QDate &day);
-
-// Clicks the write label and runs `act` on the new entry window while it is
-// shown modally; a window still open afterwards is closed by its cancel
-// button. Returns whether the window had closed by itself.
-bool withNewEntryWindow(Form1 &form, const std::function<void(Form2 *)> &act);
 
 // Every change a user can make, each from its own window.
 enum class Change { Modify, Delete, SaveNew, ChangePassword };
