@@ -9,6 +9,7 @@
 
 namespace SQLite {
 class Database;
+class Statement;
 }
 
 // One row of the diary table as SQLite hands it out. The views hold the
@@ -28,6 +29,9 @@ struct DiaryEntry
     }
     QString decodedText() const { return QString::fromUtf8(text); }
 };
+
+// Fills `entry` from the current row of a query that selects rowid, yz, date.
+void readEntry(const SQLite::Statement &query, DiaryEntry &entry);
 
 // Visits every row of yz by date, rows of one date in row order. Throws
 // StoreError when the file is no diary.

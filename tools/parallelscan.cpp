@@ -31,15 +31,7 @@ void scanPart(const QString &path, int part, qint64 first, qint64 last,
     query.bind(2, static_cast<int64_t>(last));
     DiaryEntry entry;
     while (query.executeStep()) {
-        entry.row = query.getColumn(0).getInt64();
-        const SQLite::Column text = query.getColumn(1);
-        entry.textIsNull = text.isNull();
-        const char *textBytes = text.getText();
-        entry.text = QByteArrayView(textBytes, text.getBytes());
-        const SQLite::Column date = query.getColumn(2);
-        const char *dateBytes = date.getText();
-        entry.storedDate = QByteArrayView(dateBytes, date.getBytes());
-        entry.date = EntryDate::fromStored(entry.storedDate);
+        readEntry(query, entry);
         visit(part, entry);
     }
 }
