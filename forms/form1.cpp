@@ -249,6 +249,7 @@ void Form1::Label2_Click()
         if (!loadedEntryIsShown(NoEntryCannotDeleteMessage))
             return;
         Data1.Recordset().Delete();
+        m_shownEntry.reset(); // what the text area shows is stored nowhere now
         Data1.Refresh();
         MsgBox(DeletedMessage);
     });
