@@ -5,12 +5,19 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
+
+// The boxes speak Chinese like the rest of the program, whatever Qt's own
+// translations say.
+static const QString OkText = QStringLiteral("确定");
+static const QString CancelText = QStringLiteral("取消");
 
 void QtBoxes::messageBox(const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, App::Title, text, QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.setEscapeButton(QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setText(OkText);
     box.exec();
 }
 
@@ -21,6 +28,8 @@ QString QtBoxes::inputBox(const QString &prompt, bool masked)
     dialog.setLabelText(prompt);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+    dialog.setOkButtonText(OkText);
+    dialog.setCancelButtonText(CancelText);
     dialog.setWindowModality(Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted)
         return {};
@@ -33,6 +42,7 @@ void QtBoxes::runtimeError(int number, const QString &description)
                     QStringLiteral("运行时错误 '%1':\n\n%2").arg(number).arg(description),
                     QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
+    box.button(QMessageBox::Ok)->setText(OkText);
     box.exec();
 }
 

@@ -56,7 +56,7 @@ private slots:
 
     void realMessageBox()
     {
-        QString title, text;
+        QString title, text, okText;
         int buttons = -1;
         QMessageBox::Icon icon = QMessageBox::Critical;
         whenModalShows([&](QWidget *w) {
@@ -66,6 +66,7 @@ private slots:
             text = box->text();
             icon = box->icon();
             buttons = box->buttons().size();
+            okText = box->button(QMessageBox::Ok)->text();
             QTest::keyClick(box, Qt::Key_Escape);
         });
         QtBoxes().messageBox(QStringLiteral("今天的日记还没有写哦!"));
@@ -73,6 +74,7 @@ private slots:
         QCOMPARE(text, QStringLiteral("今天的日记还没有写哦!"));
         QCOMPARE(icon, QMessageBox::NoIcon);
         QCOMPARE(buttons, 1);
+        QCOMPARE(okText, QStringLiteral("确定"));
     }
 
     void realRuntimeErrorShowsNumberAndDescription()

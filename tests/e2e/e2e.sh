@@ -39,6 +39,10 @@ cleanup() {
     kill "$APP_PID" 2>/dev/null || true
     wait "$APP_PID" 2>/dev/null || true
   fi
+  if [ $rc -ne 0 ] && [ -s "$WORK/program.log" ]; then
+    echo "--- what the program printed:" >&2
+    tail -n 40 "$WORK/program.log" >&2
+  fi
   rm -rf "$WORK"
   if [ $rc -eq 0 ]; then echo "e2e: passed; pictures in $SHOT_DIR"; else echo "e2e: FAILED; pictures in $SHOT_DIR" >&2; fi
 }
@@ -144,7 +148,11 @@ step "writing today's entry in the new entry window"
 click_in "$form1" 368 72
 form2=$(wait_window form2_window "the new entry window")
 click_in "$form2" 150 100
-ENTRY_LINE1="Mossvale e2e 今天很好"
+# Typed texts stay ASCII: xdotool types a character missing from the keyboard
+# map by remapping a key for a moment, and on a busy machine the program may
+# read the key after the map has changed back. Chinese texts through the real
+# widgets are covered by the QtTest suites.
+ENTRY_LINE1="Mossvale e2e: a fine day"
 ENTRY_LINE2="second line."
 type_to "$form2" "$ENTRY_LINE1"
 keys_to "$form2" Return
@@ -182,11 +190,11 @@ step "overwriting the loaded entry"
 # proves the load as well as the overwrite.
 click_in "$form1" 160 260
 keys_to "$form1" ctrl+End
-type_to "$form1" " 改过"
+type_to "$form1" " (edited)"
 click_in "$form1" 452 72
 answer_message_box modified
 expect_sql "select count(*), date from yz" "1|$TODAY 00:00:00" "overwriting moved or added an entry"
-expect_sql "select hex(yz) from yz" "$(hex_of "$ENTRY 改过")" "the overwrite did not store the text area"
+expect_sql "select hex(yz) from yz" "$(hex_of "$ENTRY (edited)")" "the overwrite did not store the text area"
 
 step "deleting the loaded entry"
 click_in "$form1" 548 72
