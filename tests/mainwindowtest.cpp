@@ -25,12 +25,17 @@ void MainWindowTest::checkNothingUnexpected()
     diary.reset();
 }
 
+void loadAndShow(Form1 &form)
+{
+    form.Form_Load();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+}
+
 std::unique_ptr<Form1> MainWindowTest::openMainWindow()
 {
     auto form = std::make_unique<Form1>();
-    form->Form_Load();
-    form->show();
-    [&] { QVERIFY(QTest::qWaitForWindowExposed(form.get())); }();
+    loadAndShow(*form);
     return form;
 }
 

@@ -9,6 +9,9 @@
 
 class Form2;
 
+// Loads the main window and shows it, as the password window would.
+void loadAndShow(Form1 &form);
+
 // Date label, a mouse click on the day in the calendar, go label.
 void loadDay(Form1 &form, const QDate &day);
 

@@ -236,9 +236,7 @@ void tryChangeUnderFault(const QString &folder, Change change, int number, const
     App::setFolderForTesting(folder);
     ScriptedBoxes boxes;
     Form1 form;
-    form.Form_Load();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    loadAndShow(form);
     boxes.messages.clear();
 
     auto attempt = [&] {

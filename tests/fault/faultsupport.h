@@ -22,6 +22,7 @@ namespace Fault {
 
 using ::loadDay;
 using ::withNewEntryWindow;
+using ::loadAndShow;
 
 QByteArray bytesOf(const QString &path);
 // The names in `folder`, sorted: a journal or a new file left behind shows.

@@ -173,9 +173,7 @@ private slots:
         App::setFolderForTesting(diary.folder());
         ScriptedBoxes boxes;
         Form1 form;
-        form.Form_Load();
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        loadAndShow(form);
         boxes.messages.clear();
         QElapsedTimer clock;
         clock.start();

@@ -121,9 +121,7 @@ private slots:
         App::setFolderForTesting(dir.path());
         ScriptedBoxes boxes;
         Form1 form;
-        form.Form_Load();
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        loadAndShow(form);
         boxes.messages.clear();
         QVERIFY(setMode(path, 0444));
 
