@@ -16,13 +16,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=benchlib.sh
 . "$HERE/benchlib.sh"
 
-WATCH="$BUILD/xmapwatch"
-PASSWORD=bench-password
-WORK=$(mktemp -d)
-PIDS=()
-trap 'for p in "${PIDS[@]}"; do stop_process "$p"; done; rm -rf "$WORK"' EXIT
-
-prepare_diary_folder "$WORK/diary" "$BUILD/mossvale" "$BUILD/mossvale-admin" "$PASSWORD"
+start_bench "$BUILD"
 
 # Prints "cpu_ns ticks switches" for process $1: time on a CPU from the
 # scheduler (nanoseconds), utime + stime (clock ticks), and the voluntary and

@@ -17,13 +17,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=benchlib.sh
 . "$HERE/benchlib.sh"
 
-WATCH="$BUILD/xmapwatch"
-PASSWORD=bench-password
-WORK=$(mktemp -d)
-PIDS=()
-trap 'for p in "${PIDS[@]}"; do stop_process "$p"; done; rm -rf "$WORK"' EXIT
-
-prepare_diary_folder "$WORK/diary" "$BUILD/mossvale" "$BUILD/mossvale-admin" "$PASSWORD"
+start_bench "$BUILD"
 
 gate_map=() gate_cpu=() floor_map=() floor_cpu=() floor_click=() floor_rss=() moss_map=() moss_cpu=() moss_click=() moss_rss=() moss_write=()
 
