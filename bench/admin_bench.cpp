@@ -61,7 +61,7 @@ QString entryText(int day)
 qint64 buildDiary(const QString &path)
 {
     qint64 characters = 0;
-    DiaryFile::create(path, Password::hash(QStringLiteral("secret")));
+    DiaryFile::createPlain(path, Password::hash(QStringLiteral("secret")));
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
     SQLite::Transaction transaction(db);
     SQLite::Statement insert(db, "INSERT INTO yz (yz, date) VALUES (?, ?)");
@@ -162,7 +162,7 @@ int main(int argc, char *argv[])
                                                     {QStringLiteral("text folder"), QStringLiteral("export-text")}};
     for (const auto &[name, source] : imports) {
         const QString fresh = dir.filePath(QStringLiteral("fresh-") + source + QStringLiteral(".sql"));
-        DiaryFile::create(fresh, Password::hash(QStringLiteral("secret")));
+        DiaryFile::createPlain(fresh, Password::hash(QStringLiteral("secret")));
         QString path = dir.filePath(source);
         if (name == QLatin1String("json") || name == QLatin1String("markdown")) {
             // import tells the formats apart by the file's ending

@@ -1,6 +1,9 @@
 #include "benchdiary.h"
 
+#include "diaryentries.h"
 #include "diaryfile.h"
+#include "diaryformat.h"
+#include "keyenvelope.h"
 #include "password.h"
 
 #include <QStringList>
@@ -43,9 +46,16 @@ QString entryText(qint64 index)
     return text;
 }
 
-void create(const QString &path, qint64 days)
+void create(const QString &path, qint64 days, bool sealed)
 {
-    DiaryFile::create(path, Password::hash(Password));
+    std::optional<DataKey> key;
+    if (sealed) {
+        DiaryFile::createSealed(path, Password);
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+        key = KeyEnvelope::open(DiaryFormat::readPasswordRow(db)->stored.toString(), Password);
+    } else {
+        DiaryFile::createPlain(path, Password::hash(Password));
+    }
 
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
     // Only this filling connection skips the disk flushes: the file is
@@ -53,14 +63,10 @@ void create(const QString &path, qint64 days)
     db.exec("PRAGMA synchronous = OFF");
     db.exec("PRAGMA journal_mode = MEMORY");
     SQLite::Transaction transaction(db);
-    SQLite::Statement insert(db, "INSERT INTO yz (yz, date) VALUES (?, ?)");
+    DiaryEntries::Writer writer(db, key ? &*key : nullptr);
     QDate day = FirstDay;
-    for (qint64 i = 0; i < days; ++i, day = day.addDays(1)) {
-        insert.bind(1, entryText(i).toStdString());
-        insert.bind(2, day.toString(Qt::ISODate).toStdString() + " 00:00:00");
-        insert.exec();
-        insert.reset();
-    }
+    for (qint64 i = 0; i < days; ++i, day = day.addDays(1))
+        writer.add(EntryDate(day), entryText(i).toUtf8());
     transaction.commit();
     db.exec("PRAGMA journal_mode = DELETE");
 }

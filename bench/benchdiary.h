@@ -16,7 +16,8 @@ inline const QString Password = QStringLiteral("bench");
 QString entryText(qint64 index);
 
 // Creates a diary at `path` (which must not exist) with `days` entries, in
-// one transaction through one prepared statement.
-void create(const QString &path, qint64 days);
+// one transaction through one prepared statement; `sealed`: its texts are
+// encrypted, as in a diary made today.
+void create(const QString &path, qint64 days, bool sealed = false);
 
 } // namespace BenchDiary

@@ -4,10 +4,10 @@
 #include "boxes.h"
 #include "clicklabel.h"
 #include "datetext.h"
+#include "diaryformat.h"
 #include "failurepolicy.h"
 #include "form2.h"
 #include "loadfailure.h"
-#include "password.h"
 #include "windowlook.h"
 
 #include <QCalendarWidget>
@@ -123,10 +123,10 @@ void Form1::Form_Load()
 {
     Data1.setDatabaseName(App::databasePath());
     Data2.setDatabaseName(App::databasePath());
-    Data2.setRecordSource(QStringLiteral("select * from admin"));
+    Data2.setRecordSource(DiaryFormat::passwordQuery());
     Data2.Refresh();
-    Data1.setRecordSource(QStringLiteral("select * from yz where [date]=#")
-                          + DateText::fromDate(QDate::currentDate()) + u'#');
+    Data1.setRecordSource(DiaryFormat::dayQuery(DateText::fromDate(QDate::currentDate()),
+                                                 DiaryFormat::FieldSpelling::Bracketed));
     Data1.Refresh();
     m_wholeDiaryOpen = false;
     if (Data1.Recordset().BOF() || Data1.Recordset().EOF_())
@@ -160,7 +160,7 @@ void Form1::Label4_Click()
     runHandler([this] {
         MonthView1->setVisible(true);
         Label6->setEnabled(true);
-        Data1.setRecordSource(QStringLiteral("select * from yz"));
+        Data1.setRecordSource(DiaryFormat::entriesQuery());
         m_wholeDiaryOpen = true;
         Data1.Refresh();
     });
@@ -178,17 +178,27 @@ void Form1::Label6_Click()
         const QDate day = DateText::toDate(Label4->text());
         if (!day.isValid())
             return; // the date label holds no day yet: nothing to load
-        Data1.setRecordSource(QStringLiteral("select * from yz where date=#") + DateText::fromDate(day)
-                              + u'#');
+        Data1.setRecordSource(DiaryFormat::dayQuery(DateText::fromDate(day)));
         Data1.Refresh();
         m_wholeDiaryOpen = false;
         OpenResult &entry = Data1.Recordset();
         bool written = !(entry.BOF() || entry.EOF_());
         if (written) {
-            const QVariant text = entry.Fields(QStringLiteral("yz")).Value();
+            QVariant text;
+            try {
+                text = entry.Fields(QLatin1String(DiaryFormat::TextField)).Value();
+            } catch (const StoreError &error) {
+                if (error.cause() != StoreError::Cause::EntryDamaged)
+                    throw;
+                // One damaged entry costs that day alone: the others still load.
+                m_shownEntry.reset();
+                Text1->setPlainText(QString());
+                MsgBox(Label4->text() + DayDamagedSuffix);
+                return;
+            }
             written = text.isValid() && text.toString() != QString();
             if (written) {
-                const QString stored = entry.Fields(QStringLiteral("yz")).Value().toString();
+                const QString stored = text.toString();
                 Text1->setPlainText(stored);
                 m_shownEntry = ShownEntry{stored, textAreaText(Text1)};
             }
@@ -230,7 +240,7 @@ void Form1::edit_Click()
         const QString text = m_shownEntry ? m_shownEntry->textToStore(areaText) : areaText;
         OpenResult &entry = Data1.Recordset();
         entry.Edit();
-        entry.Fields(QStringLiteral("yz")).setValue(text);
+        entry.Fields(QLatin1String(DiaryFormat::TextField)).setValue(text);
         entry.Update();
         if (m_shownEntry)
             m_shownEntry = ShownEntry{text, areaText};
@@ -262,7 +272,7 @@ void Form1::Label5_Click()
     runHandler([this] {
         const QString oldPassword = InputBox(OldPasswordPrompt, true);
         OpenResult &admin = Data2.Recordset();
-        if (!Password::matches(admin.Fields(QStringLiteral("pass")).Value(), oldPassword)) {
+        if (!admin.checkPassword(oldPassword)) {
             MsgBox(WrongPasswordMessage);
             return;
         }
@@ -273,9 +283,7 @@ void Form1::Label5_Click()
             MsgBox(EmptyNewPasswordMessage);
             return;
         }
-        admin.Edit();
-        admin.Fields(QStringLiteral("pass")).setValue(Password::hash(newPassword));
-        admin.Update();
+        admin.setPassword(newPassword);
     });
 }
 

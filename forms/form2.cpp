@@ -3,6 +3,7 @@
 #include "appinfo.h"
 #include "boxes.h"
 #include "datetext.h"
+#include "diaryformat.h"
 #include "failurepolicy.h"
 #include "textarea.h"
 #include "windowlook.h"
@@ -76,22 +77,24 @@ void Form2::keyPressEvent(QKeyEvent *event)
 void Form2::Form_Load()
 {
     Data1.setDatabaseName(App::databasePath());
-    Data1.setRecordSource(QStringLiteral("select * from yz"));
+    Data1.setRecordSource(DiaryFormat::entriesQuery());
     Data1.Refresh();
 }
 
 void Form2::Command1_Click()
 {
     runHandler([this] {
+        // One reading of the clock for the check and the row: across midnight
+        // two readings would add a second row for a day that has one.
+        const QDate day = QDate::currentDate();
         Data1.setDatabaseName(App::databasePath());
-        Data1.setRecordSource(QStringLiteral("select * from yz where date=#")
-                              + DateText::fromDate(QDate::currentDate()) + u'#');
+        Data1.setRecordSource(DiaryFormat::dayQuery(DateText::fromDate(day)));
         Data1.Refresh();
         OpenResult &today = Data1.Recordset();
         if (today.BOF() || today.EOF_()) {
             today.AddNew();
-            today.Fields(QStringLiteral("yz")).setValue(textAreaText(Text1));
-            today.Fields(QStringLiteral("date")).setValue(QDate::currentDate().startOfDay());
+            today.Fields(QLatin1String(DiaryFormat::TextField)).setValue(textAreaText(Text1));
+            today.Fields(QLatin1String(DiaryFormat::DateField)).setValue(day.startOfDay());
             today.Update();
         } else {
             MsgBox(AlreadyWrittenMessage);

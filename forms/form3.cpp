@@ -3,9 +3,9 @@
 #include "appinfo.h"
 #include "boxes.h"
 #include "clicklabel.h"
+#include "diaryformat.h"
 #include "failurepolicy.h"
 #include "loadfailure.h"
-#include "password.h"
 #include "windowlook.h"
 
 #include <QLineEdit>
@@ -60,7 +60,7 @@ Form3::Form3(QWidget *parent) : QWidget(parent)
 void Form3::Form_Load()
 {
     Data1.setDatabaseName(App::databasePath());
-    Data1.setRecordSource(QStringLiteral("select * from admin"));
+    Data1.setRecordSource(DiaryFormat::passwordQuery());
 }
 
 void Form3::openRecordSourceAtLoad()
@@ -82,19 +82,18 @@ void Form3::Label2_Click()
         }
         const QString typed = Text1->text();
         OpenResult &admin = Data1.Recordset();
-        const QVariant stored = admin.Fields(QStringLiteral("pass")).Value();
-        if (!Password::matches(stored, typed)) {
+        // In a sealed diary the right password also opens the diary's key.
+        if (!admin.checkPassword(typed)) {
             MsgBox(WrongPasswordMessage);
             return;
         }
-        if (!Password::isHash(stored)) {
-            // A diary made by hand keeps its password in the clear; from now on
-            // it keeps only the hash. Should the file refuse the change, the
+        if (admin.passwordNeedsRestoring()) {
+            // A diary made by hand keeps its password in the clear (or an
+            // older one, a weaker hash); from now on it keeps a hash made as
+            // this release makes them. Should the file refuse the change, the
             // diary still opens and the change is tried again next time.
             try {
-                admin.Edit();
-                admin.Fields(QStringLiteral("pass")).setValue(Password::hash(typed));
-                admin.Update();
+                admin.setPassword(typed);
             } catch (const StoreError &) {
             }
         }

@@ -2,17 +2,9 @@
 
 #include "boxes.h"
 #include "failurepolicy.h"
-#include "storeerror.h"
+#include "storemessages.h"
 
 #include <QString>
-
-// A window whose record sources cannot open while it loads tells the user so
-// in the program's own words: which file, what is wrong with it, and that it
-// was left as it was. The engine's words follow for whoever looks further.
-QString loadFailureMessage(const QString &databasePath, const StoreError &error);
-
-// The diary opened, but only for reading.
-QString readOnlyMessage(const QString &databasePath);
 
 // Runs a window's Form_Load. A store failure is told with loadFailureMessage,
 // any other failure as in a handler. Returns false when loading failed.

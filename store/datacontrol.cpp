@@ -1,6 +1,13 @@
 #include "datacontrol.h"
 
+#include "diaryentries.h"
 #include "diaryfile.h"
+#include "diaryformat.h"
+#include "diarykeys.h"
+#include "entrydate.h"
+#include "entryseal.h"
+#include "keyenvelope.h"
+#include "password.h"
 #include "querytext.h"
 #include "sqliteerror.h"
 
@@ -8,10 +15,9 @@
 #include <QRegularExpression>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 
 namespace {
-
-constexpr const char *StoredDateFormat = "yyyy-MM-dd HH:mm:ss";
 
 // Names come from the program's own query texts and field names, but they are
 // still checked and bracketed before they go into SQL.
@@ -25,11 +31,18 @@ QString identifier(const QString &name)
 
 std::string storedText(const QVariant &value)
 {
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().toString(QLatin1String(StoredDateFormat)).toStdString();
+    if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime when = value.toDateTime();
+        return EntryDate(when.date(), when.time()).stored().toStdString();
+    }
     if (value.typeId() == QMetaType::QDate)
-        return value.toDate().startOfDay().toString(QLatin1String(StoredDateFormat)).toStdString();
+        return EntryDate(value.toDate()).stored().toStdString();
     return value.toString().toStdString();
+}
+
+bool sameName(const QString &name, const char *expected)
+{
+    return name.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
 }
 
 void bindValue(SQLite::Statement &statement, int index, const QVariant &value)
@@ -66,9 +79,65 @@ void FieldRef::setValue(const QVariant &value) { m_result.write(m_name, value); 
 
 // --- OpenResult -------------------------------------------------------------
 
-OpenResult::OpenResult(SQLite::Database &db, QString table, std::optional<qint64> firstRow)
-    : m_db(db), m_table(std::move(table)), m_firstRow(firstRow), m_current(firstRow)
+OpenResult::OpenResult(SQLite::Database &db, QString path, QString table, std::optional<qint64> firstRow,
+                       bool sealed)
+    : m_db(db), m_path(std::move(path)), m_table(std::move(table)), m_sealed(sealed), m_firstRow(firstRow),
+      m_current(firstRow)
 {
+}
+
+bool OpenResult::isEntryText(const QString &field) const
+{
+    return sameName(m_table, DiaryFormat::EntryTable) && sameName(field, DiaryFormat::TextField);
+}
+
+bool OpenResult::isPasswordField(const QString &field) const
+{
+    return sameName(m_table, DiaryFormat::PasswordTable) && sameName(field, DiaryFormat::PasswordField);
+}
+
+const DataKey &OpenResult::key() const
+{
+    const DataKey *key = DiaryKeys::find(m_path);
+    if (!key)
+        throw StoreError(StoreError::NoKey, QStringLiteral("日记是加密的, 还没有输入密码。"));
+    return *key;
+}
+
+std::optional<QString> OpenResult::storedDateOf(qint64 row) const
+{
+    return withStoreErrors(
+        [&]() -> std::optional<QString> {
+            SQLite::Statement query(m_db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                              .arg(identifier(QLatin1String(DiaryFormat::DateField)),
+                                                   identifier(m_table))
+                                              .toStdString());
+            query.bind(1, static_cast<int64_t>(row));
+            if (!query.executeStep() || query.getColumn(0).isNull())
+                return std::nullopt;
+            return QString::fromStdString(query.getColumn(0).getString());
+        },
+        {}, &m_db);
+}
+
+// An entry's text, opened when it is sealed. A text stored in the clear in a
+// sealed diary (a row another program added) is shown as it is.
+QVariant OpenResult::readEntryText(qint64 row) const
+{
+    return withStoreErrors(
+        [&]() -> QVariant {
+            SQLite::Statement query(m_db, DiaryEntries::selectRows("WHERE rowid = ?"));
+            query.bind(1, static_cast<int64_t>(row));
+            if (!query.executeStep())
+                throw noCurrentRow();
+            DiaryEntry entry;
+            const bool sealedValue = query.getColumn(1).isBlob();
+            DiaryEntries::readEntry(query, entry, sealedValue ? &key() : nullptr);
+            if (entry.textIsNull)
+                return {};
+            return QString::fromUtf8(entry.text);
+        },
+        {}, &m_db);
 }
 
 qint64 OpenResult::currentRow() const
@@ -83,6 +152,8 @@ QVariant OpenResult::read(const QString &field) const
     if (m_pending != Pending::None && m_pendingValues.contains(field))
         return m_pendingValues.value(field);
     const qint64 row = currentRow();
+    if (isEntryText(field))
+        return readEntryText(row);
     return withStoreErrors([&]() -> QVariant {
         SQLite::Statement query(m_db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
                                           .arg(identifier(field), identifier(m_table))
@@ -94,14 +165,13 @@ QVariant OpenResult::read(const QString &field) const
         if (column.isNull())
             return {};
         // By its length, not up to a NUL: an entry may hold one.
-        const QString text = QString::fromStdString(column.getString());
+        const std::string bytes = column.getString();
         if (isDateColumn(m_db, m_table, field)) {
-            const QDateTime when = QDateTime::fromString(text, QLatin1String(StoredDateFormat));
-            if (when.isValid())
-                return when;
+            if (const auto when = EntryDate::fromStored(QByteArrayView(bytes.data(), qsizetype(bytes.size()))))
+                return QDateTime(when->day(), when->time());
         }
-        return text;
-    });
+        return QString::fromStdString(bytes);
+    }, {}, &m_db);
 }
 
 void OpenResult::write(const QString &field, const QVariant &value)
@@ -151,16 +221,38 @@ void OpenResult::Update()
                        QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
     }
 
+    // In a sealed diary the text is sealed to the day the row will have.
+    std::optional<QByteArray> sealedText;
+    if (m_sealed) {
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            if (!isEntryText(it.key()) || !it.value().isValid())
+                continue;
+            std::optional<QString> day;
+            for (auto d = values.cbegin(); d != values.cend(); ++d) {
+                if (sameName(d.key(), DiaryFormat::DateField) && d.value().isValid())
+                    day = QString::fromStdString(storedText(d.value()));
+            }
+            if (!day && pending == Pending::Edit)
+                day = storedDateOf(*m_current);
+            const DataKey::Access access(key());
+            sealedText = EntrySeal::seal(access, it.value().toString().toUtf8(), day.value_or(QString()).toUtf8());
+        }
+    }
+
     // One statement, so SQLite writes the whole row or nothing of it.
     withStoreErrors([&] {
         SQLite::Statement statement(m_db, sql.toStdString());
         int index = 1;
-        for (const QVariant &value : values)
-            bindValue(statement, index++, value);
+        for (auto it = values.cbegin(); it != values.cend(); ++it, ++index) {
+            if (sealedText && isEntryText(it.key()))
+                statement.bind(index, sealedText->constData(), static_cast<int>(sealedText->size()));
+            else
+                bindValue(statement, index, it.value());
+        }
         if (pending == Pending::Edit)
             statement.bind(index, static_cast<int64_t>(*m_current));
         statement.exec();
-    });
+    }, {}, &m_db);
 }
 
 void OpenResult::Delete()
@@ -173,8 +265,48 @@ void OpenResult::Delete()
             m_db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(identifier(m_table)).toStdString());
         statement.bind(1, static_cast<int64_t>(row));
         statement.exec();
-    });
+    }, {}, &m_db);
     m_current.reset();
+}
+
+bool OpenResult::checkPassword(const QString &typed)
+{
+    Password::Check check = Password::check(read(QLatin1String(DiaryFormat::PasswordField)), typed);
+    if (check.key)
+        DiaryKeys::remember(m_path, std::move(*check.key));
+    return check.matched;
+}
+
+bool OpenResult::passwordNeedsRestoring()
+{
+    return Password::needsRehash(read(QLatin1String(DiaryFormat::PasswordField)));
+}
+
+void OpenResult::setPassword(const QString &newPassword)
+{
+    const QString field = QLatin1String(DiaryFormat::PasswordField);
+    if (!m_sealed) {
+        Edit();
+        write(field, Password::hash(newPassword));
+        Update();
+        return;
+    }
+    const qint64 row = currentRow();
+    DataKey fresh = DataKey::random();
+    const QString envelope = KeyEnvelope::make(newPassword, fresh);
+    const DataKey &old = key();
+    withStoreErrors([&] {
+        SQLite::Transaction transaction(m_db, SQLite::TransactionBehavior::IMMEDIATE);
+        DiaryEntries::resealAll(m_db, &old, fresh);
+        SQLite::Statement update(m_db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                                           .arg(identifier(m_table), identifier(field))
+                                           .toStdString());
+        update.bind(1, envelope.toStdString());
+        update.bind(2, static_cast<int64_t>(row));
+        update.exec();
+        transaction.commit();
+    }, {}, &m_db);
+    DiaryKeys::remember(m_path, std::move(fresh));
 }
 
 // --- DataControl ------------------------------------------------------------
@@ -198,6 +330,10 @@ void DataControl::Refresh()
         m_db = DiaryFile::open(m_databaseName);
         m_openedPath = m_databaseName;
     }
+    // Whether texts are sealed can change under us (encrypt, a password
+    // change elsewhere), so it is looked at with every query.
+    const std::optional<DiaryFormat::PasswordRow> password = DiaryFormat::readPasswordRow(*m_db);
+    m_sealed = password && Password::isEnvelope(password->stored);
 
     const std::optional<qint64> firstRow = withStoreErrors([&]() -> std::optional<qint64> {
         QString sql = QStringLiteral("SELECT rowid FROM %1").arg(identifier(query.table));
@@ -209,8 +345,8 @@ void DataControl::Refresh()
         if (!statement.executeStep())
             return std::nullopt;
         return statement.getColumn(0).getInt64();
-    });
-    m_result = std::make_unique<OpenResult>(*m_db, query.table, firstRow);
+    }, {}, m_db.get());
+    m_result = std::make_unique<OpenResult>(*m_db, m_openedPath, query.table, firstRow, m_sealed);
 }
 
 std::optional<StoreError> DataControl::openAtLoad()

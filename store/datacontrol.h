@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datakey.h"
 #include "storeerror.h"
 
 #include <QMap>
@@ -36,7 +37,9 @@ private:
 class OpenResult
 {
 public:
-    OpenResult(SQLite::Database &db, QString table, std::optional<qint64> firstRow);
+    // `path` names the diary's file, whose key (once its password has been
+    // given) seals and opens texts when `sealed`.
+    OpenResult(SQLite::Database &db, QString path, QString table, std::optional<qint64> firstRow, bool sealed);
 
     bool BOF() const { return !m_firstRow.has_value(); }
     bool EOF_() const { return !m_firstRow.has_value(); }
@@ -49,16 +52,37 @@ public:
     void Update();
     void Delete();
 
+    // The password of the current row of the password table. checkPassword
+    // compares it with `typed` and, in a sealed diary, keeps the key that the
+    // right password opens for every record source of this diary. Throws
+    // StoreError (EnvelopeDamaged for an envelope that is no longer whole).
+    bool checkPassword(const QString &typed);
+    // True when the stored password should be stored anew after the right
+    // password was given (kept in the clear, or hashed with weaker settings).
+    bool passwordNeedsRestoring();
+    // Stores `newPassword` as the current row's password. In a sealed diary
+    // every text is sealed anew under a fresh key with the new envelope, all
+    // in one transaction: the diary opens with exactly one of the two
+    // passwords whenever it stops.
+    void setPassword(const QString &newPassword);
+
 private:
     friend class FieldRef;
     enum class Pending { None, Edit, AddNew };
 
     QVariant read(const QString &field) const;
+    QVariant readEntryText(qint64 row) const;
     void write(const QString &field, const QVariant &value);
     qint64 currentRow() const;
+    bool isEntryText(const QString &field) const;
+    bool isPasswordField(const QString &field) const;
+    const DataKey &key() const;
+    std::optional<QString> storedDateOf(qint64 row) const;
 
     SQLite::Database &m_db;
+    QString m_path;
     QString m_table;
+    bool m_sealed;
     // The windows never move past the first row, so only its key is kept.
     std::optional<qint64> m_firstRow;
     std::optional<qint64> m_current;
@@ -99,4 +123,5 @@ private:
     std::unique_ptr<SQLite::Database> m_db;
     std::unique_ptr<OpenResult> m_result;
     std::optional<StoreError> m_openError;
+    bool m_sealed = false;
 };

@@ -1,6 +1,7 @@
 #include "diarycheck.h"
 
 #include "diaryfile.h"
+#include "diaryformat.h"
 #include "sqliteerror.h"
 
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
 
 #include <mutex>
@@ -17,32 +19,8 @@ namespace DiaryCheck {
 
 namespace {
 
-struct NeededField
-{
-    const char *table;
-    const char *field;
-};
-
-// The fields the windows read and write; the tables may hold more.
-constexpr NeededField NeededFields[] = {{"yz", "yz"}, {"yz", "date"}, {"admin", "pass"}};
-
 // How many of the quick check's findings a message quotes.
 constexpr int FindingsQuoted = 3;
-
-bool tableExists(SQLite::Database &db, const char *table)
-{
-    SQLite::Statement query(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
-    query.bind(1, table);
-    return query.executeStep();
-}
-
-bool fieldExists(SQLite::Database &db, const char *table, const char *field)
-{
-    SQLite::Statement query(db, "SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE");
-    query.bind(1, table);
-    query.bind(2, field);
-    return query.executeStep();
-}
 
 StoreError damaged(const QString &path, const QString &finding)
 {
@@ -71,11 +49,11 @@ void beforeOpening(const QString &path)
 {
     const QFileInfo file(path);
     if (file.isDir())
-        throw StoreError(StoreError::NotADiary, QStringLiteral("%1 是一个文件夹, 不是日记文件").arg(path));
+        throw StoreError(StoreError::IsAFolder, QStringLiteral("%1 是一个文件夹, 不是日记文件").arg(path));
     if (!file.exists())
-        throw StoreError(Missing, QStringLiteral("找不到日记文件 %1").arg(path));
+        throw StoreError(StoreError::Missing, QStringLiteral("找不到日记文件 %1").arg(path));
     if (file.size() == 0)
-        throw StoreError(EmptyFile, QStringLiteral("日记文件 %1 是空的 (0 字节), 里面没有日记").arg(path));
+        throw StoreError(StoreError::EmptyFile, QStringLiteral("日记文件 %1 是空的 (0 字节), 里面没有日记").arg(path));
 }
 
 void afterOpening(SQLite::Database &db, const QString &path)
@@ -100,12 +78,12 @@ void afterOpening(SQLite::Database &db, const QString &path)
             checked.insert(file);
         }
 
-        for (const NeededField &needed : NeededFields) {
-            if (!tableExists(db, needed.table))
-                throw StoreError(MissingTable, QStringLiteral("日记文件 %1 里没有表 %2")
+        for (const DiaryFormat::NeededField &needed : DiaryFormat::NeededFields) {
+            if (!DiaryFormat::hasTable(db, needed.table))
+                throw StoreError(StoreError::MissingTable, QStringLiteral("日记文件 %1 里没有表 %2")
                                                    .arg(path, QLatin1String(needed.table)));
-            if (!fieldExists(db, needed.table, needed.field))
-                throw StoreError(MissingField,
+            if (!DiaryFormat::hasField(db, needed.table, needed.field))
+                throw StoreError(StoreError::MissingField,
                                  QStringLiteral("日记文件 %1 的表 %2 里没有字段 %3")
                                      .arg(path, QLatin1String(needed.table), QLatin1String(needed.field)));
         }
@@ -116,8 +94,7 @@ void afterOpening(SQLite::Database &db, const QString &path)
 
 bool canWrite(SQLite::Database &db)
 {
-    sqlite3 *handle = db.getHandle();
-    if (sqlite3_db_readonly(handle, "main") == 1)
+    if (sqlite3_db_readonly(db.getHandle(), "main") == 1)
         return false;
 
     // Another program in the middle of a change says nothing about whether
@@ -125,7 +102,8 @@ bool canWrite(SQLite::Database &db)
     db.setBusyTimeout(0);
     bool writable = true;
     try {
-        db.exec("BEGIN IMMEDIATE");
+        // Never committed: the guard rolls the probe back as it goes.
+        SQLite::Transaction probe(db, SQLite::TransactionBehavior::IMMEDIATE);
         // Rewriting the header field with its own value makes the engine
         // open its rollback journal beside the file, as any change would.
         const int version = db.execAndGet("PRAGMA user_version").getInt();
@@ -134,8 +112,6 @@ bool canWrite(SQLite::Database &db)
         const int code = e.getErrorCode() & 0xff;
         writable = code != SQLITE_READONLY && code != SQLITE_CANTOPEN && code != SQLITE_PERM;
     }
-    if (sqlite3_get_autocommit(handle) == 0)
-        sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
     db.setBusyTimeout(DiaryFile::BusyTimeoutMs);
     return writable;
 }

@@ -10,15 +10,8 @@ class Database;
 // Every check only reads: a file that fails one is left exactly as it was.
 // Each failure is a StoreError; causes the engine has a code for keep that
 // code (SQLite's 26 for a file that is no database, 11 for a damaged one, 5
-// for a file held by another program), the others use the numbers below.
+// for a file held by another program), the others use the store's own.
 namespace DiaryCheck {
-
-enum Fault {
-    Missing = 1101,
-    EmptyFile = 1102,
-    MissingTable = 1103,
-    MissingField = 1104,
-};
 
 // Before the engine sees the path: a folder, a missing file, a file of zero
 // bytes (the engine would take it for an empty database).

@@ -1,6 +1,8 @@
 #include "diaryfile.h"
 
 #include "diarycheck.h"
+#include "diaryformat.h"
+#include "keyenvelope.h"
 #include "sqliteerror.h"
 
 #include <QFileInfo>
@@ -52,27 +54,29 @@ bool isReadOnly(SQLite::Database &db)
     return sqlite3_db_readonly(db.getHandle(), "main") == 1;
 }
 
-void create(const QString &path, const QString &passwordHash)
+void createPlain(const QString &path, const QString &storedPassword)
 {
     const QByteArray target = QFile::encodeName(path);
     if (QFileInfo::exists(path))
-        throw StoreError(EEXIST, QStringLiteral("%1 已经存在, 不会覆盖它").arg(path));
+        throw StoreError(StoreError::AlreadyExists, QStringLiteral("%1 已经存在, 不会覆盖它").arg(path));
 
     // Build the diary beside the target, then link it into place: link() never
     // replaces an existing file, so a file that appeared meanwhile is kept.
     const QString temporary = path + QStringLiteral(".new-%1").arg(::getpid());
     QFile::remove(temporary);
+    // A diary is private from its first byte; its journal takes the file's mode.
+    const int made = ::open(QFile::encodeName(temporary).constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made < 0)
+        throw StoreError(StoreError::CannotCreate,
+                         QStringLiteral("无法创建 %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    ::close(made);
     withStoreErrors(
         [&] {
             SQLite::Database db(temporary.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
             applyConnectionSettings(db);
             SQLite::Transaction transaction(db);
-            db.exec("CREATE TABLE yz (id INTEGER PRIMARY KEY, yz TEXT, date DATETIME)");
-            db.exec("CREATE INDEX yz_date ON yz (date)");
-            db.exec("CREATE TABLE admin (id INTEGER PRIMARY KEY, pass TEXT)");
-            SQLite::Statement insert(db, "INSERT INTO admin (pass) VALUES (?)");
-            insert.bind(1, passwordHash.toStdString());
-            insert.exec();
+            DiaryFormat::createTables(db, storedPassword);
             transaction.commit();
         },
         QStringLiteral("无法创建 %1").arg(path));
@@ -82,7 +86,8 @@ void create(const QString &path, const QString &passwordHash)
     const int linkErrno = errno;
     ::unlink(source.constData());
     if (linked != 0)
-        throw StoreError(linkErrno, QStringLiteral("无法创建 %1: %2")
+        throw StoreError(linkErrno == EEXIST ? StoreError::AlreadyExists : StoreError::CannotCreate,
+                         QStringLiteral("无法创建 %1: %2")
                                         .arg(path, QString::fromLocal8Bit(std::strerror(linkErrno))));
     // The new name must survive a power cut as well as the file's contents.
     const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
@@ -91,6 +96,12 @@ void create(const QString &path, const QString &passwordHash)
         ::fsync(folder);
         ::close(folder);
     }
+}
+
+void createSealed(const QString &path, const QString &password)
+{
+    const DataKey key = DataKey::random();
+    createPlain(path, KeyEnvelope::make(password, key));
 }
 
 } // namespace DiaryFile

@@ -20,14 +20,19 @@ constexpr int BusyTimeoutMs = 5000;
 // empty file, a file that is no database or is damaged, and a diary without
 // its tables and fields, leaving the file as it was. A diary that cannot be
 // written opens for reading only. Throws StoreError with SQLite's result code
-// or DiaryCheck's number and a description naming the file.
+// or the store's own number and a description naming the file.
 std::unique_ptr<SQLite::Database> open(const QString &path);
 
 // True when the connection can only read: every change through it fails.
 bool isReadOnly(SQLite::Database &db);
 
-// Creates a new diary at `path` with the two tables and one password row
-// holding `passwordHash`. Refuses to replace an existing file. Throws StoreError.
-void create(const QString &path, const QString &passwordHash);
+// Creates a new diary at `path`, readable by its owner only: the two tables and
+// one password row. Refuses to replace an existing file. Throws StoreError.
+// A sealed diary keeps its texts sealed under a fresh data key, whose envelope
+// `password` opens; this is what new diaries are.
+void createSealed(const QString &path, const QString &password);
+// A diary whose password row holds `storedPassword` as it is (a hash), with
+// texts in the clear: as diaries were before sealing.
+void createPlain(const QString &path, const QString &storedPassword);
 
 } // namespace DiaryFile

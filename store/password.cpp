@@ -1,5 +1,6 @@
 #include "password.h"
 
+#include "keyenvelope.h"
 #include "storeerror.h"
 
 #include <sodium.h>
@@ -16,7 +17,7 @@ constexpr size_t MemLimit = 7 * 1024 * 1024;
 void initSodium()
 {
     if (sodium_init() < 0)
-        throw StoreError(StoreError::NotADiary, QStringLiteral("无法初始化密码库。"));
+        throw StoreError(StoreError::PasswordLibrary, QStringLiteral("无法初始化密码库。"));
 }
 
 } // namespace
@@ -24,12 +25,13 @@ void initSodium()
 QString hash(const QString &password)
 {
     initSodium();
-    const QByteArray utf8 = password.toUtf8();
+    QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
-                          OpsLimit, MemLimit)
-        != 0)
-        throw StoreError(StoreError::NotADiary, QStringLiteral("内存不足, 无法计算密码。"));
+    const int hashed = crypto_pwhash_str(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
+                                         OpsLimit, MemLimit);
+    sodium_memzero(utf8.data(), static_cast<size_t>(utf8.size()));
+    if (hashed != 0)
+        throw StoreError(StoreError::PasswordLibrary, QStringLiteral("内存不足, 无法计算密码。"));
     return QString::fromLatin1(out);
 }
 
@@ -39,19 +41,46 @@ bool isHash(const QVariant &stored)
            && stored.toString().startsWith(QLatin1String(crypto_pwhash_argon2id_STRPREFIX));
 }
 
-bool matches(const QVariant &stored, const QString &typed)
+bool isEnvelope(const QVariant &stored)
 {
+    return stored.isValid() && KeyEnvelope::isEnvelope(stored.toString());
+}
+
+Check check(const QVariant &stored, const QString &typed)
+{
+    Check result;
     if (!stored.isValid())
-        return false;
+        return result;
     const QString text = stored.toString();
-    if (!isHash(stored))
-        return text == typed;
+    if (isEnvelope(stored)) {
+        result.key = KeyEnvelope::open(text, typed);
+        result.matched = result.key.has_value();
+        return result;
+    }
+    if (!isHash(stored)) {
+        result.matched = text == typed;
+        return result;
+    }
     initSodium();
     const QByteArray hashText = text.toLatin1();
-    const QByteArray utf8 = typed.toUtf8();
-    return crypto_pwhash_str_verify(hashText.constData(), utf8.constData(),
-                                    static_cast<unsigned long long>(utf8.size()))
-           == 0;
+    QByteArray utf8 = typed.toUtf8();
+    result.matched = crypto_pwhash_str_verify(hashText.constData(), utf8.constData(),
+                                              static_cast<unsigned long long>(utf8.size()))
+                     == 0;
+    sodium_memzero(utf8.data(), static_cast<size_t>(utf8.size()));
+    return result;
+}
+
+bool needsRehash(const QVariant &stored)
+{
+    if (!stored.isValid() || isEnvelope(stored))
+        return false;
+    if (!isHash(stored))
+        return true;
+    initSodium();
+    // 1 for weaker settings, -1 for a hash the library cannot read (kept: it
+    // opened the diary, so it is not worth risking).
+    return crypto_pwhash_str_needs_rehash(stored.toString().toLatin1().constData(), OpsLimit, MemLimit) == 1;
 }
 
 } // namespace Password

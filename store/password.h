@@ -1,17 +1,34 @@
 #pragma once
 
+#include "datakey.h"
+
 #include <QString>
 #include <QVariant>
+#include <optional>
 
-// The diary's password is kept as an Argon2id hash, never as itself. A stored
-// value that is not such a hash (a diary made by hand) is compared as text.
+// How the diary's password is kept, never as itself: in a sealed diary as the
+// envelope of its data key (see KeyEnvelope), in an older diary as an Argon2id
+// hash. A stored value that is neither (a diary made by hand) is compared as
+// text.
 namespace Password {
 
 QString hash(const QString &password);
 bool isHash(const QVariant &stored);
+bool isEnvelope(const QVariant &stored);
 
 // Exact: letter case counts and nothing is trimmed. A Null stored value
 // matches nothing; an empty stored text matches only the empty text.
-bool matches(const QVariant &stored, const QString &typed);
+struct Check
+{
+    bool matched = false;
+    std::optional<DataKey> key; // what the password opened, in a sealed diary
+};
+// Throws StoreError: EnvelopeDamaged, PasswordLibrary.
+Check check(const QVariant &stored, const QString &typed);
+inline bool matches(const QVariant &stored, const QString &typed) { return check(stored, typed).matched; }
+
+// True for a password kept in the clear or hashed with weaker settings than
+// this release uses: the next right password should be stored anew.
+bool needsRehash(const QVariant &stored);
 
 } // namespace Password

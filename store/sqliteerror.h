@@ -1,27 +1,28 @@
 #pragma once
 
-// Private to the store: SQLite's exceptions become StoreError here, so that
-// callers see one error type with SQLite's extended result code as its number.
+// SQLite's exceptions become StoreError here, so that callers see one error
+// type with SQLite's extended result code as its number.
 
 #include "storeerror.h"
 
+#include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 
-inline StoreError storeErrorFrom(const SQLite::Exception &e, const QString &context = {})
-{
-    const int code = e.getExtendedErrorCode() >= 0 ? e.getExtendedErrorCode() : e.getErrorCode();
-    QString text = QString::fromUtf8(e.what());
-    if (!context.isEmpty())
-        text = context + QStringLiteral(": ") + text;
-    return StoreError(code, text);
-}
+// The engine's code for a failure. SQLiteCpp's own checks (a statement that
+// gave no row, say) throw -1: the connection then still knows the engine's
+// last code, which `db` lets us ask for.
+int engineCode(const SQLite::Exception &e, const SQLite::Database *db = nullptr);
+
+StoreError storeErrorFrom(const SQLite::Exception &e, const QString &context = {},
+                          const SQLite::Database *db = nullptr);
 
 template<typename Fn>
-auto withStoreErrors(Fn &&fn, const QString &context = {}) -> decltype(fn())
+auto withStoreErrors(Fn &&fn, const QString &context = {}, const SQLite::Database *db = nullptr)
+    -> decltype(fn())
 {
     try {
         return fn();
     } catch (const SQLite::Exception &e) {
-        throw storeErrorFrom(e, context);
+        throw storeErrorFrom(e, context, db);
     }
 }

@@ -1,6 +1,13 @@
 #include "testsupport.h"
 
+#include "datakey.h"
+#include "diaryentries.h"
 #include "diaryfile.h"
+#include "diaryformat.h"
+#include "diarykeys.h"
+#include "entrydate.h"
+#include "entryseal.h"
+#include "keyenvelope.h"
 #include "password.h"
 
 #include <QDir>
@@ -11,10 +18,49 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
-TestDiary::TestDiary()
+TestDiary::TestDiary(Kind kind) : TestDiary(QString(), kind) {}
+
+TestDiary::TestDiary(const QString &folder, Kind kind, Make make) : m_folder(folder), m_kind(kind)
 {
-    QVERIFY2(m_dir.isValid(), "no temporary folder");
-    DiaryFile::create(path(), Password::hash(Password));
+    if (m_folder.isEmpty()) {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY2(m_dir->isValid(), "no temporary folder");
+        m_folder = m_dir->path();
+    }
+    if (make == Make::Existing)
+        return;
+    if (kind == Kind::Sealed)
+        DiaryFile::createSealed(path(), Password);
+    else
+        DiaryFile::createPlain(path(), Password::hash(Password));
+    // As after the password window: the record sources may read and write.
+    if (kind == Kind::Sealed)
+        DiaryKeys::remember(path(), *KeyEnvelope::open(storedPassword().toString(), m_password));
+}
+
+TestDiary::~TestDiary()
+{
+    if (m_dir)
+        DiaryKeys::forget(path());
+}
+
+const DataKey *TestDiary::key() const
+{
+    // The key the program holds, once a window has changed it, else the one
+    // that the password opens.
+    if (const DataKey *held = DiaryKeys::find(path()))
+        return held;
+    const QVariant stored = storedPassword();
+    if (!Password::isEnvelope(stored))
+        return nullptr;
+    if (!m_key || m_keyEnvelope != stored.toString()) {
+        std::optional<DataKey> opened = KeyEnvelope::open(stored.toString(), m_password);
+        if (!opened)
+            return nullptr;
+        m_key = std::make_unique<DataKey>(std::move(*opened));
+        m_keyEnvelope = stored.toString();
+    }
+    return m_key.get();
 }
 
 void TestDiary::exec(const QString &sql) const
@@ -23,51 +69,69 @@ void TestDiary::exec(const QString &sql) const
     db.exec(sql.toStdString());
 }
 
-static void bindText(SQLite::Statement &statement, int index, const QVariant &text)
+static qint64 insertRow(const QString &path, const QString &storedDate, const QVariant &text, const DataKey *key)
 {
-    if (text.isValid())
-        statement.bind(index, text.toString().toStdString());
-    else
-        statement.bind(index);
-}
-
-qint64 TestDiary::addRow(const QString &storedDate, const QVariant &text) const
-{
-    SQLite::Database db(path().toStdString(), SQLite::OPEN_READWRITE);
-    SQLite::Statement insert(db, "INSERT INTO yz (yz, date) VALUES (?, ?)");
-    bindText(insert, 1, text);
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+    SQLite::Statement insert(db, QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                                     .arg(QLatin1String(DiaryFormat::EntryTable), QLatin1String(DiaryFormat::TextField),
+                                          QLatin1String(DiaryFormat::DateField))
+                                     .toStdString());
+    if (!text.isValid()) {
+        insert.bind(1);
+    } else if (key) {
+        const DataKey::Access access(*key);
+        const QByteArray sealed = EntrySeal::seal(access, text.toString().toUtf8(), storedDate.toUtf8());
+        insert.bind(1, sealed.constData(), static_cast<int>(sealed.size()));
+    } else {
+        insert.bind(1, text.toString().toStdString());
+    }
     insert.bind(2, storedDate.toStdString());
     insert.exec();
     return db.getLastInsertRowid();
 }
 
+qint64 TestDiary::addRow(const QString &storedDate, const QVariant &text) const
+{
+    return insertRow(path(), storedDate, text, key());
+}
+
+qint64 TestDiary::addClearRow(const QString &storedDate, const QVariant &text) const
+{
+    return insertRow(path(), storedDate, text, nullptr);
+}
+
 qint64 TestDiary::addEntry(const QDate &day, const QVariant &text) const
 {
-    return addRow(day.toString(Qt::ISODate) + QStringLiteral(" 00:00:00"), text);
+    return addRow(EntryDate(day).stored(), text);
 }
 
 QList<QVariant> TestDiary::entriesOn(const QDate &day) const
 {
     SQLite::Database db(path().toStdString(), SQLite::OPEN_READONLY);
-    SQLite::Statement query(db, "SELECT yz FROM yz WHERE date = ? ORDER BY rowid");
-    query.bind(1, (day.toString(Qt::ISODate) + QStringLiteral(" 00:00:00")).toStdString());
+    SQLite::Statement query(db, DiaryEntries::selectRows("WHERE date = ? ORDER BY rowid"));
+    query.bind(1, EntryDate(day).stored().toStdString());
     QList<QVariant> texts;
+    DiaryEntry entry;
     while (query.executeStep()) {
-        const SQLite::Column column = query.getColumn(0);
-        texts << (column.isNull() ? QVariant() : QVariant(QString::fromStdString(column.getString())));
+        DiaryEntries::readEntry(query, entry, query.getColumn(1).isBlob() ? key() : nullptr);
+        texts << (entry.textIsNull ? QVariant() : QVariant(entry.decodedText()));
     }
     return texts;
 }
 
 int TestDiary::entryCount() const
 {
-    return queryOne(QStringLiteral("SELECT count(*) FROM yz")).toInt();
+    SQLite::Database db(path().toStdString(), SQLite::OPEN_READONLY);
+    return static_cast<int>(DiaryEntries::count(db));
 }
 
 QVariant TestDiary::storedPassword(int row) const
 {
     SQLite::Database db(path().toStdString(), SQLite::OPEN_READONLY);
-    SQLite::Statement query(db, "SELECT pass FROM admin ORDER BY rowid LIMIT 1 OFFSET ?");
+    SQLite::Statement query(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT 1 OFFSET ?")
+                                    .arg(QLatin1String(DiaryFormat::PasswordField),
+                                         QLatin1String(DiaryFormat::PasswordTable))
+                                    .toStdString());
     query.bind(1, row);
     if (!query.executeStep() || query.getColumn(0).isNull())
         return {};

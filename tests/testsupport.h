@@ -8,35 +8,63 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QMetaType>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // A diary in a folder of its own, made as the companion tool makes it, with
-// the password "secret". Reads go through a connection of their own, never
-// through a window's record source.
+// the password "secret": sealed, or (Plain) as diaries were before sealing,
+// with a hash of the password and texts in the clear. A new sealed diary's key
+// is kept for the record sources, as the password window does. Reads go through a
+// connection of their own and the store's row reader, never through a
+// window's record source.
 class TestDiary
 {
 public:
     static inline const QString Password = QStringLiteral("secret");
+    enum class Kind { Sealed, Plain };
 
-    TestDiary();
-    QString folder() const { return m_dir.path(); }
-    QString path() const { return m_dir.path() + QStringLiteral("/data.sql"); }
+    explicit TestDiary(Kind kind = Kind::Sealed);
+    // The diary at `folder`/data.sql: made there, or (Existing) one made before.
+    enum class Make { New, Existing };
+    explicit TestDiary(const QString &folder, Kind kind = Kind::Sealed, Make make = Make::New);
+    ~TestDiary();
+    Kind kind() const { return m_kind; }
+    // The password that now opens the diary, once a test has changed it.
+    void passwordChangedTo(const QString &password) { m_password = password; }
+    QString folder() const { return m_folder; }
+    QString path() const { return m_folder + QStringLiteral("/data.sql"); }
 
     // Runs SQL directly on the file (fixtures and checks).
     void exec(const QString &sql) const;
+    // Rows as the program writes them: sealed in a sealed diary. `storedDate`
+    // may be any text, for rows the windows never show.
     qint64 addEntry(const QDate &day, const QVariant &text) const;
     qint64 addRow(const QString &storedDate, const QVariant &text) const;
+    // A row as another program would add it: its text in the clear.
+    qint64 addClearRow(const QString &storedDate, const QVariant &text) const;
     // The entries stored for a day at midnight, in row order; Null as an invalid QVariant.
     QList<QVariant> entriesOn(const QDate &day) const;
     int entryCount() const;
     QVariant storedPassword(int row = 0) const;
     QString queryOne(const QString &sql) const;
 
+    // The key that opens the diary's texts now; nullptr for a plain diary.
+    const class DataKey *key() const;
+
 private:
-    QTemporaryDir m_dir;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_folder;
+    Kind m_kind;
+    QString m_password = Password;
+    mutable QString m_keyEnvelope;
+    mutable std::unique_ptr<class DataKey> m_key;
 };
+
+Q_DECLARE_METATYPE(TestDiary::Kind)
 
 // The boxes, answered from a script: every message, prompt and run-time error
 // is recorded, and input boxes take their answers in order.

@@ -41,7 +41,7 @@ private slots:
         QVERIFY(pass.executeStep());
         const QString stored = QString::fromStdString(pass.getColumn(0).getString());
         QVERIFY(!pass.executeStep());
-        QVERIFY(Password::isHash(stored));
+        QVERIFY(Password::isEnvelope(stored));
         QVERIFY(Password::matches(stored, QStringLiteral("我的 pw ")));
         QVERIFY(!Password::matches(stored, QStringLiteral("我的 pw")));
         QCOMPARE(db.execAndGet("SELECT count(*) FROM yz").getInt(), 0);

@@ -116,7 +116,8 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("reported");
 
-        QTest::newRow("a sound diary") << QString() << 0 << QStringLiteral("password: Argon2id hash");
+        QTest::newRow("a sound diary") << QString() << 0 << QStringLiteral("password: key envelope (texts encrypted; "
+                                                                           "Argon2id, 64 MiB, 3 passes)");
         QTest::newRow("no file") << QStringLiteral("@missing") << 1 << QStringLiteral("cannot be used");
         QTest::newRow("not a database") << QStringLiteral("@text") << 1 << QStringLiteral("problem:");
         QTest::newRow("an empty file") << QStringLiteral("@empty") << 1 << QStringLiteral("problem:");
@@ -128,7 +129,7 @@ private slots:
         QTest::newRow("no field pass") << QStringLiteral("ALTER TABLE admin RENAME COLUMN pass TO word") << 1
                                        << QStringLiteral("problem: the password table admin has no field pass");
         QTest::newRow("no password row") << QStringLiteral("DELETE FROM admin") << 1
-                                         << QStringLiteral("problem: the password table admin has no row");
+                                         << QStringLiteral("problem: the password table has no row");
         QTest::newRow("a Null password") << QStringLiteral("UPDATE admin SET pass = NULL") << 1
                                          << QStringLiteral("problem: the password is Null");
         QTest::newRow("a password in the clear") << QStringLiteral("UPDATE admin SET pass = 'secret'") << 0
@@ -144,6 +145,12 @@ private slots:
         QTest::newRow("a date that is no day")
             << QStringLiteral("INSERT INTO yz (yz, date) VALUES ('?', '2026/12/05')") << 0
             << QStringLiteral("rows without a day: 1");
+        QTest::newRow("a text in the clear in an encrypted diary")
+            << QStringLiteral("INSERT INTO yz (yz, date) VALUES ('plain', '2026-12-06 00:00:00')") << 0
+            << QStringLiteral("texts stored in the clear in an encrypted diary: 1 (2026-12-06)");
+        QTest::newRow("an entry moved to another day")
+            << QStringLiteral("UPDATE yz SET date = '2026-12-02 00:00:00' WHERE date = '2026-12-01 00:00:00'") << 1
+            << QStringLiteral("problem: entries that do not open (damaged or moved): 1 (2026-12-02)");
     }
     void verify()
     {

@@ -294,7 +294,7 @@ private slots:
         TestDiary diary;
         diary.addEntry(QDate(2026, 12, 1), QStringLiteral("原来的"));
         if (refusingTrigger)
-            diary.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON yz WHEN new.yz = 'boom' "
+            diary.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON yz WHEN new.date = '2026-12-12 00:00:00' "
                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         const StoredRows before = storedRows(diary.path());
         QTemporaryDir dir;

@@ -1,6 +1,10 @@
 #pragma once
 
 // Running the built mossvale-admin and reading a diary back, for its tests.
+#include "diaryentries.h"
+#include "diaryformat.h"
+#include "password.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -23,7 +27,8 @@ struct AdminRun
     QStringList outLines() const { return outText().split(u'\n', Qt::SkipEmptyParts); }
 };
 
-inline AdminRun runAdmin(const QStringList &arguments, const QByteArray &input = {})
+// Standard input holds the test diaries' password unless a test gives other input.
+inline AdminRun runAdmin(const QStringList &arguments, const QByteArray &input = QByteArrayLiteral("secret\n"))
 {
     QProcess process;
     process.start(QStringLiteral(MOSSVALE_ADMIN), arguments);
@@ -42,16 +47,21 @@ inline AdminRun runAdmin(const QStringList &arguments, const QByteArray &input =
 // QVariant, in date and row order.
 using StoredRows = QList<QPair<QString, QVariant>>;
 
-inline StoredRows storedRows(const QString &path)
+// Texts are read through the store, opened with `password` in a sealed diary.
+inline StoredRows storedRows(const QString &path, const QString &password = QStringLiteral("secret"))
 {
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
-    SQLite::Statement query(db, "SELECT date, yz FROM yz ORDER BY date, rowid");
+    std::optional<DataKey> key;
+    if (const auto row = DiaryFormat::readPasswordRow(db))
+        key = Password::check(row->stored, password).key;
     StoredRows rows;
-    while (query.executeStep()) {
-        const SQLite::Column text = query.getColumn(1);
-        rows.append({QString::fromUtf8(query.getColumn(0).getText()),
-                     text.isNull() ? QVariant() : QVariant(QString::fromUtf8(text.getText()))});
-    }
+    DiaryEntries::forEach(
+        db,
+        [&](const DiaryEntry &entry) {
+            rows.append({QString::fromUtf8(entry.storedDate),
+                         entry.textIsNull ? QVariant() : QVariant(entry.decodedText())});
+        },
+        key ? &*key : nullptr);
     return rows;
 }
 

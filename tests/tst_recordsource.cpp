@@ -95,9 +95,19 @@ private slots:
         QCOMPARE(rs.Fields(QStringLiteral("yz")).Value().toString(), QStringLiteral("  new\r\ntext  "));
     }
 
+    void addNewStoresTextAndDate_data()
+    {
+        QTest::addColumn<TestDiary::Kind>("kind");
+        QTest::addColumn<QString>("storedType");
+        QTest::newRow("sealed diary") << TestDiary::Kind::Sealed << QStringLiteral("blob");
+        QTest::newRow("plain diary") << TestDiary::Kind::Plain << QStringLiteral("text");
+    }
+
     void addNewStoresTextAndDate()
     {
-        TestDiary diary;
+        QFETCH(TestDiary::Kind, kind);
+        QFETCH(QString, storedType);
+        TestDiary diary(kind);
         DataControl data;
         data.setDatabaseName(diary.path());
         data.setRecordSource(QStringLiteral("select * from yz"));
@@ -109,7 +119,7 @@ private slots:
         rs.Fields(QStringLiteral("date")).setValue(QDate(2026, 12, 13).startOfDay());
         rs.Update();
         QCOMPARE(diary.entriesOn(QDate(2026, 12, 13)), QList<QVariant>{QString()});
-        QCOMPARE(diary.queryOne(QStringLiteral("SELECT typeof(yz) FROM yz")), QStringLiteral("text"));
+        QCOMPARE(diary.queryOne(QStringLiteral("SELECT typeof(yz) FROM yz")), storedType);
     }
 
     void deleteLeavesNoCurrentRowUntilRefresh()

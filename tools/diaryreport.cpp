@@ -1,9 +1,11 @@
 #include "diaryreport.h"
 
-#include "entrydate.h"
+#include "diaryentries.h"
+#include "diaryformat.h"
+#include "keyenvelope.h"
 #include "password.h"
+#include "storeerror.h"
 
-#include <QSet>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
@@ -12,56 +14,70 @@ namespace {
 
 constexpr int IntegrityLimit = 10;
 
-// The fields of a table, in lower case (SQLite's names ignore letter case);
-// empty when there is no such table.
-QSet<QString> fieldsOf(SQLite::Database &db, const char *table)
+QString tableRole(const char *table)
 {
-    SQLite::Statement query(db, "SELECT lower(name) FROM pragma_table_info(?)");
-    query.bind(1, table);
-    QSet<QString> fields;
-    while (query.executeStep())
-        fields.insert(QString::fromUtf8(query.getColumn(0).getText()));
-    return fields;
+    return QLatin1String(table) == QLatin1String(DiaryFormat::EntryTable) ? QStringLiteral("diary table")
+                                                                          : QStringLiteral("password table");
 }
 
+// The same list of tables and fields that the store asks for before it opens
+// a diary. Returns whether the diary table and the password field can be read.
 void checkTables(SQLite::Database &db, DiaryReport &report, bool &diaryReadable, bool &adminReadable)
 {
-    const QSet<QString> diary = fieldsOf(db, "yz");
-    const QSet<QString> admin = fieldsOf(db, "admin");
-    if (diary.isEmpty())
-        report.problems << QStringLiteral("the diary table yz is missing");
-    for (const QString &field : {QStringLiteral("yz"), QStringLiteral("date")}) {
-        if (!diary.isEmpty() && !diary.contains(field))
-            report.problems << QStringLiteral("the diary table yz has no field %1").arg(field);
+    diaryReadable = true;
+    adminReadable = true;
+    QStringList missingTables;
+    for (const DiaryFormat::NeededField &needed : DiaryFormat::NeededFields) {
+        bool readable = true;
+        if (!DiaryFormat::hasTable(db, needed.table)) {
+            if (!missingTables.contains(QLatin1String(needed.table)))
+                report.problems << QStringLiteral("the %1 %2 is missing").arg(tableRole(needed.table),
+                                                                               QLatin1String(needed.table));
+            missingTables << QLatin1String(needed.table);
+            readable = false;
+        } else if (!DiaryFormat::hasField(db, needed.table, needed.field)) {
+            report.problems << QStringLiteral("the %1 %2 has no field %3")
+                                   .arg(tableRole(needed.table), QLatin1String(needed.table),
+                                        QLatin1String(needed.field));
+            readable = false;
+        }
+        if (QLatin1String(needed.table) == QLatin1String(DiaryFormat::EntryTable))
+            diaryReadable = diaryReadable && readable;
+        else
+            adminReadable = adminReadable && readable;
     }
-    if (admin.isEmpty())
-        report.problems << QStringLiteral("the password table admin is missing");
-    else if (!admin.contains(QStringLiteral("pass")))
-        report.problems << QStringLiteral("the password table admin has no field pass");
-    diaryReadable = diary.contains(QStringLiteral("yz")) && diary.contains(QStringLiteral("date"));
-    adminReadable = admin.contains(QStringLiteral("pass"));
-
-    if (diaryReadable
-        && db.execAndGet("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'yz_date'").getInt() == 0)
-        report.warnings << QStringLiteral("the index yz_date is missing: every day query reads the whole table");
+    if (diaryReadable && !DiaryFormat::hasDateIndex(db))
+        report.warnings << QStringLiteral("the index %1 is missing: every day query reads the whole table")
+                               .arg(QLatin1String(DiaryFormat::DateIndex));
 }
 
 void checkPassword(SQLite::Database &db, DiaryReport &report)
 {
     // The password window reads the first row only.
-    SQLite::Statement query(db, "SELECT pass FROM admin ORDER BY rowid");
-    if (!query.executeStep()) {
+    const std::optional<DiaryFormat::PasswordRow> row = DiaryFormat::readPasswordRow(db);
+    if (!row) {
         report.password = QStringLiteral("missing");
-        report.problems << QStringLiteral("the password table admin has no row, so no password opens the diary");
+        report.problems << QStringLiteral("the password table has no row, so no password opens the diary");
         return;
     }
-    const SQLite::Column pass = query.getColumn(0);
-    const QVariant stored = pass.isNull() ? QVariant() : QVariant(QString::fromUtf8(pass.getText()));
+    const QVariant &stored = row->stored;
     if (!stored.isValid()) {
         report.password = QStringLiteral("Null");
         report.problems << QStringLiteral("the password is Null, so no password opens the diary");
+    } else if (Password::isEnvelope(stored)) {
+        report.sealed = true;
+        try {
+            const KeyEnvelope::Settings settings = KeyEnvelope::settingsOf(stored.toString());
+            report.password = QStringLiteral("key envelope (texts encrypted; Argon2id, %1 MiB, %2 passes)")
+                                  .arg(settings.memoryKiB / 1024)
+                                  .arg(settings.passes);
+        } catch (const StoreError &error) {
+            report.password = QStringLiteral("key envelope, damaged");
+            report.problems << QStringLiteral("the key envelope is damaged, so no password opens the diary: ")
+                                   + error.description();
+        }
     } else if (Password::isHash(stored)) {
-        report.password = QStringLiteral("Argon2id hash");
+        report.password = QStringLiteral("Argon2id hash (texts not encrypted)");
     } else if (stored.toString().isEmpty()) {
         report.password = QStringLiteral("empty");
         report.problems << QStringLiteral("the password is empty, which the password window never accepts");
@@ -70,31 +86,19 @@ void checkPassword(SQLite::Database &db, DiaryReport &report)
         report.warnings << QStringLiteral("the password is stored in the clear; the next right password "
                                           "typed at the password window replaces it with its hash");
     }
-    if (query.executeStep())
+    if (row->moreRows)
         report.warnings << QStringLiteral("the password table has more than one row; only the first counts");
 }
 
-void countRows(SQLite::Database &db, DiaryReport &report)
+void countRows(SQLite::Database &db, DiaryReport &report, const DataKey *key)
 {
-    qint64 entries = 0;
-    SQLite::Statement rows(db, "SELECT date, yz IS NULL FROM yz");
-    while (rows.executeStep()) {
-        ++entries;
-        const SQLite::Column date = rows.getColumn(0);
-        const std::optional<EntryDate> day =
-            date.isNull() ? std::nullopt : EntryDate::fromStored(QByteArrayView(date.getText(), date.getBytes()));
-        if (!day)
-            ++report.undatedRows;
-        else if (day->hasTimeOfDay())
-            ++report.timedRows;
-        if (rows.getColumn(1).getInt() != 0)
-            ++report.nullTexts;
-    }
-    report.crowdedDays =
-        db.execAndGet("SELECT count(*) FROM (SELECT 1 FROM yz WHERE date LIKE '% 00:00:00' "
-                      "GROUP BY date HAVING count(*) > 1)")
-            .getInt64();
-    report.entries = entries; // only once every row could be read
+    QStringList damagedDays;
+    const DiaryEntries::Census census = DiaryEntries::census(db, report.sealed, key, &damagedDays);
+    report.crowdedDays = census.crowdedDays;
+    report.timedRows = census.timedRows;
+    report.undatedRows = census.undatedRows;
+    report.nullTexts = census.nullTexts;
+    report.entries = census.entries; // only once every row could be read
 
     if (report.crowdedDays > 0)
         report.warnings << QStringLiteral("days with more than one row: %1; the windows show only the first")
@@ -109,6 +113,15 @@ void countRows(SQLite::Database &db, DiaryReport &report)
     if (report.nullTexts > 0)
         report.warnings << QStringLiteral("rows with a Null text: %1; the windows show them as not written")
                                .arg(report.nullTexts);
+    if (!census.clearDays.isEmpty())
+        report.warnings << QStringLiteral("texts stored in the clear in an encrypted diary: %1 (%2); "
+                                          "`mossvale-admin encrypt` seals them")
+                               .arg(census.clearDays.size())
+                               .arg(census.clearDays.join(QStringLiteral(", ")));
+    if (!damagedDays.isEmpty())
+        report.problems << QStringLiteral("entries that do not open (damaged or moved): %1 (%2)")
+                               .arg(damagedDays.size())
+                               .arg(damagedDays.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -128,7 +141,7 @@ QStringList integrityProblems(SQLite::Database &db)
     return found;
 }
 
-DiaryReport inspectDiary(SQLite::Database &db)
+DiaryReport inspectDiary(SQLite::Database &db, const DataKey *key)
 {
     DiaryReport report;
     try {
@@ -149,9 +162,11 @@ DiaryReport inspectDiary(SQLite::Database &db)
         if (adminReadable)
             checkPassword(db, report);
         if (diaryReadable)
-            countRows(db, report);
+            countRows(db, report, key);
     } catch (const SQLite::Exception &error) {
         report.problems << QStringLiteral("the diary cannot be read: ") + QString::fromUtf8(error.what());
+    } catch (const StoreError &error) {
+        report.problems << QStringLiteral("the diary cannot be read: ") + error.description();
     }
     return report;
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <optional>
 
+class DataKey;
 namespace SQLite {
 class Database;
 }
@@ -25,6 +26,7 @@ struct DiaryReport
     qint64 timedRows = 0;   // rows whose date carries a time of day
     qint64 undatedRows = 0; // rows whose date is no day at all
     qint64 nullTexts = 0;
+    bool sealed = false;    // the texts are encrypted under a key envelope
 
     bool usable() const { return problems.isEmpty(); }
     // The report as lines for standard output.
@@ -35,4 +37,5 @@ struct DiaryReport
 // SQLite::Exception when the file is no database at all.
 QStringList integrityProblems(SQLite::Database &db);
 
-DiaryReport inspectDiary(SQLite::Database &db);
+// With `key`, every sealed text is opened as well.
+DiaryReport inspectDiary(SQLite::Database &db, const DataKey *key = nullptr);

@@ -97,7 +97,7 @@ TextLength measureText(QByteArrayView utf8)
     return length;
 }
 
-DiaryStats computeStats(SQLite::Database &db, const QDate &today)
+DiaryStats computeStats(SQLite::Database &db, const QDate &today, const DataKey *key)
 {
     DiaryStats stats;
     QDate runStart;
@@ -110,7 +110,7 @@ DiaryStats computeStats(SQLite::Database &db, const QDate &today)
             stats.longestRun = {days, runStart, previous};
     };
 
-    forEachEntry(db, [&](const DiaryEntry &entry) {
+    DiaryEntries::forEach(db, [&](const DiaryEntry &entry) {
         ++stats.entries;
         if (!entry.date) {
             ++stats.undatedRows;
@@ -132,7 +132,7 @@ DiaryStats computeStats(SQLite::Database &db, const QDate &today)
             runStart = day;
         }
         previous = day;
-    });
+    }, key);
     closeRun();
 
     // The current run counts back from today, or from yesterday while today

@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <optional>
 
+class DataKey;
 namespace SQLite {
 class Database;
 }
@@ -49,4 +50,5 @@ struct DiaryStats
     QHash<QDate, qint64> lengthPerDay; // for the heatmap
 };
 
-DiaryStats computeStats(SQLite::Database &db, const QDate &today);
+// `key` opens the texts of a sealed diary.
+DiaryStats computeStats(SQLite::Database &db, const QDate &today, const DataKey *key = nullptr);

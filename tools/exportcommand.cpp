@@ -5,6 +5,7 @@
 #include "dayfilewriter.h"
 #include "diaryentries.h"
 #include "diaryfile.h"
+#include "diaryunlock.h"
 #include "jsonformat.h"
 #include "markdownformat.h"
 #include "privatefile.h"
@@ -120,12 +121,13 @@ int runExport(const ExportOptions &options)
     if (format == Format::Text && checkFolder(options.out) != AdminIo::Success)
         return AdminIo::Failure;
 
-    const auto db = DiaryFile::open(options.database);
-    ProgressLine progress(QStringLiteral("exporting"), entryCount(*db));
+    const UnlockedDiary diary = openForTexts(options.database);
+    SQLite::Database *db = diary.db.get();
+    ProgressLine progress(QStringLiteral("exporting"), DiaryEntries::count(*db));
     ExportSink sink(format, options.out);
     QStringList undated;
     qint64 done = 0;
-    forEachEntry(*db, [&](const DiaryEntry &entry) {
+    DiaryEntries::forEach(*db, [&](const DiaryEntry &entry) {
         progress.advance(++done);
         if (!entry.date) {
             undated << (entry.storedDate.isEmpty() ? QStringLiteral("Null") : QString::fromUtf8(entry.storedDate));
@@ -140,7 +142,7 @@ int runExport(const ExportOptions &options)
                                         "its bad bytes are exported as U+FFFD.")
                              .arg(entry.date->iso()));
         sink.add(*entry.date, QByteArrayView(entry.decodedText().toUtf8()));
-    });
+    }, diary.keyOrNull());
     progress.finish();
     sink.finish();
 

@@ -1,7 +1,9 @@
 #include "importcommand.h"
 
 #include "adminio.h"
+#include "diaryentries.h"
 #include "diaryfile.h"
+#include "diaryunlock.h"
 #include "importsource.h"
 #include "progressline.h"
 
@@ -36,21 +38,10 @@ std::optional<QByteArray> appended(const std::optional<QByteArray> &old, const s
     return *old + gap + *added;
 }
 
-void bindText(SQLite::Statement &statement, int index, const std::optional<QByteArray> &text)
-{
-    if (text)
-        statement.bind(index, text->toStdString()); // as text: the pointer form would bind a blob
-    else
-        statement.bind(index);
-}
-
 class ImportPlan
 {
 public:
-    ImportPlan(SQLite::Database &db, ConflictPolicy policy)
-        : m_lookup(db, "SELECT rowid, yz FROM yz WHERE date = ? ORDER BY rowid LIMIT 1"), m_policy(policy)
-    {
-    }
+    ImportPlan(DiaryEntries::Writer &diary, ConflictPolicy policy) : m_diary(diary), m_policy(policy) {}
 
     Action take(const ExchangeEntry &entry)
     {
@@ -80,25 +71,16 @@ public:
         return Action::Skip;
     }
 
-    void apply(SQLite::Database &db)
+    void apply()
     {
-        SQLite::Statement insert(db, "INSERT INTO yz (yz, date) VALUES (?, ?)");
-        SQLite::Statement update(db, "UPDATE yz SET yz = ? WHERE rowid = ?");
         ProgressLine progress(QStringLiteral("writing"), m_order.size());
         qsizetype done = 0;
         for (const EntryDate &date : std::as_const(m_order)) {
             const PlannedRow &row = m_rows[date];
-            if (row.changed && row.row) {
-                bindText(update, 1, row.text);
-                update.bind(2, static_cast<int64_t>(*row.row));
-                update.exec();
-                update.reset();
-            } else if (row.changed) {
-                bindText(insert, 1, row.text);
-                insert.bind(2, date.stored().toStdString());
-                insert.exec();
-                insert.reset();
-            }
+            if (row.changed && row.row)
+                m_diary.setText(*row.row, date, row.text);
+            else if (row.changed)
+                m_diary.add(date, row.text);
             progress.advance(++done);
         }
     }
@@ -106,21 +88,15 @@ public:
 private:
     PlannedRow lookUp(const EntryDate &date)
     {
-        m_lookup.reset();
-        m_lookup.bind(1, date.stored().toStdString());
         PlannedRow row;
-        if (m_lookup.executeStep()) {
-            row.row = m_lookup.getColumn(0).getInt64();
-            const SQLite::Column text = m_lookup.getColumn(1);
-            if (!text.isNull()) {
-                const char *bytes = text.getText();
-                row.text = QByteArray(bytes, text.getBytes());
-            }
+        if (const auto found = m_diary.firstOf(date)) {
+            row.row = found->row;
+            row.text = found->text;
         }
         return row;
     }
 
-    SQLite::Statement m_lookup;
+    DiaryEntries::Writer &m_diary;
     ConflictPolicy m_policy;
     QHash<EntryDate, PlannedRow> m_rows;
     QList<EntryDate> m_order;
@@ -146,7 +122,8 @@ QString wouldDo(Action action)
 
 int runImport(const ImportOptions &options)
 {
-    const auto db = DiaryFile::open(options.database);
+    const UnlockedDiary unlocked = openForTexts(options.database);
+    SQLite::Database *db = unlocked.db.get();
     ImportSource source;
     try {
         source = readImportSource(options.source);
@@ -162,7 +139,8 @@ int runImport(const ImportOptions &options)
     if (!options.dryRun)
         transaction.emplace(*db, SQLite::TransactionBehavior::IMMEDIATE);
 
-    ImportPlan plan(*db, options.onConflict);
+    DiaryEntries::Writer diary(*db, unlocked.keyOrNull());
+    ImportPlan plan(diary, options.onConflict);
     int counts[4] = {};
     QByteArray report;
     for (const ExchangeEntry &entry : std::as_const(source.entries)) {
@@ -172,7 +150,7 @@ int runImport(const ImportOptions &options)
             report += (wouldDo(action) + u' ' + entry.date.iso() + u'\n').toUtf8();
     }
     if (transaction) {
-        plan.apply(*db);
+        plan.apply();
         transaction->commit();
     }
 

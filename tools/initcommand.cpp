@@ -34,7 +34,7 @@ int runInit(const QString &databasePath)
     }
 
     try {
-        DiaryFile::create(databasePath, Password::hash(QString::fromStdString(*first)));
+        DiaryFile::createSealed(databasePath, QString::fromStdString(*first));
     } catch (const StoreError &error) {
         std::cerr << "mossvale-admin: error " << error.number() << ": "
                   << error.description().toStdString() << '\n';

@@ -1,5 +1,6 @@
 #include "adminio.h"
 #include "backupcommand.h"
+#include "encryptcommand.h"
 #include "exportcommand.h"
 #include "importcommand.h"
 #include "initcommand.h"
@@ -116,7 +117,18 @@ int main(int argc, char *argv[])
                                   "password row, and rows the windows cannot show. Exits 1 when the diary "
                                   "cannot be used as it is.",
                                   verifyDb);
-    verify->callback([&] { run([&] { return runVerify(verifyDb.resolved()); }); });
+    bool noPassword = false;
+    verify->add_flag("--no-password", noPassword,
+                     "For an encrypted diary: check the structure alone, without asking for the password");
+    verify->callback([&] { run([&] { return runVerify(verifyDb.resolved(), !noPassword); }); });
+
+    DatabaseOption encryptDb;
+    CLI::App *encrypt = addCommand(cli, "encrypt",
+                                   "Encrypt the texts of a diary made before encryption, under its own "
+                                   "password (asked for as by the other commands). Older backups and exports "
+                                   "stay readable without it.",
+                                   encryptDb);
+    encrypt->callback([&] { run([&] { return runEncrypt(encryptDb.resolved()); }); });
 
     DatabaseOption restoreDb;
     std::string restoreFrom;

@@ -1,10 +1,12 @@
 #include "searchcommand.h"
 
 #include "adminio.h"
+#include "diaryunlock.h"
 #include "parallelscan.h"
 #include "textsearch.h"
 
 #include <QThread>
+#include <SQLiteCpp/Database.h>
 #include <algorithm>
 #include <vector>
 
@@ -33,7 +35,10 @@ int runSearch(const SearchOptions &options)
 
     const int parts = qBound(1, QThread::idealThreadCount(), MostParts);
     std::vector<std::vector<Hit>> found(static_cast<size_t>(parts));
-    scanRowsInParallel(options.database, parts, [&](int part, const DiaryEntry &entry) {
+    // Opened once as the program opens it: the checks, and the password of a
+    // sealed diary; the scan then reads on connections of its own.
+    const std::optional<DataKey> key = openForTexts(options.database).key;
+    scanRowsInParallel(options.database, parts, key ? &*key : nullptr, [&](int part, const DiaryEntry &entry) {
         if (entry.textIsNull)
             return;
         const qsizetype at = search.find(entry.text);

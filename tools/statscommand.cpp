@@ -2,6 +2,7 @@
 
 #include "adminio.h"
 #include "diaryfile.h"
+#include "diaryunlock.h"
 #include "diarystats.h"
 #include "heatmap.h"
 #include "privatefile.h"
@@ -28,8 +29,8 @@ QString run(const DayRun &run)
 
 int runStats(const StatsOptions &options)
 {
-    const auto db = DiaryFile::open(options.database);
-    const DiaryStats stats = computeStats(*db, options.today);
+    const UnlockedDiary diary = openForTexts(options.database);
+    const DiaryStats stats = computeStats(*diary.db, options.today, diary.keyOrNull());
 
     QStringList lines;
     lines << QStringLiteral("entries: %1").arg(stats.entries)

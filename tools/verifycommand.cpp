@@ -2,13 +2,15 @@
 
 #include "adminio.h"
 #include "diaryfile.h"
+#include "diaryformat.h"
 #include "diaryreport.h"
+#include "diaryunlock.h"
 #include "storeerror.h"
 
 #include <QFileInfo>
 #include <SQLiteCpp/Database.h>
 
-int runVerify(const QString &databasePath)
+int runVerify(const QString &databasePath, bool openTexts)
 {
     std::unique_ptr<SQLite::Database> db;
     std::optional<StoreError> refusal;
@@ -22,7 +24,16 @@ int runVerify(const QString &databasePath)
         refusal = error;
         db = std::make_unique<SQLite::Database>(databasePath.toStdString(), SQLite::OPEN_READONLY);
     }
-    DiaryReport report = inspectDiary(*db);
+    // A sealed diary's texts are opened too, with its password, unless only
+    // the structure is wanted: every entry must open.
+    std::optional<DataKey> key;
+    if (openTexts && !refusal) {
+        if (const auto row = DiaryFormat::readPasswordRow(*db))
+            key = unlockTexts(row->stored);
+    }
+    DiaryReport report = inspectDiary(*db, key ? &*key : nullptr);
+    if (report.sealed && !key)
+        AdminIo::message(QStringLiteral("the texts were not opened: only the structure was checked."));
     if (refusal && report.usable())
         report.problems << QStringLiteral("the diary cannot be opened: ") + refusal->description();
     for (const QString &line : report.lines())

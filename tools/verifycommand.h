@@ -5,4 +5,5 @@
 // `mossvale-admin verify`: SQLite's integrity check, the tables and fields
 // the program needs, the password row and counts of rows the windows cannot
 // show. Exits non-zero when the diary cannot be used as it is.
-int runVerify(const QString &databasePath);
+// `openTexts`: a sealed diary's password is asked for and every text opened.
+int runVerify(const QString &databasePath, bool openTexts = true);

@@ -84,6 +84,17 @@ hex_of() {
   printf '%s' "$1" | od -An -tx1 -v | tr -d ' \n' | tr 'a-f' 'A-F'
 }
 
+# The texts are sealed in the file: today's entry is read back through
+# mossvale-admin with the password ($1), and its words must not lie in the file.
+expect_today_text() {
+  rm -rf "$WORK/out"
+  printf '%s\n' "$1" | "$ADMIN" export --db "$DB" --format text --out "$WORK/out" 2>>"$WORK/admin.log" ||
+    fail "mossvale-admin export failed: $(cat "$WORK/admin.log")"
+  [ "$(od -An -tx1 -v "$WORK/out/$TODAY.txt" | tr -d ' \n' | tr 'a-f' 'A-F')" = "$(hex_of "$2")" ] || fail "$3"
+  grep -aq "$ENTRY_LINE1" "$DB" && fail "today's entry lies in the file in the clear"
+  return 0
+}
+
 # --- A missing diary ------------------------------------------------------------
 
 step "without data.sql the program says so and creates nothing"
@@ -105,7 +116,7 @@ cp "$MOSSVALE" "$WORK/diary/mossvale"
 printf '%s\n' "$FIRST_PASSWORD" | "$ADMIN" init --db "$DB" >"$WORK/admin.log" 2>&1 ||
   fail "mossvale-admin init failed: $(cat "$WORK/admin.log")"
 expect_sql "select count(*) from yz" 0 "a new diary has no entries"
-expect_sql "select count(*), substr(pass, 1, 10) from admin" '1|$argon2id$' "a new diary keeps one password hash"
+expect_sql "select count(*), substr(pass, 1, 10) from admin" '1|$mossvale$' "a new diary keeps one key envelope"
 FIRST_HASH=$(sql "select pass from admin")
 
 # --- The password window --------------------------------------------------------
@@ -162,7 +173,7 @@ click_in "$form2" 192 211
 wait_gone no_form2 "the new entry window"
 ENTRY="$ENTRY_LINE1"$'\n'"$ENTRY_LINE2"
 expect_sql "select count(*), date from yz" "1|$TODAY 00:00:00" "today's entry was not added once, at midnight"
-expect_sql "select hex(yz) from yz" "$(hex_of "$ENTRY")" "today's entry was not stored as typed"
+expect_today_text "$FIRST_PASSWORD" "$ENTRY" "today's entry was not stored as typed"
 shoot entry-saved
 
 # --- Loading today through the calendar -------------------------------------------
@@ -194,7 +205,7 @@ type_to "$form1" " (edited)"
 click_in "$form1" 452 72
 answer_message_box modified
 expect_sql "select count(*), date from yz" "1|$TODAY 00:00:00" "overwriting moved or added an entry"
-expect_sql "select hex(yz) from yz" "$(hex_of "$ENTRY (edited)")" "the overwrite did not store the text area"
+expect_today_text "$FIRST_PASSWORD" "$ENTRY (edited)" "the overwrite did not store the text area"
 
 step "deleting the loaded entry"
 click_in "$form1" 548 72
@@ -216,8 +227,9 @@ type_to "$box" "$NEW_PASSWORD"
 shoot new-password-prompt
 keys_to "$box" Return
 wait_gone no_box "the new password prompt"
-expect_sql "select count(*), substr(pass, 1, 10) from admin" '1|$argon2id$' "the new password is not kept as a hash"
-[ "$(sql "select pass from admin")" != "$FIRST_HASH" ] || fail "the password did not change"
+# A new key is derived and every text sealed anew before the change is stored.
+poll 5000 eval '[ "$(sql "select pass from admin" 2>/dev/null)" != "$FIRST_HASH" ]' || fail "the password did not change"
+expect_sql "select count(*), substr(pass, 1, 10) from admin" '1|$mossvale$' "the new password is not kept in an envelope"
 grep -aq "$NEW_PASSWORD" "$DB" && fail "the new password lies in the file in the clear"
 
 # --- Closing, and the new password at the next start -----------------------------

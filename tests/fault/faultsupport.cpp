@@ -14,6 +14,7 @@
 #include <QCalendarWidget>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -49,7 +50,7 @@ bool runsAsRoot()
 QString makeDiary(const QString &folder)
 {
     const QString path = folder + QStringLiteral("/data.sql");
-    DiaryFile::create(path, Password::hash(QStringLiteral("secret")));
+    TestDiary diary(folder);
     return path;
 }
 
@@ -163,23 +164,13 @@ void ReadOnlyFolder::undo()
 
 // --- Changes under a fault ---------------------------------------------------
 
-namespace {
-
-QString storedDay(const QDate &day)
+QStringList entriesOn(const QString &path, const QDate &day, const QString &password)
 {
-    return day.toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
-}
-
-} // namespace
-
-QStringList entriesOn(const QString &path, const QDate &day)
-{
-    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
-    SQLite::Statement query(db, "SELECT yz FROM yz WHERE date = ? ORDER BY rowid");
-    query.bind(1, storedDay(day).toStdString());
+    TestDiary diary(QFileInfo(path).path(), TestDiary::Kind::Sealed, TestDiary::Make::Existing);
+    diary.passwordChangedTo(password);
     QStringList texts;
-    while (query.executeStep())
-        texts << QString::fromStdString(query.getColumn(0).getString());
+    for (const QVariant &text : diary.entriesOn(day))
+        texts << text.toString();
     return texts;
 }
 
@@ -191,17 +182,12 @@ const QString NewPassword = QStringLiteral("新的密码");
 
 void addEntry(const QString &path, const QDate &day, const QString &text)
 {
-    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
-    SQLite::Statement insert(db, "INSERT INTO yz (yz, date) VALUES (?, ?)");
-    insert.bind(1, text.toStdString());
-    insert.bind(2, storedDay(day).toStdString());
-    insert.exec();
+    TestDiary(QFileInfo(path).path(), TestDiary::Kind::Sealed, TestDiary::Make::Existing).addEntry(day, text);
 }
 
 QVariant storedPassword(const QString &path)
 {
-    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
-    return QString::fromStdString(db.execAndGet("SELECT pass FROM admin ORDER BY rowid LIMIT 1").getString());
+    return TestDiary(QFileInfo(path).path(), TestDiary::Kind::Sealed, TestDiary::Make::Existing).storedPassword();
 }
 
 // Types `text` into the new entry window, runs `beforeSave` and clicks the

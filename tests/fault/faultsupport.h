@@ -84,7 +84,7 @@ bool run(const QString &program, const QStringList &arguments);
 
 // The entries stored for `day` at midnight, in row order, read by a
 // connection of their own.
-QStringList entriesOn(const QString &path, const QDate &day);
+QStringList entriesOn(const QString &path, const QDate &day, const QString &password = QStringLiteral("secret"));
 
 // Every change a user can make, each from its own window.
 enum class Change { Modify, Delete, SaveNew, ChangePassword };

@@ -7,6 +7,8 @@
 #include "clicklabel.h"
 #include "datacontrol.h"
 #include "datetext.h"
+#include "diaryentries.h"
+#include "diaryformat.h"
 #include "faultsupport.h"
 #include "form1.h"
 #include "form2.h"
@@ -42,20 +44,21 @@ QString megabyteEntry()
     return text;
 }
 
-QByteArray storedBytes(const QString &path, const QDate &day)
+// The first text stored for `day`, as the bytes the store keeps (opened,
+// when sealed), read by a connection of its own.
+QByteArray storedBytes(const TestDiary &diary, const QDate &day)
 {
-    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
-    SQLite::Statement query(db, "SELECT CAST(yz AS BLOB) FROM yz WHERE date = ? ORDER BY rowid");
-    query.bind(1, (day.toString(Qt::ISODate) + QStringLiteral(" 00:00:00")).toStdString());
-    if (!query.executeStep())
+    SQLite::Database db(diary.path().toStdString(), SQLite::OPEN_READONLY);
+    DiaryEntries::Writer rows(db, diary.key());
+    const auto found = rows.firstOf(EntryDate(day));
+    if (!found)
         return QByteArrayLiteral("<no row>");
-    const SQLite::Column column = query.getColumn(0);
-    return QByteArray(static_cast<const char *>(column.getBlob()), column.getBytes());
+    return found->text.value_or(QByteArray());
 }
 
 QString dayQuery(const QDate &day)
 {
-    return QStringLiteral("select * from yz where date=#") + DateText::fromDate(day) + u'#';
+    return DiaryFormat::dayQuery(DateText::fromDate(day));
 }
 
 } // namespace
@@ -119,7 +122,7 @@ private slots:
         added.Fields(QStringLiteral("yz")).setValue(text);
         added.Fields(QStringLiteral("date")).setValue(day.startOfDay());
         added.Update();
-        QCOMPARE(storedBytes(diary.path(), day), text.toUtf8());
+        QCOMPARE(storedBytes(diary, day), text.toUtf8());
 
         // Read back through a record source of its own, then overwritten.
         DataControl reader;
@@ -131,7 +134,7 @@ private slots:
         reader.Recordset().Edit();
         reader.Recordset().Fields(QStringLiteral("yz")).setValue(changed);
         reader.Recordset().Update();
-        QCOMPARE(storedBytes(diary.path(), day), changed.toUtf8());
+        QCOMPARE(storedBytes(diary, day), changed.toUtf8());
         QCOMPARE(reader.Recordset().Fields(QStringLiteral("yz")).Value().toString(), changed);
     }
 
@@ -156,7 +159,7 @@ private slots:
         qInfo() << "saved" << text.toUtf8().size() << "bytes in" << clock.elapsed() << "ms";
         QCOMPARE(boxes.errors, (QList<QPair<int, QString>>()));
         // What the window held is what the file holds, to the byte.
-        QCOMPARE(storedBytes(diary.path(), QDate::currentDate()), shown.toUtf8());
+        QCOMPARE(storedBytes(diary, QDate::currentDate()), shown.toUtf8());
         if (!textAreaKeepsIt)
             QEXPECT_FAIL("", "the text area turns CR, CRLF and U+2029 into LF", Continue);
         QCOMPARE(shown, text);
@@ -187,7 +190,7 @@ private slots:
         // Overwriting without touching the text keeps the entry exactly.
         QTest::mouseClick(form.edit, Qt::LeftButton);
         QCOMPARE(boxes.messages, QStringList{Form1::ModifiedMessage});
-        QCOMPARE(storedBytes(diary.path(), day), text.toUtf8());
+        QCOMPARE(storedBytes(diary, day), text.toUtf8());
         QCOMPARE(boxes.errors, (QList<QPair<int, QString>>()));
     }
 

@@ -1,9 +1,16 @@
-// kill -9 at random moments while entries are written through the record
+// kill -9 at random moments while the diary changes through the record
 // source: after every kill the diary opens as the program opens it, SQLite's
-// integrity check passes, and every entry the driver printed as stored is in
-// the file, exactly. Prints the figures; MOSSVALE_KILL_SEED repeats a run.
+// integrity check passes, and every change the driver printed as done is in
+// the file, exactly. Entries are written, and the password of a sealed diary
+// is changed (every text sealed anew): the diary then opens with exactly one
+// of the two passwords and every entry reads. Prints the figures;
+// MOSSVALE_KILL_SEED repeats a run.
+#include "diaryentries.h"
+#include "diaryformat.h"
+#include "diarykeys.h"
 #include "diaryfile.h"
 #include "killentries.h"
+#include "password.h"
 #include "testsupport.h"
 
 #include <QElapsedTimer>
@@ -13,18 +20,70 @@
 #include <QTest>
 #include <QThread>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <csignal>
 
 namespace {
 
 constexpr int Runs = 60;
+constexpr int PasswordRuns = 25;
 // Numbers of one run start at run * RunBlock, so no two runs write the same
 // entry; a run writes a few dozen at most. Each number is a day from 1900 on.
 constexpr int RunBlock = 1000;
-// The latest moment of a kill after the driver started, in milliseconds.
+// The latest moment of a kill after the driver opened the diary, in ms.
 constexpr int LatestKillMs = 250;
+// A password change derives the new envelope's key first (a few hundred ms),
+// then seals every text anew: the kills are spread over both.
+constexpr int LatestPasswordKillMs = 900;
+
+quint32 seedOfRun()
+{
+    const quint32 seed = qEnvironmentVariableIsSet("MOSSVALE_KILL_SEED")
+                             ? quint32(qEnvironmentVariableIntValue("MOSSVALE_KILL_SEED"))
+                             : QRandomGenerator::global()->generate();
+    qInfo() << "seed" << seed;
+    return seed;
+}
+
+// Starts the driver with `input` on its standard input, waits until it has
+// opened the diary, lets it work for up to `latestMs` and kills it. Returns
+// the lines it printed after "ready".
+QList<QByteArray> runAndKill(const QStringList &arguments, const QByteArray &input, QRandomGenerator &random,
+                             int latestMs)
+{
+    QProcess driver;
+    driver.start(QStringLiteral(MOSSVALE_KILL_DRIVER), arguments);
+    if (!driver.waitForStarted())
+        return {};
+    driver.write(input);
+    driver.closeWriteChannel();
+    QByteArray out;
+    while (!out.contains("ready\n") && driver.waitForReadyRead(10000))
+        out += driver.readAllStandardOutput();
+    QThread::msleep(random.bounded(latestMs));
+    ::kill(pid_t(driver.processId()), SIGKILL);
+    driver.waitForFinished();
+    out += driver.readAllStandardOutput();
+    QList<QByteArray> lines = out.split('\n');
+    lines.removeLast(); // whatever followed the last complete line
+    lines.removeOne("ready");
+    return lines;
+}
+
+// Every text of the diary by stored date, opened with `key`.
+QHash<QString, QString> textsByDay(SQLite::Database &db, const DataKey *key)
+{
+    QHash<QString, QString> texts;
+    DiaryEntries::forEach(
+        db, [&](const DiaryEntry &entry) { texts.insert(QString::fromUtf8(entry.storedDate), entry.decodedText()); },
+        key);
+    return texts;
+}
+
+QString storedDay(int number)
+{
+    return EntryDate(KillEntries::dayOf(number)).stored();
+}
 
 } // namespace
 
@@ -33,16 +92,12 @@ class TestKillNine : public QObject
     Q_OBJECT
 
 private slots:
-    void killedAtRandomMomentsLosesNothing()
+    void killedWhileWritingLosesNothing()
     {
         QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
         TestDiary diary;
         const QString journal = diary.path() + QStringLiteral("-journal");
-        const quint32 seed = qEnvironmentVariableIsSet("MOSSVALE_KILL_SEED")
-                                 ? quint32(qEnvironmentVariableIntValue("MOSSVALE_KILL_SEED"))
-                                 : QRandomGenerator::global()->generate();
-        qInfo() << "seed" << seed;
-        QRandomGenerator random(seed);
+        QRandomGenerator random(seedOfRun());
 
         QList<int> acknowledged;
         QSet<int> lost;
@@ -51,24 +106,14 @@ private slots:
         int integrityFailures = 0;
         QElapsedTimer clock;
         clock.start();
-        const auto storedDay = [](int number) {
-            return KillEntries::dayOf(number).toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
-        };
 
         for (int run = 1; run <= Runs; ++run) {
             const int first = run * RunBlock;
-            QProcess driver;
-            driver.start(QStringLiteral(MOSSVALE_KILL_DRIVER), {diary.path(), QString::number(first)});
-            QVERIFY(driver.waitForStarted());
-            QThread::msleep(random.bounded(LatestKillMs));
-            ::kill(pid_t(driver.processId()), SIGKILL);
-            QVERIFY(driver.waitForFinished());
-            QCOMPARE(driver.exitStatus(), QProcess::CrashExit);
-            const QList<QByteArray> lines = driver.readAllStandardOutput().split('\n');
-            // The last piece is whatever followed the last complete line.
+            const QList<QByteArray> lines = runAndKill({diary.path(), QStringLiteral("entries"), QString::number(first)},
+                                                       TestDiary::Password.toUtf8() + '\n', random, LatestKillMs);
             int next = first;
-            for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-                acknowledged << lines.at(i).toInt();
+            for (const QByteArray &line : lines) {
+                acknowledged << line.toInt();
                 next = acknowledged.last() + 1;
             }
             QVERIFY(next < first + RunBlock);
@@ -79,26 +124,22 @@ private slots:
             auto db = DiaryFile::open(diary.path());
             if (db->execAndGet("PRAGMA integrity_check").getString() != "ok")
                 ++integrityFailures;
-            QHash<QString, QString> storedByDay;
-            SQLite::Statement rows(*db, "SELECT date, yz FROM yz");
-            while (rows.executeStep())
-                storedByDay.insert(QString::fromStdString(rows.getColumn(0).getString()),
-                                   QString::fromStdString(rows.getColumn(1).getString()));
+            const QHash<QString, QString> stored = textsByDay(*db, diary.key());
             // No entry was written twice.
-            QCOMPARE(storedByDay.size(), db->execAndGet("SELECT count(*) FROM yz").getInt());
+            QCOMPARE(stored.size(), DiaryEntries::count(*db));
             for (int number : std::as_const(acknowledged)) {
-                if (storedByDay.value(storedDay(number)) != KillEntries::textOf(number))
+                if (stored.value(storedDay(number)) != KillEntries::textOf(number))
                     lost.insert(number);
             }
             // Killed between Update and the print: stored, and rightly so.
-            if (storedByDay.contains(storedDay(next)))
+            if (stored.contains(storedDay(next)))
                 ++storedUnacknowledged;
         }
 
         qInfo().noquote() << QStringLiteral(
-                                 "kill -9: %1 runs, %2 entries acknowledged, %3 lost, %4 integrity failures, "
-                                 "%5 kills left a journal (inside a change or the opening's write probe), %6 entries stored but "
-                                 "not yet printed, %7 ms")
+                                 "kill -9 while writing: %1 runs, %2 entries acknowledged, %3 lost, %4 integrity "
+                                 "failures, %5 kills left a journal (inside a change or the opening's write probe), "
+                                 "%6 entries stored but not yet printed, %7 ms")
                                  .arg(Runs)
                                  .arg(acknowledged.size())
                                  .arg(lost.size())
@@ -109,6 +150,54 @@ private slots:
         QCOMPARE(integrityFailures, 0);
         QCOMPARE(lost.size(), 0);
         QVERIFY2(acknowledged.size() >= Runs, "too few entries written to prove anything");
+    }
+
+    void killedWhileChangingThePasswordKeepsOnePassword()
+    {
+        TestDiary diary;
+        // Enough entries that sealing them all anew takes a while.
+        QHash<QString, QString> expected;
+        for (int number = 0; number < 400; ++number) {
+            diary.addEntry(KillEntries::dayOf(number), KillEntries::textOf(number));
+            expected.insert(storedDay(number), KillEntries::textOf(number));
+        }
+        DiaryKeys::forgetAll(); // from here on only the passwords open it
+        QRandomGenerator random(seedOfRun());
+        const QString passwords[2] = {TestDiary::Password, QStringLiteral("新的 密码")};
+        int current = 0;
+        int changed = 0;
+        int interrupted = 0;
+
+        for (int run = 0; run < PasswordRuns; ++run) {
+            const int next = 1 - current;
+            const QList<QByteArray> lines =
+                runAndKill({diary.path(), QStringLiteral("password")},
+                           (passwords[current] + u'\n' + passwords[next] + u'\n').toUtf8(), random,
+                           LatestPasswordKillMs);
+            const bool printedChanged = lines.contains("changed");
+
+            auto db = DiaryFile::open(diary.path());
+            QCOMPARE(db->execAndGet("PRAGMA integrity_check").getString(), std::string("ok"));
+            const QVariant stored = DiaryFormat::readPasswordRow(*db)->stored;
+            Password::Check withOld = Password::check(stored, passwords[current]);
+            Password::Check withNew = Password::check(stored, passwords[next]);
+            QVERIFY2(withOld.matched != withNew.matched, "exactly one of the two passwords opens the diary");
+            if (printedChanged)
+                QVERIFY(withNew.matched);
+            Password::Check &opening = withNew.matched ? withNew : withOld;
+            QCOMPARE(textsByDay(*db, &*opening.key), expected);
+            if (withNew.matched) {
+                ++changed;
+                current = next;
+            } else {
+                ++interrupted;
+            }
+        }
+        qInfo().noquote() << QStringLiteral("kill -9 while changing the password: %1 runs, %2 changes done, "
+                                            "%3 cut short and rolled back")
+                                 .arg(PasswordRuns)
+                                 .arg(changed)
+                                 .arg(interrupted);
     }
 };
 

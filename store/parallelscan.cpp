@@ -2,12 +2,12 @@
 
 #include "diarycheck.h"
 #include "diaryfile.h"
-#include "storeerror.h"
+#include "diaryformat.h"
+#include "sqliteerror.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <exception>
-#include <thread>
+#include <future>
 #include <vector>
 
 namespace {
@@ -22,23 +22,26 @@ std::unique_ptr<SQLite::Database> openForReading(const QString &path)
     return db;
 }
 
-void scanPart(const QString &path, int part, qint64 first, qint64 last,
+void scanPart(const QString &path, int part, qint64 first, qint64 last, const DataKey *key,
               const std::function<void(int, const DiaryEntry &)> &visit)
 {
     const auto db = openForReading(path);
-    SQLite::Statement query(*db, "SELECT rowid, yz, date FROM yz WHERE rowid BETWEEN ? AND ?");
+    SQLite::Statement query(*db, DiaryEntries::selectRows("WHERE rowid BETWEEN ? AND ?"));
     query.bind(1, static_cast<int64_t>(first));
     query.bind(2, static_cast<int64_t>(last));
+    std::optional<DataKey::Access> access;
+    if (key)
+        access.emplace(*key);
     DiaryEntry entry;
     while (query.executeStep()) {
-        readEntry(query, entry);
+        DiaryEntries::readEntryWith(query, entry, access ? &*access : nullptr);
         visit(part, entry);
     }
 }
 
 } // namespace
 
-void scanRowsInParallel(const QString &path, int parts,
+void scanRowsInParallel(const QString &path, int parts, const DataKey *key,
                         const std::function<void(int, const DiaryEntry &)> &visit)
 {
     // The store's own look before opening: a missing, empty or folder path
@@ -50,7 +53,7 @@ void scanRowsInParallel(const QString &path, int parts,
         qint64 high = -1;
         {
             const auto db = openForReading(path);
-            SQLite::Statement range(*db, "SELECT min(rowid), max(rowid) FROM yz");
+            SQLite::Statement range(*db, "SELECT min(rowid), max(rowid) FROM " + std::string(DiaryFormat::EntryTable));
             if (range.executeStep() && !range.getColumn(0).isNull()) {
                 low = range.getColumn(0).getInt64();
                 high = range.getColumn(1).getInt64();
@@ -59,27 +62,19 @@ void scanRowsInParallel(const QString &path, int parts,
         if (high < low)
             return;
         const qint64 span = (high - low) / parts + 1;
-        std::vector<std::exception_ptr> failures(static_cast<size_t>(parts));
-        std::vector<std::thread> threads;
+        // Every part runs to its end before the first failure is rethrown.
+        std::vector<std::future<void>> scans;
         for (int part = 0; part < parts; ++part) {
             const qint64 first = low + part * span;
             const qint64 last = part == parts - 1 ? high : first + span - 1;
-            threads.emplace_back([&, part, first, last] {
-                try {
-                    scanPart(path, part, first, last, visit);
-                } catch (...) {
-                    failures[static_cast<size_t>(part)] = std::current_exception();
-                }
-            });
+            scans.push_back(std::async(std::launch::async, scanPart, std::cref(path), part, first, last, key,
+                                       std::cref(visit)));
         }
-        for (std::thread &thread : threads)
-            thread.join();
-        for (const std::exception_ptr &failure : failures) {
-            if (failure)
-                std::rethrow_exception(failure);
-        }
+        for (std::future<void> &scan : scans)
+            scan.wait();
+        for (std::future<void> &scan : scans)
+            scan.get();
     } catch (const SQLite::Exception &e) {
-        throw StoreError(e.getExtendedErrorCode(),
-                         QStringLiteral("cannot read the diary %1: %2").arg(path, QString::fromUtf8(e.what())));
+        throw storeErrorFrom(e, QStringLiteral("无法读取日记文件 %1").arg(path));
     }
 }

@@ -1,10 +1,16 @@
+#include "diarykeys.h"
 #include "windowflow.h"
 #include "windowlook.h"
 
 #include <QApplication>
+#include <sys/prctl.h>
 
 int main(int argc, char *argv[])
 {
+    // A diary's key lives in this process once its password is given: no
+    // core dump and no other process of the user may read it.
+    prctl(PR_SET_DUMPABLE, 0);
+
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Mossvale"));
     // The window flow decides when the program ends: between the password
@@ -14,5 +20,7 @@ int main(int argc, char *argv[])
 
     WindowFlow flow;
     flow.start();
-    return app.exec();
+    const int status = app.exec();
+    DiaryKeys::forgetAll();
+    return status;
 }

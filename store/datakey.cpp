@@ -1,0 +1,78 @@
+#include "datakey.h"
+
+#include "storeerror.h"
+
+#include <mutex>
+#include <sodium.h>
+
+static_assert(DataKey::Size == crypto_aead_xchacha20poly1305_ietf_KEYBYTES);
+
+struct DataKey::Guard
+{
+    unsigned char *bytes = nullptr;
+    std::mutex lock;
+    int readers = 0;
+};
+
+DataKey::DataKey() : m_guard(std::make_unique<Guard>())
+{
+    if (sodium_init() < 0)
+        throw StoreError(StoreError::PasswordLibrary, QStringLiteral("无法初始化密码库。"));
+    m_guard->bytes = static_cast<unsigned char *>(sodium_malloc(Size));
+    if (m_guard->bytes == nullptr)
+        throw StoreError(StoreError::PasswordLibrary, QStringLiteral("无法取得存放密钥的受保护内存。"));
+    sodium_mprotect_noaccess(m_guard->bytes);
+}
+
+DataKey DataKey::random()
+{
+    return filledBy([](unsigned char *bytes) { randombytes_buf(bytes, Size); });
+}
+
+DataKey::DataKey(DataKey &&other) noexcept = default;
+DataKey &DataKey::operator=(DataKey &&other) noexcept
+{
+    if (this != &other) {
+        if (m_guard && m_guard->bytes)
+            sodium_free(m_guard->bytes);
+        m_guard = std::move(other.m_guard);
+    }
+    return *this;
+}
+
+DataKey::~DataKey()
+{
+    // sodium_free wipes the bytes before it gives the pages back.
+    if (m_guard && m_guard->bytes)
+        sodium_free(m_guard->bytes);
+}
+
+unsigned char *DataKey::beginWrite()
+{
+    sodium_mprotect_readwrite(m_guard->bytes);
+    return m_guard->bytes;
+}
+
+void DataKey::endWrite()
+{
+    sodium_mprotect_noaccess(m_guard->bytes);
+}
+
+DataKey::Access::Access(const DataKey &key) : m_key(key)
+{
+    std::lock_guard lock(m_key.m_guard->lock);
+    if (m_key.m_guard->readers++ == 0)
+        sodium_mprotect_readonly(m_key.m_guard->bytes);
+}
+
+DataKey::Access::~Access()
+{
+    std::lock_guard lock(m_key.m_guard->lock);
+    if (--m_key.m_guard->readers == 0)
+        sodium_mprotect_noaccess(m_key.m_guard->bytes);
+}
+
+const unsigned char *DataKey::Access::bytes() const
+{
+    return m_key.m_guard->bytes;
+}

@@ -1,0 +1,302 @@
+#include "diaryentries.h"
+
+#include "datakey.h"
+#include "diaryformat.h"
+#include "entryseal.h"
+#include "sqliteerror.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace DiaryEntries {
+
+namespace {
+
+QLatin1String table() { return QLatin1String(DiaryFormat::EntryTable); }
+QLatin1String textField() { return QLatin1String(DiaryFormat::TextField); }
+QLatin1String dateField() { return QLatin1String(DiaryFormat::DateField); }
+
+QString dayName(const DiaryEntry &entry)
+{
+    return entry.date ? entry.date->iso() : QString::fromUtf8(entry.storedDate);
+}
+
+StoreError noKey(const QString &day)
+{
+    return StoreError(StoreError::NoKey, QStringLiteral("%1 的日记是加密的, 需要日记的密码才能读取").arg(day));
+}
+
+StoreError damaged(const QString &day)
+{
+    return StoreError(StoreError::EntryDamaged, QStringLiteral("%1 的日记已损坏, 无法读取").arg(day));
+}
+
+// Binds a text as the file keeps it: sealed (a BLOB) under `key`, bound to the
+// row's stored date, or as TEXT in a diary without a key.
+void bindText(SQLite::Statement &statement, int index, const std::optional<QByteArray> &text,
+              const EntryDate &date, const DataKey *key)
+{
+    if (!text) {
+        statement.bind(index);
+    } else if (key) {
+        const DataKey::Access access(*key);
+        const QByteArray sealed = EntrySeal::seal(access, *text, date.stored().toUtf8());
+        statement.bind(index, sealed.constData(), static_cast<int>(sealed.size()));
+    } else {
+        statement.bind(index, text->toStdString()); // as text: the pointer form would bind a blob
+    }
+}
+
+// Opens one stored value of the text field. `key` may be null for a diary
+// without one; `access` is the caller's lease on it.
+void openText(const SQLite::Column &column, DiaryEntry &entry, const DataKey::Access *access)
+{
+    entry.textIsNull = column.isNull();
+    entry.textIsSealed = false;
+    if (column.isBlob() && access) {
+        const QByteArrayView sealed(static_cast<const char *>(column.getBlob()), column.getBytes());
+        if (!EntrySeal::open(*access, sealed, entry.storedDate, entry.opened))
+            throw damaged(dayName(entry));
+        entry.text = entry.opened;
+        entry.textIsSealed = true;
+        return;
+    }
+    if (column.isBlob())
+        throw noKey(dayName(entry));
+    // getText before getBytes: the count is then of the UTF-8 form.
+    const char *bytes = column.getText();
+    entry.text = QByteArrayView(bytes, column.getBytes());
+}
+
+void readRow(const SQLite::Statement &query, DiaryEntry &entry, const DataKey::Access *access)
+{
+    entry.row = query.getColumn(0).getInt64();
+    const SQLite::Column date = query.getColumn(2);
+    // A date stored as a BLOB is no day, whatever its bytes say.
+    if (date.isText() || date.isInteger() || date.isFloat()) {
+        const char *dateBytes = date.getText();
+        entry.storedDate = QByteArrayView(dateBytes, date.getBytes());
+        entry.date = EntryDate::fromStored(entry.storedDate);
+    } else {
+        entry.storedDate = date.isBlob() ? QByteArrayView(static_cast<const char *>(date.getBlob()), date.getBytes())
+                                         : QByteArrayView();
+        entry.date.reset();
+    }
+    openText(query.getColumn(1), entry, access);
+}
+
+} // namespace
+
+std::string selectRows(const char *where)
+{
+    return QStringLiteral("SELECT rowid, %1, %2 FROM %3 ")
+               .arg(textField(), dateField(), table())
+               .toStdString()
+           + where;
+}
+
+void readEntryWith(const SQLite::Statement &query, DiaryEntry &entry, const DataKey::Access *access)
+{
+    readRow(query, entry, access);
+}
+
+void readEntry(const SQLite::Statement &query, DiaryEntry &entry, const DataKey *key)
+{
+    if (key) {
+        const DataKey::Access access(*key);
+        readRow(query, entry, &access);
+    } else {
+        readRow(query, entry, nullptr);
+    }
+}
+
+void forEach(SQLite::Database &db, const std::function<void(const DiaryEntry &)> &visit, const DataKey *key)
+{
+    withStoreErrors(
+        [&] {
+            SQLite::Statement query(db, selectRows("ORDER BY typeof(date) = 'blob', date, rowid"));
+            std::optional<DataKey::Access> access;
+            if (key)
+                access.emplace(*key);
+            DiaryEntry entry;
+            while (query.executeStep()) {
+                readRow(query, entry, access ? &*access : nullptr);
+                visit(entry);
+            }
+        },
+        QStringLiteral("无法读取日记表"), &db);
+}
+
+qint64 count(SQLite::Database &db)
+{
+    return withStoreErrors(
+        [&] {
+            return db.execAndGet(QStringLiteral("SELECT count(*) FROM %1").arg(table()).toStdString()).getInt64();
+        },
+        QStringLiteral("无法读取日记表"), &db);
+}
+
+struct Writer::Statements
+{
+    Statements(SQLite::Database &db)
+        : lookup(db, selectRows("WHERE date = ? ORDER BY rowid LIMIT 1")),
+          insert(db, QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                         .arg(table(), textField(), dateField())
+                         .toStdString()),
+          update(db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(table(), textField()).toStdString())
+    {
+    }
+    SQLite::Statement lookup;
+    SQLite::Statement insert;
+    SQLite::Statement update;
+};
+
+Writer::Writer(SQLite::Database &db, const DataKey *key)
+    : m_db(db), m_key(key), m_statements(withStoreErrors([&] { return std::make_unique<Statements>(db); },
+                                                         QStringLiteral("无法读取日记表"), &db))
+{
+}
+
+Writer::~Writer() = default;
+
+std::optional<Writer::Found> Writer::firstOf(const EntryDate &date)
+{
+    return withStoreErrors(
+        [&]() -> std::optional<Found> {
+            SQLite::Statement &lookup = m_statements->lookup;
+            lookup.reset();
+            lookup.bind(1, date.stored().toStdString());
+            if (!lookup.executeStep())
+                return std::nullopt;
+            DiaryEntry entry;
+            readEntry(lookup, entry, m_key);
+            Found found{entry.row, std::nullopt};
+            if (!entry.textIsNull)
+                found.text = entry.text.toByteArray();
+            return found;
+        },
+        {}, &m_db);
+}
+
+void Writer::add(const EntryDate &date, const std::optional<QByteArray> &text)
+{
+    withStoreErrors(
+        [&] {
+            SQLite::Statement &insert = m_statements->insert;
+            insert.reset();
+            bindText(insert, 1, text, date, m_key);
+            insert.bind(2, date.stored().toStdString());
+            insert.exec();
+        },
+        {}, &m_db);
+}
+
+void Writer::setText(qint64 row, const EntryDate &date, const std::optional<QByteArray> &text)
+{
+    withStoreErrors(
+        [&] {
+            SQLite::Statement &update = m_statements->update;
+            update.reset();
+            bindText(update, 1, text, date, m_key);
+            update.bind(2, static_cast<int64_t>(row));
+            update.exec();
+        },
+        {}, &m_db);
+}
+
+namespace {
+
+// Seals the texts of the rows that `where` picks under `fresh`, opening sealed
+// ones with `old`. The scan goes by row number and changes no row number, so
+// it meets every row once while the rows change under it.
+qint64 sealRows(SQLite::Database &db, const char *where, const DataKey::Access *old, const DataKey::Access &fresh)
+{
+    SQLite::Statement rows(db, selectRows(where));
+    SQLite::Statement update(
+        db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(table(), textField()).toStdString());
+    qint64 sealed = 0;
+    DiaryEntry entry;
+    while (rows.executeStep()) {
+        try {
+            readRow(rows, entry, old);
+        } catch (const StoreError &) {
+            continue; // damaged, or sealed under a key we do not have
+        }
+        if (entry.textIsNull)
+            continue;
+        const QByteArray sealedText = EntrySeal::seal(fresh, entry.text, entry.storedDate);
+        update.reset();
+        update.bind(1, sealedText.constData(), static_cast<int>(sealedText.size()));
+        update.bind(2, static_cast<int64_t>(entry.row));
+        update.exec();
+        ++sealed;
+    }
+    return sealed;
+}
+
+} // namespace
+
+qint64 resealAll(SQLite::Database &db, const DataKey *old, const DataKey &fresh)
+{
+    return withStoreErrors(
+        [&] {
+            std::optional<DataKey::Access> oldAccess;
+            if (old)
+                oldAccess.emplace(*old);
+            return sealRows(db, "ORDER BY rowid", oldAccess ? &*oldAccess : nullptr, DataKey::Access(fresh));
+        },
+        QStringLiteral("无法重新加密日记"), &db);
+}
+
+qint64 sealClearTexts(SQLite::Database &db, const DataKey &key)
+{
+    return withStoreErrors(
+        [&] { return sealRows(db, "WHERE typeof(yz) = 'text' ORDER BY rowid", nullptr, DataKey::Access(key)); },
+        QStringLiteral("无法加密日记"), &db);
+}
+
+Census census(SQLite::Database &db, bool diaryIsSealed, const DataKey *key, QStringList *damagedDays)
+{
+    return withStoreErrors(
+        [&] {
+            Census result;
+            SQLite::Statement rows(db, selectRows());
+            std::optional<DataKey::Access> access;
+            if (key)
+                access.emplace(*key);
+            DiaryEntry entry;
+            while (rows.executeStep()) {
+                ++result.entries;
+                entry.row = rows.getColumn(0).getInt64();
+                const SQLite::Column date = rows.getColumn(2);
+                entry.storedDate = date.isText() ? QByteArrayView(date.getText(), date.getBytes()) : QByteArrayView();
+                entry.date = date.isText() ? EntryDate::fromStored(entry.storedDate) : std::nullopt;
+                if (!entry.date)
+                    ++result.undatedRows;
+                else if (entry.date->hasTimeOfDay())
+                    ++result.timedRows;
+                const SQLite::Column text = rows.getColumn(1);
+                if (text.isNull())
+                    ++result.nullTexts;
+                else if (text.isBlob())
+                    ++result.sealedTexts;
+                else if (diaryIsSealed)
+                    result.clearDays << dayName(entry);
+                if (text.isBlob() && access && damagedDays) {
+                    const QByteArrayView sealed(static_cast<const char *>(text.getBlob()), text.getBytes());
+                    if (!EntrySeal::open(*access, sealed, entry.storedDate, entry.opened))
+                        *damagedDays << dayName(entry);
+                }
+            }
+            result.crowdedDays =
+                db.execAndGet(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE typeof(%2) = 'text' "
+                                             "AND %2 LIKE '% 00:00:00' GROUP BY %2 HAVING count(*) > 1)")
+                                  .arg(table(), dateField())
+                                  .toStdString())
+                    .getInt64();
+            return result;
+        },
+        QStringLiteral("无法读取日记表"), &db);
+}
+
+} // namespace DiaryEntries

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "datakey.h"
+#include "entrydate.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace SQLite {
+class Database;
+class Statement;
+}
+
+
+// One row of the diary table. The views are valid only while the row is
+// being visited, so that a pass over a diary of many years copies nothing it
+// does not need: a clear text is a view of SQLite's own bytes, a sealed one
+// of the opened text kept in `opened`.
+struct DiaryEntry
+{
+    qint64 row = 0;
+    QByteArrayView text; // UTF-8; empty for Null as well, see textIsNull
+    bool textIsNull = false;
+    bool textIsSealed = false; // stored sealed, and opened with the diary's key
+    QByteArrayView storedDate;     // empty for Null
+    std::optional<EntryDate> date; // empty when the stored value is not a day
+    QByteArray opened;
+
+    std::optional<QByteArrayView> textOrNull() const
+    {
+        return textIsNull ? std::nullopt : std::optional<QByteArrayView>(text);
+    }
+    QString decodedText() const { return QString::fromUtf8(text); }
+};
+
+// Reading and writing the diary table's rows, for the tools. `key` is the
+// diary's data key when its texts are sealed, nullptr when they are kept in
+// the clear; a sealed text met without a key, or one that does not open,
+// throws StoreError (NoKey, EntryDamaged) naming the row's day.
+namespace DiaryEntries {
+
+// The SELECT of one row's key, text and date, for readEntry; `where` is
+// appended as it is (the program's own text, never the user's).
+std::string selectRows(const char *where = "");
+
+// Fills `entry` from the current row of a selectRows() query.
+void readEntry(const SQLite::Statement &query, DiaryEntry &entry, const DataKey *key = nullptr);
+// The same, for a loop over many rows that holds the key's access throughout.
+void readEntryWith(const SQLite::Statement &query, DiaryEntry &entry, const DataKey::Access *access);
+
+// Visits every row by date, rows of one date in row order. Throws StoreError.
+void forEach(SQLite::Database &db, const std::function<void(const DiaryEntry &)> &visit,
+             const DataKey *key = nullptr);
+
+qint64 count(SQLite::Database &db);
+
+// Changes to the diary table for import: find a day's first row, add a row,
+// change a row's text. The statements are prepared once for many rows.
+class Writer
+{
+public:
+    explicit Writer(SQLite::Database &db, const DataKey *key = nullptr);
+    ~Writer();
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    struct Found
+    {
+        qint64 row;
+        std::optional<QByteArray> text; // UTF-8, opened; empty for Null
+    };
+    std::optional<Found> firstOf(const EntryDate &date);
+    void add(const EntryDate &date, const std::optional<QByteArray> &text);
+    void setText(qint64 row, const EntryDate &date, const std::optional<QByteArray> &text);
+
+private:
+    struct Statements;
+    SQLite::Database &m_db;
+    const DataKey *m_key;
+    std::unique_ptr<Statements> m_statements;
+};
+
+// Seals every text anew under `fresh`: sealed texts are opened with `old`,
+// texts in the clear are sealed as they are (`old` may be nullptr for a
+// diary that had no key). A sealed text that does not open with `old` is
+// left as it is: nothing could read it anyway. Runs inside the caller's
+// transaction. Returns the number of texts sealed. Throws StoreError.
+qint64 resealAll(SQLite::Database &db, const DataKey *old, const DataKey &fresh);
+
+// Seals the texts that are stored in the clear (rows another program added)
+// under `key`, in the caller's transaction. Returns how many.
+qint64 sealClearTexts(SQLite::Database &db, const DataKey &key);
+
+// What `verify` counts in the diary table.
+struct Census
+{
+    qint64 entries = 0;
+    qint64 crowdedDays = 0; // days with more than one row
+    qint64 timedRows = 0;   // rows whose date carries a time of day
+    qint64 undatedRows = 0; // rows whose date is no day at all
+    qint64 nullTexts = 0;
+    qint64 sealedTexts = 0;
+    QStringList clearDays;  // days whose text is in the clear in a sealed diary
+};
+// With `key`, every sealed text is opened as well; those that do not open are
+// listed in `damagedDays`. Without one, only the structure is looked at.
+Census census(SQLite::Database &db, bool diaryIsSealed, const DataKey *key, QStringList *damagedDays);
+
+} // namespace DiaryEntries

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace SQLite {
+class Database;
+}
+
+// The one place that knows how the diary file is laid out: its tables and
+// fields, the query texts the windows send, and the password row. How a day
+// is spelled in the file lives in EntryDate; how a text is kept, in
+// DiaryEntries.
+namespace DiaryFormat {
+
+// The names as the file spells them.
+inline constexpr char EntryTable[] = "yz";
+inline constexpr char TextField[] = "yz";
+inline constexpr char DateField[] = "date";
+inline constexpr char DateIndex[] = "yz_date";
+inline constexpr char PasswordTable[] = "admin";
+inline constexpr char PasswordField[] = "pass";
+
+struct NeededField
+{
+    const char *table;
+    const char *field;
+};
+// The fields the program reads and writes; the tables may hold more.
+inline constexpr NeededField NeededFields[] = {
+    {EntryTable, TextField}, {EntryTable, DateField}, {PasswordTable, PasswordField}};
+
+// The query texts of the windows' record sources. A day query carries the
+// day as the user's locale writes it between '#' signs; the main window's
+// opening query brackets the field name, the others do not.
+enum class FieldSpelling { Bare, Bracketed };
+QString entriesQuery();
+QString dayQuery(const QString &dayText, FieldSpelling spelling = FieldSpelling::Bare);
+QString passwordQuery();
+
+// Makes the tables and the date index in an empty database, with one
+// password row holding `storedPassword`. The caller owns the transaction.
+void createTables(SQLite::Database &db, const QString &storedPassword);
+
+// The first row of the password table, which is the only one that counts.
+struct PasswordRow
+{
+    QVariant stored;           // the field's value, invalid for Null
+    bool moreRows = false;     // further rows, which nobody reads
+};
+// Empty when the table has no row. Throws StoreError.
+std::optional<PasswordRow> readPasswordRow(SQLite::Database &db);
+// Sets the first row's password. Throws StoreError.
+void writePassword(SQLite::Database &db, const QString &storedPassword);
+
+// True when `table` exists as a table (not a view) and has `field`, in any
+// letter case, as SQLite's names go.
+bool hasTable(SQLite::Database &db, const char *table);
+bool hasField(SQLite::Database &db, const char *table, const char *field);
+bool hasDateIndex(SQLite::Database &db);
+
+} // namespace DiaryFormat

@@ -1,0 +1,36 @@
+#include "diaryunlock.h"
+
+#include "diaryfile.h"
+#include "diaryformat.h"
+#include "password.h"
+#include "passwordprompt.h"
+#include "storeerror.h"
+
+#include <SQLiteCpp/Database.h>
+
+std::optional<DataKey> unlockTexts(const QVariant &stored)
+{
+    if (!Password::isEnvelope(stored))
+        return std::nullopt;
+    std::optional<std::string> typed = readPassword("Diary password: ");
+    if (!typed)
+        throw StoreError(StoreError::WrongPassword,
+                         QStringLiteral("the diary is encrypted and no password was given; nothing was read or "
+                                        "changed"));
+    Password::Check check = Password::check(stored, QString::fromStdString(*typed));
+    std::fill(typed->begin(), typed->end(), '\0');
+    if (!check.matched)
+        throw StoreError(StoreError::WrongPassword,
+                         QStringLiteral("wrong password; nothing was read or changed"));
+    return std::move(check.key);
+}
+
+UnlockedDiary openForTexts(const QString &path)
+{
+    UnlockedDiary diary;
+    diary.db = DiaryFile::open(path);
+    const std::optional<DiaryFormat::PasswordRow> row = DiaryFormat::readPasswordRow(*diary.db);
+    if (row)
+        diary.key = unlockTexts(row->stored);
+    return diary;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "datakey.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace SQLite {
+class Database;
+}
+
+// A diary opened for its texts: the connection, and the data key when the
+// texts are sealed. The password of a sealed diary is asked for at a hidden
+// prompt on a terminal, else read as the first line of standard input: never
+// from an argument or the environment.
+struct UnlockedDiary
+{
+    std::unique_ptr<SQLite::Database> db;
+    std::optional<DataKey> key;
+    const DataKey *keyOrNull() const { return key ? &*key : nullptr; }
+};
+
+// Opens the diary as the program does. A wrong or missing password throws
+// StoreError (WrongPassword) before anything is read or written.
+UnlockedDiary openForTexts(const QString &path);
+
+// The key of the sealed diary whose password row holds `stored`, asked for as
+// above; nothing for a diary whose texts are in the clear.
+std::optional<DataKey> unlockTexts(const QVariant &stored);

@@ -1,0 +1,153 @@
+#include "encryptcommand.h"
+
+#include "adminio.h"
+#include "diaryentries.h"
+#include "diaryfile.h"
+#include "diaryformat.h"
+#include "diaryunlock.h"
+#include "keyenvelope.h"
+#include "password.h"
+#include "passwordprompt.h"
+#include "privatefile.h"
+#include "storeerror.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <SQLiteCpp/Backup.h>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace {
+
+// The password of a diary kept in the clear, checked against its hash (or
+// the clear text of a diary made by hand) before anything is written.
+QString askForPassword(const QVariant &stored)
+{
+    std::optional<std::string> typed = readPassword("Diary password: ");
+    if (!typed)
+        throw StoreError(StoreError::WrongPassword, QStringLiteral("no password was given; nothing was changed"));
+    const QString password = QString::fromStdString(*typed);
+    std::fill(typed->begin(), typed->end(), '\0');
+    if (!Password::matches(stored, password))
+        throw StoreError(StoreError::WrongPassword, QStringLiteral("wrong password; nothing was changed"));
+    return password;
+}
+
+void fsyncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        throw std::runtime_error(QStringLiteral("cannot sync %1: %2")
+                                     .arg(path, QString::fromLocal8Bit(std::strerror(error)))
+                                     .toStdString());
+    }
+    ::close(fd);
+}
+
+// Builds the sealed copy of `source` at `target`: every text sealed under a
+// fresh key, the password's envelope in place of its hash, then VACUUM, so
+// that no free page keeps an old text. Its journal stays in memory: a journal
+// file would hold the texts in the clear until it is deleted.
+void buildSealedCopy(SQLite::Database &source, const QString &target, const QString &password)
+{
+    PrivateFile::writeNew(target, {}, PrivateFile::Sync::Unsynced);
+    SQLite::Database copy(target.toStdString(), SQLite::OPEN_READWRITE);
+    copy.exec("PRAGMA journal_mode = MEMORY");
+    copy.exec("PRAGMA secure_delete = ON");
+    {
+        SQLite::Backup backup(copy, source);
+        if (backup.executeStep(-1) != SQLITE_DONE)
+            throw StoreError(SQLITE_BUSY, QStringLiteral("the diary could not be copied; nothing was changed"));
+    }
+    const DataKey key = DataKey::random();
+    const QString envelope = KeyEnvelope::make(password, key);
+    SQLite::Transaction transaction(copy);
+    const qint64 sealed = DiaryEntries::resealAll(copy, nullptr, key);
+    DiaryFormat::writePassword(copy, envelope);
+    transaction.commit();
+    copy.exec("VACUUM");
+    AdminIo::message(QStringLiteral("Encrypted %1.").arg(AdminIo::counted(sealed, QStringLiteral("text"),
+                                                                         QStringLiteral("texts"))));
+}
+
+// The copy as the program will see it: the store's checks, and every text opens.
+void checkSealedCopy(const QString &path, const QString &password)
+{
+    const auto db = DiaryFile::open(path);
+    const std::optional<DiaryFormat::PasswordRow> row = DiaryFormat::readPasswordRow(*db);
+    Password::Check check = Password::check(row ? row->stored : QVariant(), password);
+    if (!check.matched)
+        throw std::runtime_error("the encrypted copy does not open with the password");
+    QStringList damaged;
+    const DiaryEntries::Census census = DiaryEntries::census(*db, true, &*check.key, &damaged);
+    if (!damaged.isEmpty() || !census.clearDays.isEmpty())
+        throw std::runtime_error("the encrypted copy holds texts that do not open");
+}
+
+// A sealed diary: texts that another program stored in the clear are sealed
+// where they are.
+int sealStragglers(UnlockedDiary &diary)
+{
+    SQLite::Transaction transaction(*diary.db, SQLite::TransactionBehavior::IMMEDIATE);
+    const DiaryEntries::Census before = DiaryEntries::census(*diary.db, true, nullptr, nullptr);
+    if (before.clearDays.isEmpty()) {
+        AdminIo::message(QStringLiteral("The diary is encrypted already; every text is sealed."));
+        return AdminIo::Success;
+    }
+    DiaryEntries::sealClearTexts(*diary.db, *diary.key);
+    transaction.commit();
+    AdminIo::message(QStringLiteral("Sealed %1 stored in the clear (%2).")
+                         .arg(AdminIo::counted(before.clearDays.size(), QStringLiteral("text"),
+                                               QStringLiteral("texts")),
+                              before.clearDays.join(QStringLiteral(", "))));
+    return AdminIo::Success;
+}
+
+} // namespace
+
+int runEncrypt(const QString &databasePath)
+{
+    // Held from the look at the password until the rename: no change of the
+    // diary can slip in between.
+    UnlockedDiary diary;
+    diary.db = DiaryFile::open(databasePath);
+    if (DiaryFile::isReadOnly(*diary.db))
+        return AdminIo::fail(QStringLiteral("%1 cannot be written; nothing was changed.").arg(databasePath));
+    const std::optional<DiaryFormat::PasswordRow> row = DiaryFormat::readPasswordRow(*diary.db);
+    if (!row)
+        return AdminIo::fail(QStringLiteral("%1 has no password; nothing was changed.").arg(databasePath));
+    if (Password::isEnvelope(row->stored)) {
+        diary.key = unlockTexts(row->stored);
+        return sealStragglers(diary);
+    }
+    const QString password = askForPassword(row->stored);
+
+    SQLite::Transaction lock(*diary.db, SQLite::TransactionBehavior::IMMEDIATE);
+    const QString incoming = databasePath + QStringLiteral(".encrypt-%1").arg(::getpid());
+    QFile::remove(incoming);
+    try {
+        buildSealedCopy(*diary.db, incoming, password);
+        fsyncFile(incoming);
+        checkSealedCopy(incoming, password);
+        if (::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(databasePath).constData()) != 0)
+            throw std::runtime_error(QStringLiteral("cannot rename %1 to %2: %3")
+                                         .arg(incoming, databasePath, QString::fromLocal8Bit(std::strerror(errno)))
+                                         .toStdString());
+    } catch (...) {
+        QFile::remove(incoming);
+        throw;
+    }
+    PrivateFile::syncFolder(QFileInfo(databasePath).absolutePath());
+    AdminIo::message(QStringLiteral("%1 is encrypted: its texts open only with its password.").arg(databasePath));
+    AdminIo::message(QStringLiteral("Older backups and exports of it are not encrypted and stay readable "
+                                    "without the password; delete them if that matters."));
+    return AdminIo::Success;
+}
