@@ -62,6 +62,15 @@ void create(const QString &path, const QString &passwordHash)
     // replaces an existing file, so a file that appeared meanwhile is kept.
     const QString temporary = path + QStringLiteral(".new-%1").arg(::getpid());
     QFile::remove(temporary);
+    // The diary is its owner's alone from the start: the engine takes the
+    // empty file as a new database, and gives its journal the same mode.
+    const int made = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (made < 0) {
+        const int madeErrno = errno;
+        throw StoreError(madeErrno, QStringLiteral("无法创建 %1: %2")
+                                        .arg(path, QString::fromLocal8Bit(std::strerror(madeErrno))));
+    }
+    ::close(made);
     withStoreErrors(
         [&] {
             SQLite::Database db(temporary.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);

@@ -27,7 +27,8 @@ std::unique_ptr<SQLite::Database> open(const QString &path);
 bool isReadOnly(SQLite::Database &db);
 
 // Creates a new diary at `path` with the two tables and one password row
-// holding `passwordHash`. Refuses to replace an existing file. Throws StoreError.
+// holding `passwordHash`, readable and writable by its owner only (0600).
+// Refuses to replace an existing file. Throws StoreError.
 void create(const QString &path, const QString &passwordHash);
 
 } // namespace DiaryFile

@@ -1,6 +1,8 @@
 #pragma once
 
 // Running the built mossvale-admin and reading a diary back, for its tests.
+#include "testsupport.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -12,7 +14,6 @@
 #include <QVariant>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <sys/stat.h>
 
 struct AdminRun
 {
@@ -23,10 +24,12 @@ struct AdminRun
     QStringList outLines() const { return outText().split(u'\n', Qt::SkipEmptyParts); }
 };
 
-inline AdminRun runAdmin(const QStringList &arguments, const QByteArray &input = {})
+// Runs the built mossvale-admin, or a copy of it at `program`.
+inline AdminRun runAdmin(const QStringList &arguments, const QByteArray &input = {},
+                         const QString &program = QStringLiteral(MOSSVALE_ADMIN))
 {
     QProcess process;
-    process.start(QStringLiteral(MOSSVALE_ADMIN), arguments);
+    process.start(program, arguments);
     process.write(input);
     process.closeWriteChannel();
     if (!process.waitForFinished(60000))
@@ -68,11 +71,3 @@ inline void writeBytes(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-// The permission bits of a file or folder, as in 0600.
-inline int modeOf(const QString &path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return static_cast<int>(info.st_mode & 07777);
-}
