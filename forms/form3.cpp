@@ -3,6 +3,7 @@
 #include "appinfo.h"
 #include "boxes.h"
 #include "clicklabel.h"
+#include "diarycheck.h"
 #include "failurepolicy.h"
 #include "loadfailure.h"
 #include "password.h"
@@ -63,14 +64,15 @@ void Form3::Form_Load()
     Data1.setRecordSource(QStringLiteral("select * from admin"));
 }
 
-void Form3::openRecordSourceAtLoad()
+std::optional<StoreError> Form3::openRecordSourceAtLoad()
 {
     // The first window to open the diary is the one that tells how it is.
     const std::optional<StoreError> failure = Data1.openAtLoad();
-    if (failure)
+    if (failure && failure->number() != DiaryCheck::Missing)
         MsgBox(loadFailureMessage(Data1.DatabaseName(), *failure));
-    else if (Data1.readOnly())
+    else if (!failure && Data1.readOnly())
         MsgBox(readOnlyMessage(Data1.DatabaseName()));
+    return failure;
 }
 
 void Form3::Label2_Click()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boxes.h"
+#include "diarylocation.h"
 #include "failurepolicy.h"
 #include "storeerror.h"
 
@@ -10,6 +11,12 @@
 // in the program's own words: which file, what is wrong with it, and that it
 // was left as it was. The engine's words follow for whoever looks further.
 QString loadFailureMessage(const QString &databasePath, const StoreError &error);
+
+// No diary at either place: names both and asks whether to create one at
+// `path` (see NewDiary::offer).
+QString missingDiaryMessage(const DiaryLocation::Places &places, const QString &path);
+// A new diary was made at `path`.
+QString createdMessage(const QString &path);
 
 // The diary opened, but only for reading.
 QString readOnlyMessage(const QString &databasePath);

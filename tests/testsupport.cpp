@@ -129,6 +129,12 @@ QString ScriptedBoxes::inputBox(const QString &prompt, bool masked)
     return answers.takeFirst();
 }
 
+bool ScriptedBoxes::createOrCancelBox(const QString &text)
+{
+    createOffers << text;
+    return !createAnswers.isEmpty() && createAnswers.takeFirst();
+}
+
 void ScriptedBoxes::runtimeError(int number, const QString &description)
 {
     errors << qMakePair(number, description);

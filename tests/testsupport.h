@@ -51,6 +51,10 @@ public:
     QList<bool> maskedPrompts;
     QList<QPair<int, QString>> errors;
     QStringList answers;
+    // The texts of the create-or-cancel boxes, and their answers in order
+    // (true: create); once the answers run out, every box is cancelled.
+    QStringList createOffers;
+    QList<bool> createAnswers;
     int endCalls = 0;
     int unexpectedPrompts = 0;
     // Called as each message box comes up, while it is up.
@@ -58,6 +62,7 @@ public:
 
     void messageBox(const QString &text) override;
     QString inputBox(const QString &prompt, bool masked) override;
+    bool createOrCancelBox(const QString &text) override;
     void runtimeError(int number, const QString &description) override;
     void endProgram() override;
 };

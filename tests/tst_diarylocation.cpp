@@ -1,5 +1,6 @@
 // Which diary the windows and mossvale-admin use: a portable copy beside the
 // program wins, otherwise the one in the user's data folder.
+#include "appinfo.h"
 #include "diarylocation.h"
 #include "password.h"
 #include "tst_admin_support.h"
@@ -27,8 +28,10 @@ class TestDiaryLocation : public QObject
     }
 
 private slots:
-    // The rule for a mossvale-admin in the program's folder, whose --db it
-    // stands for.
+    void cleanup() { App::setFolderForTesting(QString()); }
+
+    // The same rule for the windows and for a mossvale-admin in the program's
+    // folder, whose --db it stands for.
     void placesInTurn_data()
     {
         QTest::addColumn<bool>("portable");
@@ -60,6 +63,11 @@ private slots:
             makeDiary(home.diaryPath(), QStringLiteral("in the data folder"));
         const QString expected = chosen == QLatin1String("portable") ? portablePath : home.diaryPath();
         const bool exists = QFile::exists(expected);
+
+        App::setFolderForTesting(programFolder.path());
+        QCOMPARE(App::databasePath(), expected);
+        QCOMPARE(App::diaryPlaces().portable, portablePath);
+        QCOMPARE(App::diaryPlaces().user, home.diaryPath());
 
         const AdminRun exported = runAdmin({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("json")},
                                            {}, admin);
