@@ -170,18 +170,22 @@ private slots:
         QTest::addColumn<QStringList>("passwords");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<bool>("created");
+        // A file stands where the diary's folder would be made.
+        QTest::addColumn<bool>("blocked");
         const QString pw = QStringLiteral("新的 pw");
         const QString empty = NewDiary::EmptyPasswordMessage;
         const QString mismatch = NewDiary::MismatchMessage;
         const QString created = QStringLiteral("created");
-        QTest::newRow("create") << QList<bool>{true} << QStringList{pw, pw} << QStringList{created} << true;
-        QTest::newRow("cancel") << QList<bool>{false} << QStringList() << QStringList() << false;
+        QTest::newRow("create") << QList<bool>{true} << QStringList{pw, pw} << QStringList{created} << true << false;
+        QTest::newRow("cancel") << QList<bool>{false} << QStringList() << QStringList() << false << false;
         QTest::newRow("empty, cancel") << QList<bool>{true, false} << QStringList{QString()} << QStringList{empty}
-                                       << false;
+                                       << false << false;
         QTest::newRow("mismatch, cancel") << QList<bool>{true, false} << QStringList{pw, pw + u' '}
-                                          << QStringList{mismatch} << false;
+                                          << QStringList{mismatch} << false << false;
         QTest::newRow("mismatch, then create") << QList<bool>{true, true} << QStringList{pw, QStringLiteral("x"), pw, pw}
-                                               << QStringList{mismatch, created} << true;
+                                               << QStringList{mismatch, created} << true << false;
+        QTest::newRow("folder cannot be made") << QList<bool>{true} << QStringList{pw, pw} << QStringList() << false
+                                               << true;
     }
     void firstRun()
     {
@@ -189,10 +193,15 @@ private slots:
         QFETCH(QStringList, passwords);
         QFETCH(QStringList, messages);
         QFETCH(bool, created);
+        QFETCH(bool, blocked);
         QTemporaryDir programFolder;
         TestDataHome home;
         App::setFolderForTesting(programFolder.path());
         const QString path = home.diaryPath();
+        if (blocked) {
+            QFile file(home.diaryFolder());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
         ScriptedBoxes boxes;
         boxes.createAnswers = createAnswers;
         boxes.answers = passwords;
@@ -218,7 +227,10 @@ private slots:
         // No password is ever shown back.
         for (const QString &text : boxes.messages + boxes.createOffers)
             QVERIFY(passwords.isEmpty() || passwords.first().isEmpty() || !text.contains(passwords.first()));
-        QVERIFY(boxes.errors.isEmpty());
+        // A diary that cannot be made is a run-time error naming the folder.
+        QCOMPARE(boxes.errors.size(), blocked ? 1 : 0);
+        if (blocked)
+            QVERIFY2(boxes.errors.first().second.contains(home.diaryFolder()), qPrintable(boxes.errors.first().second));
         QVERIFY(QDir(programFolder.path()).isEmpty());
 
         Form3 *form = flow.passwordWindow();
@@ -237,13 +249,14 @@ private slots:
             flow.mainWindow()->close();
         } else {
             // Nothing made, not even the folder; the window stays as it was.
-            QVERIFY(!QFileInfo::exists(home.diaryFolder()));
+            const QStringList madeInHome = blocked ? QStringList{QStringLiteral("Mossvale")} : QStringList();
+            QCOMPARE(QDir(home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), madeInHome);
             typeAndEnter(flow, QString());
             QCOMPARE(boxes.messages.last(), Form3::EmptyPasswordMessage);
             typeAndEnter(flow, QStringLiteral("secret"));
-            QCOMPARE(boxes.errors.size(), 1);
+            QCOMPARE(boxes.errors.size(), blocked ? 2 : 1);
             QVERIFY(!flow.mainWindow());
-            QVERIFY(!QFileInfo::exists(home.diaryFolder()));
+            QCOMPARE(QDir(home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), madeInHome);
             QVERIFY(QDir(programFolder.path()).isEmpty());
             form->close();
         }
