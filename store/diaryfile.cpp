@@ -4,6 +4,7 @@
 #include "sqliteerror.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -71,6 +72,8 @@ void create(const QString &path, const QString &passwordHash)
                                         .arg(path, QString::fromLocal8Bit(std::strerror(madeErrno))));
     }
     ::close(made);
+    // A diary that could not be finished leaves nothing behind.
+    const auto removeTemporary = qScopeGuard([&] { QFile::remove(temporary); });
     withStoreErrors(
         [&] {
             SQLite::Database db(temporary.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
