@@ -6,6 +6,7 @@
 #include "form1.h"
 #include "form3.h"
 #include "loadfailure.h"
+#include "newdiary.h"
 #include "windowlook.h"
 
 void WindowFlow::start()
@@ -17,7 +18,11 @@ void WindowFlow::start()
     m_form3->Form_Load();
     centerOnScreen(m_form3);
     m_form3->show();
-    m_form3->openRecordSourceAtLoad();
+    // Where no diary is found, the user may make one and go on in this window.
+    const std::optional<StoreError> failure = m_form3->openRecordSourceAtLoad();
+    if (failure && failure->cause() == StoreError::Cause::Missing
+        && NewDiary::offer(App::diaryPlaces(), m_form3->Data1.DatabaseName()))
+        m_form3->openRecordSourceAtLoad();
 }
 
 void WindowFlow::openMainWindow()

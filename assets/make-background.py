@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Paint the main window's background picture, assets/background.jpg.
+"""Paint the main window's background picture, assets/background.jpg, and its
+twice-as-large copy for high-density screens, assets/background@2x.jpg.
 
-The picture is 600 x 430 pixels and is drawn unscaled at the window's top
-left.  From top to bottom it holds:
+The picture is 600 x 430 pixels (1200 x 860 in the 2x copy, every coordinate
+below doubled) and is drawn unscaled at the window's top left.  From top to
+bottom it holds:
 
 * a deep moss-green gradient that fades to a pale sage at the bottom, with
   a few soft leaves and dots (kept dark around the close label at the top
@@ -28,6 +30,8 @@ import sys
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
 W, H = 600, 430
+# The picture's scale: 1 for background.jpg, 2 for background@2x.jpg.
+S = 1
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -45,21 +49,31 @@ def cjk_font_file():
     return path
 
 
+def box(x0, y0, x1, y1):
+    """The pixels x0..x1, y0..y1 of the 600 x 430 picture, at scale S."""
+    return [x0 * S, y0 * S, (x1 + 1) * S - 1, (y1 + 1) * S - 1]
+
+
+def at(*points):
+    """Points of the 600 x 430 picture, at scale S."""
+    return [(x * S, y * S) for x, y in points]
+
+
 def lerp(a, b, t):
     return tuple(round(x + (y - x) * t) for x, y in zip(a, b))
 
 
 def gradient():
     top, bottom = (20, 50, 36), (206, 224, 192)
-    img = Image.new("RGB", (1, H))
-    for y in range(H):
-        img.putpixel((0, y), lerp(top, bottom, (y / (H - 1)) ** 0.75))
-    return img.resize((W, H))
+    img = Image.new("RGB", (1, H * S))
+    for y in range(H * S):
+        img.putpixel((0, y), lerp(top, bottom, (y / (H * S - 1)) ** 0.75))
+    return img.resize((W * S, H * S))
 
 
 def leaves(rng):
     """Soft leaves and dots, drawn three times larger and scaled down."""
-    s = 3
+    s = 3 * S
     layer = Image.new("RGBA", (W * s, H * s), (0, 0, 0, 0))
     d = ImageDraw.Draw(layer)
     # (x, y, length, angle in degrees, colour with alpha)
@@ -84,55 +98,62 @@ def leaves(rng):
         r = rng.uniform(1.5, 4)
         d.ellipse([(x - r) * s, (y - r) * s, (x + r) * s, (y + r) * s],
                   fill=(230, 240, 215, rng.randint(40, 90)))
-    return layer.resize((W, H), Image.LANCZOS).filter(ImageFilter.GaussianBlur(0.6))
+    return layer.resize((W * S, H * S), Image.LANCZOS).filter(ImageFilter.GaussianBlur(0.6 * S))
 
 
-def main():
+def paint(scale):
+    """The picture at `scale` times its size."""
+    global S
+    S = scale
     rng = random.Random(1729)
     font_file = cjk_font_file()
     img = gradient().convert("RGBA")
     img.alpha_composite(leaves(rng))
 
-    over = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+    over = Image.new("RGBA", (W * S, H * S), (0, 0, 0, 0))
     d = ImageDraw.Draw(over)
     # Ribbon under the action labels and, one step lower, under the clock.
     ribbon = (12, 30, 24, 200)
-    d.rectangle([323, 55, W, 87], fill=ribbon)
-    d.rectangle([0, 88, 325, 106], fill=ribbon)
-    d.line([(323, 55), (W, 55)], fill=(190, 215, 150, 120))
-    d.line([(0, 106), (325, 106)], fill=(190, 215, 150, 120))
-    d.line([(38, 91), (38, 103)], fill=(190, 215, 150, 110))
+    d.rectangle(box(323, 55, W, 87), fill=ribbon)
+    d.rectangle(box(0, 88, 325, 106), fill=ribbon)
+    d.line(at((323, 55), (W, 55)), fill=(190, 215, 150, 120), width=S)
+    d.line(at((0, 106), (325, 106)), fill=(190, 215, 150, 120), width=S)
+    d.line(at((38, 91), (38, 103)), fill=(190, 215, 150, 110), width=S)
     img.alpha_composite(over)
 
     # Shadow round the text box and round the panel.
-    shadow = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+    shadow = Image.new("RGBA", (W * S, H * S), (0, 0, 0, 0))
     sd = ImageDraw.Draw(shadow)
-    sd.rectangle([9, 122, 323, 412], fill=(10, 30, 20, 110))
-    sd.rounded_rectangle([434, 118, 591, 326], 9, fill=(10, 30, 20, 90))
-    img.alpha_composite(shadow.filter(ImageFilter.GaussianBlur(4)))
+    sd.rectangle(box(9, 122, 323, 412), fill=(10, 30, 20, 110))
+    sd.rounded_rectangle(box(434, 118, 591, 326), 9 * S, fill=(10, 30, 20, 90))
+    img.alpha_composite(shadow.filter(ImageFilter.GaussianBlur(4 * S)))
 
     d = ImageDraw.Draw(img)
-    d.rectangle([7, 119, 321, 409], outline=(60, 92, 74), fill=(252, 252, 248))
+    d.rectangle(box(7, 119, 321, 409), outline=(60, 92, 74), fill=(252, 252, 248), width=S)
     # The panel.
-    d.rounded_rectangle([432, 115, 588, 323], 8, fill=(250, 247, 234),
-                        outline=(78, 112, 88), width=1)
-    d.rounded_rectangle([435, 118, 585, 320], 6, outline=(200, 212, 186))
-    heading = ImageFont.truetype(font_file, 18)
-    small = ImageFont.truetype(font_file, 12)
-    d.text((510, 140), "日记本", font=heading, fill=(38, 70, 54), anchor="mm",
-           stroke_width=1, stroke_fill=(38, 70, 54))
-    d.line([(452, 157), (568, 157)], fill=(150, 178, 140))
-    d.ellipse([507, 155, 513, 161], fill=(120, 160, 110))
-    d.text((510, 182), "请选择要查看的日期:", font=small, fill=(60, 80, 66), anchor="mm")
-    d.rectangle([465, 205, 564, 226], fill=(255, 255, 255), outline=(120, 146, 124))
-    d.rounded_rectangle([478, 246, 547, 267], 5, fill=(44, 86, 64), outline=(24, 52, 38))
-    d.line([(481, 248), (544, 248)], fill=(90, 134, 104))
-    d.line([(452, 292), (568, 292)], fill=(214, 222, 200))
+    d.rounded_rectangle(box(432, 115, 588, 323), 8 * S, fill=(250, 247, 234),
+                        outline=(78, 112, 88), width=S)
+    d.rounded_rectangle(box(435, 118, 585, 320), 6 * S, outline=(200, 212, 186), width=S)
+    heading = ImageFont.truetype(font_file, 18 * S)
+    small = ImageFont.truetype(font_file, 12 * S)
+    d.text(at((510, 140))[0], "日记本", font=heading, fill=(38, 70, 54), anchor="mm",
+           stroke_width=S, stroke_fill=(38, 70, 54))
+    d.line(at((452, 157), (568, 157)), fill=(150, 178, 140), width=S)
+    d.ellipse(box(507, 155, 513, 161), fill=(120, 160, 110))
+    d.text(at((510, 182))[0], "请选择要查看的日期:", font=small, fill=(60, 80, 66), anchor="mm")
+    d.rectangle(box(465, 205, 564, 226), fill=(255, 255, 255), outline=(120, 146, 124), width=S)
+    d.rounded_rectangle(box(478, 246, 547, 267), 5 * S, fill=(44, 86, 64), outline=(24, 52, 38),
+                        width=S)
+    d.line(at((481, 248), (544, 248)), fill=(90, 134, 104), width=S)
+    d.line(at((452, 292), (568, 292)), fill=(214, 222, 200), width=S)
     # The word that introduces the clock.
-    d.text((20, 97), "时钟", font=small, fill=(214, 234, 190), anchor="mm")
+    d.text(at((20, 97))[0], "时钟", font=small, fill=(214, 234, 190), anchor="mm")
+    return img.convert("RGB")
 
-    img.convert("RGB").save(os.path.join(HERE, "background.jpg"), "JPEG",
-                            quality=85, progressive=True, optimize=True)
+
+def main():
+    for scale, name in ((1, "background.jpg"), (2, "background@2x.jpg")):
+        paint(scale).save(os.path.join(HERE, name), "JPEG", quality=85, progressive=True, optimize=True)
 
 
 if __name__ == "__main__":

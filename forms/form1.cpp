@@ -48,7 +48,7 @@ ClickLabel *makeLabel(QWidget *parent, const char *name, const QString &text, co
 
 } // namespace
 
-Form1::Form1(QWidget *parent) : QWidget(parent), m_background(QStringLiteral(":/background.jpg"))
+Form1::Form1(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     makeBorderless(this, 9030, 6450);
@@ -115,6 +115,13 @@ Form1::Form1(QWidget *parent) : QWidget(parent), m_background(QStringLiteral(":/
 
 void Form1::paintEvent(QPaintEvent *)
 {
+    // A high-density screen gets the picture painted at twice the size, not
+    // the small one scaled up; either covers the same 600 x 430 pixels.
+    const qreal ratio = devicePixelRatioF() > 1 ? 2 : 1;
+    if (m_background.isNull() || m_background.devicePixelRatio() != ratio) {
+        m_background = QPixmap(ratio > 1 ? QStringLiteral(":/background@2x.jpg") : QStringLiteral(":/background.jpg"));
+        m_background.setDevicePixelRatio(ratio);
+    }
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_background);
 }

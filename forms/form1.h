@@ -74,6 +74,7 @@ private:
     bool loadedEntryIsShown(const QString &noEntryMessage);
     void scheduleClock();
 
+    // The background picture for the screen the window was last painted on.
     QPixmap m_background;
     // True from a click on the date label until the go label loads a day: the
     // loaded entry is then just the diary's first row, not the day on show.

@@ -63,14 +63,15 @@ void Form3::Form_Load()
     Data1.setRecordSource(DiaryFormat::passwordQuery());
 }
 
-void Form3::openRecordSourceAtLoad()
+std::optional<StoreError> Form3::openRecordSourceAtLoad()
 {
     // The first window to open the diary is the one that tells how it is.
     const std::optional<StoreError> failure = Data1.openAtLoad();
-    if (failure)
+    if (failure && failure->cause() != StoreError::Cause::Missing)
         MsgBox(loadFailureMessage(Data1.DatabaseName(), *failure));
-    else if (Data1.readOnly())
+    else if (!failure && Data1.readOnly())
         MsgBox(readOnlyMessage(Data1.DatabaseName()));
+    return failure;
 }
 
 void Form3::Label2_Click()

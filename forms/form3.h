@@ -22,7 +22,9 @@ public:
     void Form_Load();
     // The record source opens by itself once loading has finished; a failure
     // is told in a message box and the window stays open without a result.
-    void openRecordSourceAtLoad();
+    // A missing diary is returned untold: the window flow offers to make one.
+    // Returns the failure, if any.
+    std::optional<StoreError> openRecordSourceAtLoad();
 
     QLabel *Label1;
     QLineEdit *Text1;

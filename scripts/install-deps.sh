@@ -10,6 +10,8 @@ packages=(
   fonts-wqy-microhei
   xvfb xauth xdotool imagemagick sqlite3 libx11-dev libxtst-dev
   clang libclang-rt-14-dev
+  python3-pil
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# Builds Mossvale and starts the diary. A first run creates data.sql beside the
-# program, asking for the diary's first password.
+# Builds Mossvale and starts the diary. A portable build/data.sql beside the
+# program is used when it is there; otherwise the diary is the user's, in
+# ~/.local/share/Mossvale/ (or $XDG_DATA_HOME/Mossvale/), and a first run
+# creates it there, asking for the diary's first password.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/build.sh
-if [ ! -e build/data.sql ]; then
-  echo "No diary yet: creating build/data.sql." >&2
-  build/mossvale-admin init
+if [ -e build/data.sql ]; then
+  echo "The diary: build/data.sql (a portable copy beside the program)." >&2
+else
+  diary="${XDG_DATA_HOME:-$HOME/.local/share}/Mossvale/data.sql"
+  if [ ! -e "$diary" ]; then
+    echo "No diary yet: creating $diary." >&2
+    build/mossvale-admin init
+  fi
+  echo "The diary: $diary." >&2
 fi
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: starting the diary under xvfb-run." >&2

@@ -17,9 +17,14 @@ QString folder()
     return QCoreApplication::applicationDirPath();
 }
 
+DiaryLocation::Places diaryPlaces()
+{
+    return DiaryLocation::placesFor(folder());
+}
+
 QString databasePath()
 {
-    return folder() + QStringLiteral("/data.sql");
+    return DiaryLocation::chosen(diaryPlaces());
 }
 
 void setFolderForTesting(const QString &folder)

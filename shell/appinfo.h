@@ -1,5 +1,7 @@
 #pragma once
 
+#include "diarylocation.h"
+
 #include <QString>
 
 // The folder that holds the program file, and the name the program goes by.
@@ -8,10 +10,15 @@ namespace App {
 inline const QString Title = QStringLiteral("Mossvale");
 
 QString folder();
-// The folder's path text followed directly by "/data.sql".
+// The places the diary is looked for: beside the program (a portable copy)
+// and in the user's data folder (see DiaryLocation).
+DiaryLocation::Places diaryPlaces();
+// The diary the windows open: the portable copy when it is there, otherwise
+// the one in the user's data folder.
 QString databasePath();
 
-// Tests run the windows against a diary in a folder of their own.
+// Tests run the windows against a diary in a folder of their own. The user's
+// data folder follows XDG_DATA_HOME, which tests point at a folder of theirs.
 void setFolderForTesting(const QString &folder);
 
 } // namespace App

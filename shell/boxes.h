@@ -15,6 +15,9 @@ public:
     // Cancel yields the empty text, like OK on an empty field. `masked` hides
     // what is typed, for passwords.
     virtual QString inputBox(const QString &prompt, bool masked) = 0;
+    // A text and two buttons, 创建 (create) and 取消 (cancel), titled Mossvale.
+    // True for create; closing the box cancels.
+    virtual bool createOrCancelBox(const QString &text) = 0;
     // A failed operation: its number and description, titled Mossvale.
     virtual void runtimeError(int number, const QString &description) = 0;
     virtual void endProgram() = 0;

@@ -36,6 +36,18 @@ QString QtBoxes::inputBox(const QString &prompt, bool masked)
     return dialog.textValue();
 }
 
+bool QtBoxes::createOrCancelBox(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, App::Title, text);
+    box.setWindowModality(Qt::ApplicationModal);
+    QPushButton *create = box.addButton(QStringLiteral("创建"), QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(CancelText, QMessageBox::RejectRole);
+    box.setDefaultButton(create);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == create;
+}
+
 void QtBoxes::runtimeError(int number, const QString &description)
 {
     QMessageBox box(QMessageBox::Critical, App::Title,

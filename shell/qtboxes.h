@@ -8,6 +8,7 @@ class QtBoxes : public Boxes
 public:
     void messageBox(const QString &text) override;
     QString inputBox(const QString &prompt, bool masked) override;
+    bool createOrCancelBox(const QString &text) override;
     void runtimeError(int number, const QString &description) override;
     void endProgram() override;
 };

@@ -123,6 +123,20 @@ QString loadFailureMessage(const QString &databasePath, const StoreError &error)
     return message;
 }
 
+QString missingDiaryMessage(const DiaryLocation::Places &places, const QString &path)
+{
+    return QStringLiteral("找不到日记文件。程序找过这两个地方:\n"
+                          "%1 (程序所在的文件夹)\n"
+                          "%2 (你的数据文件夹)\n\n"
+                          "要在 %3 创建一本新日记吗?")
+        .arg(places.portable, places.user, path);
+}
+
+QString createdMessage(const QString &path)
+{
+    return QStringLiteral("新日记已经创建: %1\n请输入刚才设定的密码打开它.").arg(path);
+}
+
 QString readOnlyMessage(const QString &databasePath)
 {
     return QStringLiteral("日记文件 %1 是只读的, 可以查看, 但修改不能保存.").arg(databasePath);

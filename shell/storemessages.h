@@ -1,5 +1,6 @@
 #pragma once
 
+#include "diarylocation.h"
 #include "storeerror.h"
 
 #include <QString>
@@ -11,6 +12,12 @@
 // A window whose record sources cannot open while it loads: which file, what
 // is wrong with it, and that it was left as it was.
 QString loadFailureMessage(const QString &databasePath, const StoreError &error);
+
+// No diary at either place: names both and asks whether to create one at
+// `path` (see NewDiary::offer).
+QString missingDiaryMessage(const DiaryLocation::Places &places, const QString &path);
+// A new diary was made at `path`.
+QString createdMessage(const QString &path);
 
 // The diary opened, but only for reading.
 QString readOnlyMessage(const QString &databasePath);

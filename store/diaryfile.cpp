@@ -6,6 +6,7 @@
 #include "sqliteerror.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -64,13 +65,16 @@ void createPlain(const QString &path, const QString &storedPassword)
     // replaces an existing file, so a file that appeared meanwhile is kept.
     const QString temporary = path + QStringLiteral(".new-%1").arg(::getpid());
     QFile::remove(temporary);
-    // A diary is private from its first byte; its journal takes the file's mode.
+    // A diary is its owner's alone from its first byte: the engine takes the
+    // empty file as a new database, and gives its journal the same mode.
     const int made = ::open(QFile::encodeName(temporary).constData(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (made < 0)
         throw StoreError(StoreError::CannotCreate,
                          QStringLiteral("无法创建 %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     ::close(made);
+    // A diary that could not be finished leaves nothing behind.
+    const auto removeTemporary = qScopeGuard([&] { QFile::remove(temporary); });
     withStoreErrors(
         [&] {
             SQLite::Database db(temporary.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);

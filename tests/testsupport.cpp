@@ -10,13 +10,38 @@
 #include "keyenvelope.h"
 #include "password.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QCalendarWidget>
 #include <QTableView>
 #include <QTest>
 #include <QWidget>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sys/stat.h>
+
+namespace {
+
+const char DataHome[] = "XDG_DATA_HOME";
+
+// Before any test runs, and for its child processes too.
+void privateDataHome()
+{
+    static QTemporaryDir folder;
+    qputenv(DataHome, QFile::encodeName(folder.path()));
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(privateDataHome)
+
+TestDataHome::TestDataHome() : m_before(qgetenv(DataHome))
+{
+    qputenv(DataHome, QFile::encodeName(m_dir.path()));
+}
+
+TestDataHome::~TestDataHome() { qputenv(DataHome, m_before); }
 
 TestDiary::TestDiary(Kind kind) : TestDiary(QString(), kind) {}
 
@@ -168,12 +193,26 @@ QString ScriptedBoxes::inputBox(const QString &prompt, bool masked)
     return answers.takeFirst();
 }
 
+bool ScriptedBoxes::createOrCancelBox(const QString &text)
+{
+    createOffers << text;
+    return !createAnswers.isEmpty() && createAnswers.takeFirst();
+}
+
 void ScriptedBoxes::runtimeError(int number, const QString &description)
 {
     errors << qMakePair(number, description);
 }
 
 void ScriptedBoxes::endProgram() { ++endCalls; }
+
+int modeOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return static_cast<int>(info.st_mode & 07777);
+}
 
 void clickCalendarDay(QCalendarWidget *calendar, const QDate &day)
 {

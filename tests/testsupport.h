@@ -79,6 +79,10 @@ public:
     QList<bool> maskedPrompts;
     QList<QPair<int, QString>> errors;
     QStringList answers;
+    // The texts of the create-or-cancel boxes, and their answers in order
+    // (true: create); once the answers run out, every box is cancelled.
+    QStringList createOffers;
+    QList<bool> createAnswers;
     int endCalls = 0;
     int unexpectedPrompts = 0;
     // Called as each message box comes up, while it is up.
@@ -86,9 +90,31 @@ public:
 
     void messageBox(const QString &text) override;
     QString inputBox(const QString &prompt, bool masked) override;
+    bool createOrCancelBox(const QString &text) override;
     void runtimeError(int number, const QString &description) override;
     void endProgram() override;
 };
+
+// The user's data folder (XDG_DATA_HOME) of every test program is a new empty
+// folder of its own, so that no test meets the real user's diary. This puts
+// another new empty folder in its place for as long as it lives.
+class TestDataHome
+{
+public:
+    TestDataHome();
+    ~TestDataHome();
+    QString path() const { return m_dir.path(); }
+    // Where the program looks for the user's diary.
+    QString diaryFolder() const { return m_dir.path() + QStringLiteral("/Mossvale"); }
+    QString diaryPath() const { return diaryFolder() + QStringLiteral("/data.sql"); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_before;
+};
+
+// The permission bits of a file or folder, as in 0600; -1 when it is not there.
+int modeOf(const QString &path);
 
 // Clicks `day` on the calendar with the mouse, turning it to that month first.
 void clickCalendarDay(class QCalendarWidget *calendar, const QDate &day);

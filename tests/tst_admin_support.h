@@ -4,6 +4,7 @@
 #include "diaryentries.h"
 #include "diaryformat.h"
 #include "password.h"
+#include "testsupport.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -16,7 +17,6 @@
 #include <QVariant>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <sys/stat.h>
 
 struct AdminRun
 {
@@ -27,11 +27,13 @@ struct AdminRun
     QStringList outLines() const { return outText().split(u'\n', Qt::SkipEmptyParts); }
 };
 
-// Standard input holds the test diaries' password unless a test gives other input.
-inline AdminRun runAdmin(const QStringList &arguments, const QByteArray &input = QByteArrayLiteral("secret\n"))
+// Runs the built mossvale-admin, or a copy of it at `program`. Standard input
+// holds the test diaries' password unless a test gives other input.
+inline AdminRun runAdmin(const QStringList &arguments, const QByteArray &input = QByteArrayLiteral("secret\n"),
+                         const QString &program = QStringLiteral(MOSSVALE_ADMIN))
 {
     QProcess process;
-    process.start(QStringLiteral(MOSSVALE_ADMIN), arguments);
+    process.start(program, arguments);
     process.write(input);
     process.closeWriteChannel();
     if (!process.waitForFinished(60000))
@@ -78,11 +80,3 @@ inline void writeBytes(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-// The permission bits of a file or folder, as in 0600.
-inline int modeOf(const QString &path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return static_cast<int>(info.st_mode & 07777);
-}

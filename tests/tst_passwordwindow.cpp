@@ -3,6 +3,7 @@
 #include "clicklabel.h"
 #include "form1.h"
 #include "form3.h"
+#include "newdiary.h"
 #include "password.h"
 #include "testsupport.h"
 #include "windowflow.h"
@@ -161,31 +162,120 @@ private slots:
         QTRY_COMPARE(boxes.endCalls, 1);
     }
 
-    void missingDiaryIsToldAndNeverCreated()
+    // No diary at either place: the program names both and offers to make
+    // one in the user's data folder. Each row answers the boxes in turn.
+    void firstRun_data()
     {
-        QTemporaryDir dir;
-        App::setFolderForTesting(dir.path());
+        QTest::addColumn<QList<bool>>("createAnswers");
+        QTest::addColumn<QStringList>("passwords");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("created");
+        // A file stands where the diary's folder would be made.
+        QTest::addColumn<bool>("blocked");
+        const QString pw = QStringLiteral("新的 pw");
+        const QString empty = NewDiary::EmptyPasswordMessage;
+        const QString mismatch = NewDiary::MismatchMessage;
+        const QString created = QStringLiteral("created");
+        QTest::newRow("create") << QList<bool>{true} << QStringList{pw, pw} << QStringList{created} << true << false;
+        QTest::newRow("cancel") << QList<bool>{false} << QStringList() << QStringList() << false << false;
+        QTest::newRow("empty, cancel") << QList<bool>{true, false} << QStringList{QString()} << QStringList{empty}
+                                       << false << false;
+        QTest::newRow("mismatch, cancel") << QList<bool>{true, false} << QStringList{pw, pw + u' '}
+                                          << QStringList{mismatch} << false << false;
+        QTest::newRow("mismatch, then create") << QList<bool>{true, true} << QStringList{pw, QStringLiteral("x"), pw, pw}
+                                               << QStringList{mismatch, created} << true << false;
+        QTest::newRow("folder cannot be made") << QList<bool>{true} << QStringList{pw, pw} << QStringList() << false
+                                               << true;
+    }
+    void firstRun()
+    {
+        QFETCH(QList<bool>, createAnswers);
+        QFETCH(QStringList, passwords);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, created);
+        QFETCH(bool, blocked);
+        QTemporaryDir programFolder;
+        TestDataHome home;
+        App::setFolderForTesting(programFolder.path());
+        const QString path = home.diaryPath();
+        if (blocked) {
+            QFile file(home.diaryFolder());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
         ScriptedBoxes boxes;
+        boxes.createAnswers = createAnswers;
+        boxes.answers = passwords;
         WindowFlow flow;
         flow.start();
-        QCOMPARE(boxes.messages.size(), 1);
-        QVERIFY(boxes.messages.first().contains(dir.path() + QStringLiteral("/data.sql")));
-        QVERIFY(flow.passwordWindow()->isVisible());
-        typeAndEnter(flow, QString());
-        QCOMPARE(boxes.messages.last(), Form3::EmptyPasswordMessage);
-        typeAndEnter(flow, QStringLiteral("secret"));
-        QCOMPARE(boxes.errors.size(), 1);
-        QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/data.sql")));
-        flow.passwordWindow()->close();
+
+        // The offer names both places and comes again after each refusal.
+        QCOMPARE(boxes.createOffers.size(), createAnswers.size());
+        for (const QString &offer : boxes.createOffers) {
+            QVERIFY2(offer.contains(programFolder.path() + QStringLiteral("/data.sql")), qPrintable(offer));
+            QVERIFY2(offer.contains(path), qPrintable(offer));
+        }
+        QCOMPARE(boxes.unexpectedPrompts, 0);
+        QVERIFY(boxes.answers.isEmpty());
+        QVERIFY(std::all_of(boxes.maskedPrompts.cbegin(), boxes.maskedPrompts.cend(), [](bool m) { return m; }));
+        QCOMPARE(boxes.messages.size(), messages.size());
+        for (int i = 0; i < messages.size(); ++i) {
+            if (messages[i] == QLatin1String("created"))
+                QVERIFY2(boxes.messages[i].contains(path), qPrintable(boxes.messages[i]));
+            else
+                QCOMPARE(boxes.messages[i], messages[i]);
+        }
+        // No password is ever shown back.
+        for (const QString &text : boxes.messages + boxes.createOffers)
+            QVERIFY(passwords.isEmpty() || passwords.first().isEmpty() || !text.contains(passwords.first()));
+        // A diary that cannot be made is a run-time error naming the folder.
+        QCOMPARE(boxes.errors.size(), blocked ? 1 : 0);
+        if (blocked)
+            QVERIFY2(boxes.errors.first().second.contains(home.diaryFolder()), qPrintable(boxes.errors.first().second));
+        QVERIFY(QDir(programFolder.path()).isEmpty());
+
+        Form3 *form = flow.passwordWindow();
+        QVERIFY(form && form->isVisible());
+        if (created) {
+            QCOMPARE(modeOf(home.diaryFolder()), 0700);
+            QCOMPARE(modeOf(path), 0600);
+            QCOMPARE(QDir(home.diaryFolder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                     QStringList{QStringLiteral("data.sql")});
+            // The password window works on the new diary at once.
+            typeAndEnter(flow, QStringLiteral("wrong"));
+            QCOMPARE(boxes.messages.last(), Form3::WrongPasswordMessage);
+            typeAndEnter(flow, passwords.last());
+            QVERIFY(flow.mainWindow() && flow.mainWindow()->isVisible());
+            QVERIFY(boxes.errors.isEmpty());
+            flow.mainWindow()->close();
+        } else {
+            // Nothing made, not even the folder; the window stays as it was.
+            const QStringList madeInHome = blocked ? QStringList{QStringLiteral("Mossvale")} : QStringList();
+            QCOMPARE(QDir(home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), madeInHome);
+            typeAndEnter(flow, QString());
+            QCOMPARE(boxes.messages.last(), Form3::EmptyPasswordMessage);
+            typeAndEnter(flow, QStringLiteral("secret"));
+            QCOMPARE(boxes.errors.size(), blocked ? 2 : 1);
+            QVERIFY(!flow.mainWindow());
+            QCOMPARE(QDir(home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), madeInHome);
+            QVERIFY(QDir(programFolder.path()).isEmpty());
+            form->close();
+        }
+        QTRY_COMPARE(boxes.endCalls, 1);
     }
 
     void databasePathIgnoresTheCurrentFolder()
     {
-        App::setFolderForTesting(QStringLiteral("/some/folder"));
-        QDir::setCurrent(QDir::tempPath());
-        QCOMPARE(App::databasePath(), QStringLiteral("/some/folder/data.sql"));
+        QTemporaryDir programFolder, current;
+        TestDataHome home;
+        for (const QString &folder : {programFolder.path(), current.path()})
+            QVERIFY(QFile(folder + QStringLiteral("/data.sql")).open(QIODevice::WriteOnly));
+        App::setFolderForTesting(programFolder.path());
+        QDir::setCurrent(current.path());
+        QCOMPARE(App::databasePath(), programFolder.path() + QStringLiteral("/data.sql"));
+        QFile::remove(programFolder.path() + QStringLiteral("/data.sql"));
+        QCOMPARE(App::databasePath(), home.diaryPath());
         App::setFolderForTesting(QString());
-        QCOMPARE(App::databasePath(), QCoreApplication::applicationDirPath() + QStringLiteral("/data.sql"));
+        QCOMPARE(App::folder(), QCoreApplication::applicationDirPath());
     }
 };
 

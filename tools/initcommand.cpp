@@ -1,7 +1,6 @@
 #include "initcommand.h"
 
-#include "diaryfile.h"
-#include "password.h"
+#include "diarylocation.h"
 #include "passwordprompt.h"
 #include "storeerror.h"
 
@@ -34,7 +33,7 @@ int runInit(const QString &databasePath)
     }
 
     try {
-        DiaryFile::createSealed(databasePath, QString::fromStdString(*first));
+        DiaryLocation::createNew(databasePath, QString::fromStdString(*first));
     } catch (const StoreError &error) {
         std::cerr << "mossvale-admin: error " << error.number() << ": "
                   << error.description().toStdString() << '\n';

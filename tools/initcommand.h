@@ -3,5 +3,6 @@
 #include <QString>
 
 // `mossvale-admin init`: creates a new diary holding the hash of a first
-// password. Returns the process exit code; messages go to standard error.
+// password, making its folder when needed (see DiaryLocation::createNew).
+// Returns the process exit code; messages go to standard error.
 int runInit(const QString &databasePath);

@@ -1,5 +1,6 @@
 #include "adminio.h"
 #include "backupcommand.h"
+#include "diarylocation.h"
 #include "encryptcommand.h"
 #include "exportcommand.h"
 #include "importcommand.h"
@@ -16,15 +17,16 @@
 
 namespace {
 
-// Every subcommand works on the data.sql beside the mossvale program, which
-// lives in this tool's folder, unless --db names another file.
+// Every subcommand works on the diary the mossvale program, which lives in
+// this tool's folder, opens (see DiaryLocation), unless --db names another file.
 struct DatabaseOption
 {
     std::string path;
     QString resolved() const
     {
-        return path.empty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/data.sql")
-                            : QString::fromStdString(path);
+        if (!path.empty())
+            return QString::fromStdString(path);
+        return DiaryLocation::chosen(DiaryLocation::placesFor(QCoreApplication::applicationDirPath()));
     }
 };
 
@@ -32,7 +34,8 @@ CLI::App *addCommand(CLI::App &cli, const std::string &name, const std::string &
                      DatabaseOption &database)
 {
     CLI::App *command = cli.add_subcommand(name, description);
-    command->add_option("--db", database.path, "The diary file (default: data.sql beside mossvale)");
+    command->add_option("--db", database.path, "The diary file (default: data.sql beside mossvale if there, "
+                                           "else data.sql in the user's data folder, ~/.local/share/Mossvale)");
     return command;
 }
 

@@ -49,6 +49,7 @@ cleanup() {
 trap cleanup EXIT
 
 export LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime"
+unset XDG_DATA_HOME # the user's data folder is $HOME/.local/share
 mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 TODAY=$(date +%F)
 
@@ -97,14 +98,19 @@ expect_today_text() {
 
 # --- A missing diary ------------------------------------------------------------
 
-step "without data.sql the program says so and creates nothing"
+step "without a diary the program offers to create one; cancelled, it creates nothing"
 mkdir "$WORK/empty"
 cp "$MOSSVALE" "$WORK/empty/mossvale"
 start_program "$WORK/empty"
-answer_message_box missing-file
-[ "$(ls -A "$WORK/empty")" = mossvale ] || fail "the program created files: $(ls -A "$WORK/empty")"
+answer_message_box missing-file Escape
+still_there form3_window "the password window went away after the offer was cancelled"
+nothing_created() {
+  [ "$(ls -A "$WORK/empty")" = mossvale ] || fail "the program created files: $(ls -A "$WORK/empty")"
+  [ ! -e "$HOME/.local/share/Mossvale" ] || fail "the program created $(find "$HOME/.local/share/Mossvale")"
+}
+nothing_created
 stop_program
-[ "$(ls -A "$WORK/empty")" = mossvale ] || fail "the program created files: $(ls -A "$WORK/empty")"
+nothing_created
 
 # --- A new diary ------------------------------------------------------------------
 

@@ -129,12 +129,13 @@ type_to() {
   xdotool type --delay "$delay" -- "$2"
 }
 
-# Waits for a message box, keeps a picture of it, and closes it with Return.
+# Waits for a message box, keeps a picture of it, and closes it with Return
+# (or the key given second: Escape for the cancel button).
 answer_message_box() {
-  local name=$1 box
+  local name=$1 key=${2:-Return} box
   box=$(wait_window box_window "the message box for: $name")
   shoot "$name"
-  keys_to "$box" Return
+  keys_to "$box" "$key"
   wait_gone no_box "the message box for: $name"
 }
 

@@ -218,19 +218,24 @@ private slots:
         form->close();
     }
 
+    // Told with both places and an offer to create the diary; cancelled, the
+    // offer leaves both places as they were.
     void missingFileIsToldAndNeverCreated()
     {
         QTemporaryDir dir;
-        const QString path = dir.path() + QStringLiteral("/data.sql");
+        TestDataHome home;
         App::setFolderForTesting(dir.path());
         ScriptedBoxes boxes;
         WindowFlow flow;
         flow.start();
-        QCOMPARE(boxes.messages,
-                 QStringList{QStringLiteral("找不到日记文件 %1。\n请先用 mossvale-admin init 创建日记。").arg(path)});
+        QVERIFY(boxes.messages.isEmpty());
+        QCOMPARE(boxes.createOffers.size(), 1);
+        QVERIFY(boxes.createOffers.first().contains(dir.path() + QStringLiteral("/data.sql")));
+        QVERIFY(boxes.createOffers.first().contains(home.diaryPath()));
         enter(flow.passwordWindow(), QStringLiteral("secret"));
         QCOMPARE(boxes.errors.size(), 1);
         QVERIFY(namesIn(dir.path()).isEmpty());
+        QVERIFY(namesIn(home.path()).isEmpty());
         flow.passwordWindow()->close();
     }
 

@@ -1,0 +1,44 @@
+#include "newdiary.h"
+
+#include "boxes.h"
+#include "failurepolicy.h"
+#include "loadfailure.h"
+
+#include <optional>
+
+namespace NewDiary {
+
+namespace {
+
+// The password typed twice alike, or nothing after a refusal.
+std::optional<QString> askPassword()
+{
+    const QString first = InputBox(FirstPasswordPrompt, true);
+    if (first.isEmpty()) {
+        MsgBox(EmptyPasswordMessage);
+        return std::nullopt;
+    }
+    if (InputBox(SecondPasswordPrompt, true) != first) {
+        MsgBox(MismatchMessage);
+        return std::nullopt;
+    }
+    return first;
+}
+
+} // namespace
+
+bool offer(const DiaryLocation::Places &places, const QString &path)
+{
+    while (boxes().createOrCancelBox(missingDiaryMessage(places, path))) {
+        const std::optional<QString> password = askPassword();
+        if (!password)
+            continue;
+        if (!runHandler([&] { DiaryLocation::createNew(path, *password); }))
+            return false;
+        MsgBox(createdMessage(path));
+        return true;
+    }
+    return false;
+}
+
+} // namespace NewDiary

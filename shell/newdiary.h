@@ -1,0 +1,24 @@
+#pragma once
+
+#include "diarylocation.h"
+
+#include <QString>
+
+// The first run: no diary is found, and the program offers to make one.
+namespace NewDiary {
+
+inline const QString FirstPasswordPrompt = QStringLiteral("请输入新日记的密码");
+inline const QString SecondPasswordPrompt = QStringLiteral("请再输入一次密码");
+inline const QString EmptyPasswordMessage = QStringLiteral("密码不能为空, 日记没有创建.");
+inline const QString MismatchMessage = QStringLiteral("两次输入的密码不一样, 日记没有创建.");
+
+// Tells the places looked at (see missingDiaryMessage) and offers to create
+// the diary at `path` in a box with 创建 and 取消. Creating asks for the
+// password twice in masked input boxes; an empty or a mismatched answer is
+// refused with a message, nothing is created, and the offer comes again. The
+// diary is made as `mossvale-admin init` makes it (DiaryLocation::createNew).
+// True once it is made; false when the user cancelled or the making failed
+// (told as a run-time error): then nothing was created.
+bool offer(const DiaryLocation::Places &places, const QString &path);
+
+} // namespace NewDiary

@@ -1,0 +1,69 @@
+#include "diarylocation.h"
+
+#include "diaryfile.h"
+#include "storeerror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace DiaryLocation {
+
+namespace {
+
+const QString FileName = QStringLiteral("data.sql");
+const QString ApplicationName = QStringLiteral("Mossvale");
+
+[[noreturn]] void cannotMakeFolder(const QString &folder, int error)
+{
+    throw StoreError(error, QStringLiteral("无法创建文件夹 %1: %2")
+                                .arg(folder, QString::fromLocal8Bit(std::strerror(error))));
+}
+
+// The diary's own folder is made the owner's alone; the folders above it,
+// such as ~/.local/share, are made as any program makes them.
+void makeFolder(const QString &folder)
+{
+    if (QFileInfo(folder).isDir())
+        return;
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (!QDir().mkpath(parent))
+        cannotMakeFolder(parent, errno);
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), 0700) != 0) {
+        if (errno == EEXIST && QFileInfo(folder).isDir())
+            return; // made meanwhile by someone else: theirs to keep as it is
+        cannotMakeFolder(folder, errno);
+    }
+    if (::chmod(name.constData(), 0700) != 0)
+        cannotMakeFolder(folder, errno);
+}
+
+} // namespace
+
+Places placesFor(const QString &programFolder)
+{
+    // The data folder of an application named Mossvale with no organisation,
+    // whatever name the running program goes by.
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return {programFolder + u'/' + FileName, dataHome + u'/' + ApplicationName + u'/' + FileName};
+}
+
+QString chosen(const Places &places)
+{
+    return QFileInfo::exists(places.portable) ? places.portable : places.user;
+}
+
+void createNew(const QString &path, const QString &password)
+{
+    if (QFileInfo::exists(path))
+        throw StoreError(EEXIST, QStringLiteral("%1 已经存在, 不会覆盖它").arg(path));
+    makeFolder(QFileInfo(path).absolutePath());
+    DiaryFile::createSealed(path, password);
+}
+
+} // namespace DiaryLocation

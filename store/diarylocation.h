@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+// Where the diary lives, for the windows and for mossvale-admin alike.
+//
+// A data.sql beside the program is a portable copy and always wins: the
+// program and its diary travel together (and a diary kept there by earlier
+// versions stays where it is). Otherwise the diary is the user's own, in the
+// user's data folder: $XDG_DATA_HOME/Mossvale/data.sql, which is
+// ~/.local/share/Mossvale/data.sql unless XDG_DATA_HOME says otherwise (the
+// data folder of an application named Mossvale with no organisation).
+namespace DiaryLocation {
+
+struct Places
+{
+    QString portable; // data.sql in the program's folder
+    QString user;     // data.sql in the user's data folder
+};
+
+// The two places a diary is looked for, for a program in `programFolder`.
+Places placesFor(const QString &programFolder);
+
+// The diary to use: the portable copy when anything is there by that name
+// (even something that is no diary, so that it is told rather than passed
+// over), otherwise the user's, which need not exist yet.
+QString chosen(const Places &places);
+
+// Makes a new sealed diary at `path` that `password` opens, as
+// `mossvale-admin init` does: a missing folder is made (0700, the owner's
+// alone), the file is the owner's alone (0600), and an existing file is never
+// replaced. Throws StoreError naming the path.
+void createNew(const QString &path, const QString &password);
+
+} // namespace DiaryLocation
