@@ -14,6 +14,9 @@ void MainWindowTest::startWithNewDiary()
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     diary = std::make_unique<TestDiary>();
     App::setFolderForTesting(diary->folder());
+    // Boxes left over by a failed test go first: going after the new ones,
+    // they would put the real boxes back in force.
+    boxes.reset();
     boxes = std::make_unique<ScriptedBoxes>();
 }
 
