@@ -1,6 +1,7 @@
 #include "clicklabel.h"
 
 #include <QMouseEvent>
+#include <QShortcut>
 
 ClickLabel::ClickLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
@@ -16,6 +17,41 @@ void ClickLabel::setTextColor(const QColor &color)
     p.setColor(QPalette::Inactive, QPalette::WindowText, color);
     p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
     setPalette(p);
+}
+
+void ClickLabel::setShortcuts(const QList<QKeySequence> &keys)
+{
+    const QString base = toolTip().isEmpty() ? text().simplified() : toolTip();
+    // A shortcut whose parent is this label is off while the label is
+    // disabled or hidden, just as the label then takes no click.
+    if (!m_shortcut) {
+        m_shortcut = new QShortcut(this);
+        m_shortcut->setContext(Qt::WindowShortcut);
+        m_shortcut->setAutoRepeat(false);
+        connect(m_shortcut, &QShortcut::activated, this, &ClickLabel::activate);
+    }
+    m_shortcut->setKeys(keys);
+    if (!keys.isEmpty())
+        setToolTip(base + QStringLiteral(" (") + keys.first().toString(QKeySequence::NativeText) + u')');
+}
+
+QKeySequence ClickLabel::shortcut() const
+{
+    return m_shortcut ? m_shortcut->key() : QKeySequence();
+}
+
+bool ClickLabel::takesClick() const
+{
+    if (!isEnabled() || !isVisible())
+        return false;
+    const QWidget *parent = parentWidget();
+    return !parent || parent->childAt(geometry().center()) == this;
+}
+
+void ClickLabel::activate()
+{
+    if (takesClick())
+        emit clicked();
 }
 
 void ClickLabel::mousePressEvent(QMouseEvent *event)

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QLabel>
+#include <QList>
+
+class QShortcut;
 
 // A text label that serves as a button: it reacts to a mouse click while it is
 // enabled, is drawn greyed while disabled, and never takes the keyboard focus.
+// Its keyboard shortcut clicks it by the same rules.
 class ClickLabel : public QLabel
 {
     Q_OBJECT
@@ -12,6 +17,19 @@ public:
 
     // Text colour while enabled; a disabled label always draws grey.
     void setTextColor(const QColor &color);
+
+    // Keys that click the label anywhere in its window. The first one is
+    // named at the end of the tooltip, which is the label's text when the
+    // label has no tooltip of its own.
+    void setShortcuts(const QList<QKeySequence> &keys);
+    QKeySequence shortcut() const;
+
+    // Whether a click would reach it now: enabled, shown and not lying under
+    // another control, as the pop-up calendar covers some labels.
+    bool takesClick() const;
+    // A click from the keyboard: clicked() when the label takes clicks,
+    // nothing otherwise.
+    void activate();
 
 signals:
     void clicked();
@@ -22,4 +40,5 @@ protected:
 
 private:
     bool m_pressed = false;
+    QShortcut *m_shortcut = nullptr;
 };

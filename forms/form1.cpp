@@ -12,6 +12,7 @@
 
 #include <QCalendarWidget>
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 
@@ -100,6 +101,19 @@ Form1::Form1(QWidget *parent) : QWidget(parent), m_background(QStringLiteral(":/
     connect(Label5, &ClickLabel::clicked, this, &Form1::Label5_Click);
     connect(Label6, &ClickLabel::clicked, this, &Form1::Label6_Click);
     connect(MonthView1, &QCalendarWidget::clicked, this, &Form1::MonthView1_DateClick);
+    // Enter on the calendar takes the day as a click on it does.
+    connect(MonthView1, &QCalendarWidget::activated, this, &Form1::MonthView1_DateClick);
+
+    // Every action from the keyboard too, wherever the focus is in the
+    // window; a key does what a click on its label does, when it does.
+    write->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_N)});
+    edit->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_S)});
+    // Ctrl+D deletes a character in the text area on X11, and Delete always.
+    Label2->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D)});
+    Label4->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_G)});
+    Label6->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    Label5->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_P)});
+    Label1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
     // The clock wakes at each new second rather than every millisecond: the
     // label changes within a few milliseconds of the second's start, and the
@@ -117,6 +131,18 @@ void Form1::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_background);
+}
+
+void Form1::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes the calendar without taking a day.
+    if (event->key() == Qt::Key_Escape && MonthView1->isVisible()) {
+        event->accept();
+        MonthView1->setVisible(false);
+        Text1->setFocus();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Form1::Form_Load()
@@ -159,6 +185,7 @@ void Form1::Label4_Click()
 {
     runHandler([this] {
         MonthView1->setVisible(true);
+        MonthView1->setFocus();
         Label6->setEnabled(true);
         Data1.setRecordSource(QStringLiteral("select * from yz"));
         m_wholeDiaryOpen = true;
@@ -170,6 +197,7 @@ void Form1::MonthView1_DateClick(const QDate &day)
 {
     Label4->setText(DateText::fromDate(day));
     MonthView1->setVisible(false);
+    Text1->setFocus();
 }
 
 void Form1::Label6_Click()
