@@ -8,7 +8,8 @@ class QShortcut;
 
 // A text label that serves as a button: it reacts to a mouse click while it is
 // enabled, is drawn greyed while disabled, and never takes the keyboard focus.
-// Its keyboard shortcut clicks it by the same rules.
+// Its keyboard shortcut and assistive tools click it by the same rules, and
+// screen readers meet it as a button named by its text.
 class ClickLabel : public QLabel
 {
     Q_OBJECT
@@ -24,11 +25,14 @@ public:
     void setShortcuts(const QList<QKeySequence> &keys);
     QKeySequence shortcut() const;
 
+    // Whether the label reacts to clicks at all; one that does not, such as
+    // the clock, is plain text to a screen reader.
+    bool isAction() const;
     // Whether a click would reach it now: enabled, shown and not lying under
     // another control, as the pop-up calendar covers some labels.
     bool takesClick() const;
-    // A click from the keyboard: clicked() when the label takes clicks,
-    // nothing otherwise.
+    // A click from the keyboard or an assistive tool: clicked() when the
+    // label takes clicks, nothing otherwise.
     void activate();
 
 signals:

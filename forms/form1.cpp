@@ -60,6 +60,7 @@ Form1::Form1(QWidget *parent) : QWidget(parent), m_background(QStringLiteral(":/
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Text1->setAccessibleName(QStringLiteral("日记内容"));
 
     Label1 = makeLabel(this, "Label1", QStringLiteral(">>关闭<<"), twipsRect(8040, 240, 735, 255), White);
     write = makeLabel(this, "write", QStringLiteral("写日记"), twipsRect(5040, 900, 975, 375), LightYellow);
@@ -74,6 +75,8 @@ Form1::Form1(QWidget *parent) : QWidget(parent), m_background(QStringLiteral(":/
 
     Label3 = makeLabel(this, "Label3", QString(), twipsRect(600, 1395, 4095, 255), White);
     Label3->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Named apart from its text, the clock does not announce every second.
+    Label3->setAccessibleName(QStringLiteral("时钟"));
 
     Label4 = makeLabel(this, "Label4", DateLabelPrompt, twipsRect(7005, 3105, 1430, 255));
     Label4->setToolTip(QStringLiteral("点击查看你要查看的日记"));
@@ -82,6 +85,7 @@ Form1::Form1(QWidget *parent) : QWidget(parent), m_background(QStringLiteral(":/
 
     MonthView1 = new QCalendarWidget(this);
     MonthView1->setObjectName(QStringLiteral("MonthView1"));
+    MonthView1->setAccessibleName(QStringLiteral("日历"));
     MonthView1->setGeometry(twipsRect(4875, 3000, 4065, 2220));
     MonthView1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     MonthView1->setDateRange(QDate(1753, 1, 1), QDate(9999, 12, 31));

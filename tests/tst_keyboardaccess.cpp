@@ -1,15 +1,20 @@
-// The main window from the keyboard: every action's shortcut does what a
-// click on its label does, and the calendar takes a day by the arrow keys and
-// Enter.
+// The main window from the keyboard and through a screen reader: every
+// action's shortcut does what a click on its label does, the calendar takes a
+// day by the arrow keys and Enter, and assistive tools meet the labels as
+// buttons and the clock as quiet text.
 #include "clicklabel.h"
 #include "datetext.h"
 #include "form1.h"
 #include "form2.h"
+#include "form3.h"
 #include "mainwindowtest.h"
 #include "password.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -26,6 +31,13 @@ enum class Start {
 const QDate Day(2024, 5, 17);
 const QString Stored = QStringLiteral("stored words");
 const QString Edited = QStringLiteral("edited words");
+
+// Accessibility events sent for each object while a test watches.
+QList<QPair<const QObject *, QAccessible::Event>> accessibilityEvents;
+void recordAccessibilityEvent(QAccessibleEvent *event)
+{
+    accessibilityEvents.append({event->object(), event->type()});
+}
 
 } // namespace
 
@@ -210,6 +222,137 @@ private slots:
             QCOMPARE(boxes->messages, QStringList{DateText::fromDate(taken) + Form1::DayNotWrittenSuffix});
         else
             QVERIFY(boxes->messages.isEmpty());
+    }
+
+    void accessibleLabels_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QAccessible::Role>("role");
+        QTest::addColumn<QString>("accessibleName");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("write") << "write" << QAccessible::Button << "写日记" << "Ctrl+N";
+        QTest::newRow("overwrite") << "edit" << QAccessible::Button << "修改日记" << "Ctrl+S";
+        QTest::newRow("delete") << "Label2" << QAccessible::Button << "删除日记" << "Ctrl+Shift+D";
+        QTest::newRow("date") << "Label4" << QAccessible::Button << "----请点击----" << "Ctrl+G";
+        QTest::newRow("go") << "Label6" << QAccessible::Button << "Go..." << "Ctrl+Return";
+        QTest::newRow("password") << "Label5" << QAccessible::Button << "修改密码" << "Ctrl+P";
+        QTest::newRow("close") << "Label1" << QAccessible::Button << ">>关闭<<" << "Ctrl+Q";
+        QTest::newRow("clock") << "Label3" << QAccessible::StaticText << "时钟" << QString();
+    }
+    void accessibleLabels()
+    {
+        QFETCH(QString, name);
+        QFETCH(QAccessible::Role, role);
+        QFETCH(QString, accessibleName);
+        QFETCH(QString, keys);
+        auto form = openMainWindow();
+        boxes->messages.clear();
+        auto *label = form->findChild<ClickLabel *>(name);
+        QVERIFY(label);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(label);
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), role);
+        QCOMPARE(iface->text(QAccessible::Name), accessibleName);
+        QCOMPARE(iface->text(QAccessible::Accelerator), keys);
+        QAccessibleActionInterface *actions = iface->actionInterface();
+        QVERIFY(actions);
+        if (role == QAccessible::Button) {
+            QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+            QCOMPARE(actions->keyBindingsForAction(QAccessibleActionInterface::pressAction()), QStringList{keys});
+            QVERIFY(iface->text(QAccessible::Description).endsWith(u'(' + keys + u')'));
+        } else {
+            QVERIFY(actions->actionNames().isEmpty());
+            // The time is there when asked for.
+            form->Timer1_Timer();
+            QCOMPARE(iface->text(QAccessible::Description), label->text());
+        }
+    }
+
+    // The press action of a screen reader is a click by the same rules: a
+    // disabled label and one under the calendar do nothing.
+    void pressAction_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("calendarShown");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("covered");
+        QTest::newRow("overwrite") << "edit" << false << QStringList() << QStringList{Form1::EmptyCannotModifyMessage}
+                                   << false;
+        QTest::newRow("password") << "Label5" << false << QStringList{"wrong"}
+                                  << QStringList{Form1::WrongPasswordMessage} << false;
+        QTest::newRow("disabled go") << "Label6" << false << QStringList() << QStringList() << false;
+        QTest::newRow("password under the calendar") << "Label5" << true << QStringList() << QStringList() << true;
+        QTest::newRow("delete over the calendar") << "Label2" << true << QStringList()
+                                                  << QStringList{Form1::EmptyCannotDeleteMessage} << false;
+    }
+    void pressAction()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, calendarShown);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, covered);
+        auto form = openMainWindow();
+        if (calendarShown)
+            QTest::mouseClick(form->Label4, Qt::LeftButton);
+        boxes->messages.clear();
+        boxes->answers = answers;
+        auto *label = form->findChild<ClickLabel *>(name);
+        QVERIFY(label);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(label);
+        QCOMPARE(iface->state().disabled, !label->isEnabled());
+        // Under the calendar, a screen reader finds the label not showing.
+        QCOMPARE(iface->state().invisible, covered);
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(boxes->messages, messages);
+        QCOMPARE(boxes->prompts.size(), answers.size());
+    }
+
+    void accessibleNamesOfTheOtherControls()
+    {
+        auto form = openMainWindow();
+        Form2 newEntry;
+        Form3 passwordWindow;
+        const QList<QPair<QWidget *, QString>> named{{form->Text1, QStringLiteral("日记内容")},
+                                                      {form->MonthView1, QStringLiteral("日历")},
+                                                      {newEntry.Text1, QStringLiteral("今天的日记")},
+                                                      {passwordWindow.Text1, QStringLiteral("密码")}};
+        for (const auto &[widget, name] : named) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+            QVERIFY(iface);
+            QCOMPARE(iface->text(QAccessible::Name), name);
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(passwordWindow.Text1)->role(), QAccessible::EditableText);
+        QCOMPARE(QAccessible::queryAccessibleInterface(passwordWindow.Label2)->role(), QAccessible::Button);
+    }
+
+    // The clock changes every second without a word to a screen reader,
+    // while the date label, named by its text, tells its change. Qt sends
+    // these events only while a screen reader's bridge is live, which
+    // tests/atspi-run.sh provides.
+    void clockSendsNoAccessibilityEvents()
+    {
+        if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+            QSKIP("needs the accessibility bus: run through tests/atspi-run.sh");
+        auto form = openMainWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+        accessibilityEvents.clear();
+        const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(recordAccessibilityEvent);
+        form->Label3->setText(Form1::ClockPrefix + QStringLiteral("2026-01-01 00:00:00"));
+        form->Timer1_Timer();
+        form->Label4->setText(QStringLiteral("2026-01-01"));
+        QAccessible::installUpdateHandler(previous);
+
+        QList<QAccessible::Event> clock, date;
+        for (const auto &[object, type] : std::as_const(accessibilityEvents)) {
+            if (object == form->Label3)
+                clock << type;
+            if (object == form->Label4)
+                date << type;
+        }
+        QCOMPARE(clock, QList<QAccessible::Event>());
+        QCOMPARE(date, QList<QAccessible::Event>{QAccessible::NameChanged});
     }
 };
 
