@@ -12,6 +12,7 @@
 
 #include <QCalendarWidget>
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 
@@ -59,6 +60,7 @@ Form1::Form1(QWidget *parent) : QWidget(parent)
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Text1->setAccessibleName(QStringLiteral("日记内容"));
 
     Label1 = makeLabel(this, "Label1", QStringLiteral(">>关闭<<"), twipsRect(8040, 240, 735, 255), White);
     write = makeLabel(this, "write", QStringLiteral("写日记"), twipsRect(5040, 900, 975, 375), LightYellow);
@@ -73,6 +75,8 @@ Form1::Form1(QWidget *parent) : QWidget(parent)
 
     Label3 = makeLabel(this, "Label3", QString(), twipsRect(600, 1395, 4095, 255), White);
     Label3->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Named apart from its text, the clock does not announce every second.
+    Label3->setAccessibleName(QStringLiteral("时钟"));
 
     Label4 = makeLabel(this, "Label4", DateLabelPrompt, twipsRect(7005, 3105, 1430, 255));
     Label4->setToolTip(QStringLiteral("点击查看你要查看的日记"));
@@ -81,6 +85,7 @@ Form1::Form1(QWidget *parent) : QWidget(parent)
 
     MonthView1 = new QCalendarWidget(this);
     MonthView1->setObjectName(QStringLiteral("MonthView1"));
+    MonthView1->setAccessibleName(QStringLiteral("日历"));
     MonthView1->setGeometry(twipsRect(4875, 3000, 4065, 2220));
     MonthView1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     MonthView1->setDateRange(QDate(1753, 1, 1), QDate(9999, 12, 31));
@@ -100,6 +105,19 @@ Form1::Form1(QWidget *parent) : QWidget(parent)
     connect(Label5, &ClickLabel::clicked, this, &Form1::Label5_Click);
     connect(Label6, &ClickLabel::clicked, this, &Form1::Label6_Click);
     connect(MonthView1, &QCalendarWidget::clicked, this, &Form1::MonthView1_DateClick);
+    // Enter on the calendar takes the day as a click on it does.
+    connect(MonthView1, &QCalendarWidget::activated, this, &Form1::MonthView1_DateClick);
+
+    // Every action from the keyboard too, wherever the focus is in the
+    // window; a key does what a click on its label does, when it does.
+    write->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_N)});
+    edit->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_S)});
+    // Ctrl+D deletes a character in the text area on X11, and Delete always.
+    Label2->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D)});
+    Label4->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_G)});
+    Label6->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    Label5->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_P)});
+    Label1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
     // The clock wakes at each new second rather than every millisecond: the
     // label changes within a few milliseconds of the second's start, and the
@@ -124,6 +142,18 @@ void Form1::paintEvent(QPaintEvent *)
     }
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_background);
+}
+
+void Form1::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes the calendar without taking a day.
+    if (event->key() == Qt::Key_Escape && MonthView1->isVisible()) {
+        event->accept();
+        MonthView1->setVisible(false);
+        Text1->setFocus();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Form1::Form_Load()
@@ -166,6 +196,7 @@ void Form1::Label4_Click()
 {
     runHandler([this] {
         MonthView1->setVisible(true);
+        MonthView1->setFocus();
         Label6->setEnabled(true);
         Data1.setRecordSource(DiaryFormat::entriesQuery());
         m_wholeDiaryOpen = true;
@@ -177,6 +208,7 @@ void Form1::MonthView1_DateClick(const QDate &day)
 {
     Label4->setText(DateText::fromDate(day));
     MonthView1->setVisible(false);
+    Text1->setFocus();
 }
 
 void Form1::Label6_Click()

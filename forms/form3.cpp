@@ -46,6 +46,7 @@ Form3::Form3(QWidget *parent) : QWidget(parent)
     stars->setParent(Text1);
     Text1->setStyle(stars);
     Text1->setEchoMode(QLineEdit::Password);
+    Text1->setAccessibleName(QStringLiteral("密码"));
     Text1->setMaxLength(1 << 24); // passwords of any length a person can type
 
     Label2 = new ClickLabel(QStringLiteral("Enter"), this);

@@ -44,7 +44,7 @@ done
 # --- Windows and idle, under their own X server -----------------------------
 
 echo "Windows: start-up and idle under Xvfb..." >&2
-xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
+xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" bash -c '
   "$1/window_bench.sh" "$2" 9 "$3" && "$1/idle_bench.sh" "$2" 10' _ "$ROOT/bench" "$BUILD" "${diaries[2]}" \
   2> >(grep -v "^QStandardPaths" >&2) | grep '^ROW|' >>"$ROWS"
 

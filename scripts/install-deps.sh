@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   python3-pil
   desktop-file-utils appstream dpkg-dev file
+  at-spi2-core dbus-daemon
 )
 
 missing=()

@@ -14,6 +14,9 @@ void MainWindowTest::startWithNewDiary()
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     diary = std::make_unique<TestDiary>();
     App::setFolderForTesting(diary->folder());
+    // Boxes left over by a failed test go first: going after the new ones,
+    // they would put the real boxes back in force.
+    boxes.reset();
     boxes = std::make_unique<ScriptedBoxes>();
 }
 
@@ -39,7 +42,7 @@ std::unique_ptr<Form1> MainWindowTest::openMainWindow()
     return form;
 }
 
-bool withNewEntryWindow(Form1 &form, const std::function<void(Form2 *)> &act)
+bool withNewEntryWindow(Form1 &form, const std::function<void(Form2 *)> &act, const std::function<void()> &open)
 {
     bool closedByItself = true;
     QTimer::singleShot(0, [&] {
@@ -52,7 +55,10 @@ bool withNewEntryWindow(Form1 &form, const std::function<void(Form2 *)> &act)
             QTest::mouseClick(window->Command2, Qt::LeftButton);
         }
     });
-    QTest::mouseClick(form.write, Qt::LeftButton);
+    if (open)
+        open();
+    else
+        QTest::mouseClick(form.write, Qt::LeftButton);
     return closedByItself;
 }
 

@@ -15,10 +15,12 @@ void loadAndShow(Form1 &form);
 // Date label, a mouse click on the day in the calendar, go label.
 void loadDay(Form1 &form, const QDate &day);
 
-// Clicks the write label and runs `act` on the new entry window while it is
-// shown modally; a window still open afterwards is closed by its cancel
-// button. Returns whether the window had closed by itself.
-bool withNewEntryWindow(Form1 &form, const std::function<void(Form2 *)> &act);
+// Clicks the write label (or runs `open`, which is to open the window as
+// well) and runs `act` on the new entry window while it is shown modally; a
+// window still open afterwards is closed by its cancel button. Returns whether
+// the window had closed by itself.
+bool withNewEntryWindow(Form1 &form, const std::function<void(Form2 *)> &act,
+                        const std::function<void()> &open = {});
 
 // What the main window's tests share: a fresh diary and scripted boxes for
 // each test function, and the user's road to a day's entry.

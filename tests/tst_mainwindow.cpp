@@ -33,16 +33,21 @@ private slots:
         QTest::addColumn<QString>("toolTip");
         QTest::addColumn<bool>("enabled");
         const QColor white(255, 255, 255), yellow(255, 255, 128), red(255, 0, 0), none;
-        QTest::newRow("close") << "Label1" << QRect(536, 16, 49, 17) << ">>关闭<<" << white << "关闭日记本" << true;
-        QTest::newRow("write") << "write" << QRect(336, 60, 65, 25) << "写日记" << yellow << "你要写日记吗?" << true;
-        QTest::newRow("modify") << "edit" << QRect(408, 60, 89, 25) << "修改日记" << yellow << "你要修改日记吗?" << true;
-        QTest::newRow("delete") << "Label2" << QRect(504, 60, 89, 25) << "删除日记" << yellow << "你要删除日记吗?"
-                                << true;
+        QTest::newRow("close") << "Label1" << QRect(536, 16, 49, 17) << ">>关闭<<" << white << "关闭日记本 (Ctrl+Q)"
+                               << true;
+        QTest::newRow("write") << "write" << QRect(336, 60, 65, 25) << "写日记" << yellow << "你要写日记吗? (Ctrl+N)"
+                               << true;
+        QTest::newRow("modify") << "edit" << QRect(408, 60, 89, 25) << "修改日记" << yellow
+                                << "你要修改日记吗? (Ctrl+S)" << true;
+        QTest::newRow("delete") << "Label2" << QRect(504, 60, 89, 25) << "删除日记" << yellow
+                                << "你要删除日记吗? (Ctrl+Shift+D)" << true;
         QTest::newRow("clock") << "Label3" << QRect(40, 93, 273, 17) << QString() << white << QString() << true;
         QTest::newRow("date") << "Label4" << QRect(467, 207, 95, 17) << " ----请点击----" << none
-                              << "点击查看你要查看的日记" << true;
-        QTest::newRow("password") << "Label5" << QRect(528, 304, 49, 17) << "修改密码" << red << QString() << true;
-        QTest::newRow("go") << "Label6" << QRect(480, 248, 65, 17) << "    Go..." << white << QString() << false;
+                              << "点击查看你要查看的日记 (Ctrl+G)" << true;
+        QTest::newRow("password") << "Label5" << QRect(528, 304, 49, 17) << "修改密码" << red << "修改密码 (Ctrl+P)"
+                                  << true;
+        QTest::newRow("go") << "Label6" << QRect(480, 248, 65, 17) << "    Go..." << white << "Go... (Ctrl+Return)"
+                            << false;
     }
     void layout()
     {

@@ -16,7 +16,9 @@ CALENDAR_FIRST_DAY=2003-12-13
 
 # Prints "x y w h" of the highlighted day cell in the calendar picture $1
 # (coordinates inside the picture). The navigation bar has the highlight colour
-# too; it is the band across the whole width at the top, and is skipped.
+# too; it is the band across the whole width at the top, and is skipped. The
+# calendar holds the keyboard focus, so the cell is shaded a little around
+# that colour (48, 140, 198).
 highlighted_cell() {
   convert "$1" +repage -depth 8 txt:- | awk -F'[ ,:()]+' '
     NR == 1 { next }
@@ -24,7 +26,9 @@ highlighted_cell() {
       x = $1; y = $2
       if (x + 1 > w) w = x + 1
       if (y + 1 > h) h = y + 1
-      if ($3 == 48 && $4 == 140 && $5 == 198) { across[y]++; px[NR] = x; py[NR] = y }
+      if ($3 >= 40 && $3 <= 56 && $4 >= 120 && $4 <= 150 && $5 >= 170 && $5 <= 210) {
+        across[y]++; px[NR] = x; py[NR] = y
+      }
     }
     END {
       bar = -1

@@ -14,9 +14,11 @@ if [ $# -ne 3 ]; then
 fi
 
 # A fixed screen, so that the centred windows land where the test expects.
+# -noreset: without it the server resets when its last client goes, and a
+# program started at that moment finds no display.
 if [ -z "${MOSSVALE_E2E_XVFB:-}" ]; then
   export MOSSVALE_E2E_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" "$0" "$@"
 fi
 
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -92,7 +94,7 @@ expect_today_text() {
   printf '%s\n' "$1" | "$ADMIN" export --db "$DB" --format text --out "$WORK/out" 2>>"$WORK/admin.log" ||
     fail "mossvale-admin export failed: $(cat "$WORK/admin.log")"
   [ "$(od -An -tx1 -v "$WORK/out/$TODAY.txt" | tr -d ' \n' | tr 'a-f' 'A-F')" = "$(hex_of "$2")" ] || fail "$3"
-  grep -aq "$ENTRY_LINE1" "$DB" && fail "today's entry lies in the file in the clear"
+  grep -aqF "${2%%$'\n'*}" "$DB" && fail "today's entry lies in the file in the clear"
   return 0
 }
 
@@ -261,8 +263,78 @@ click_in "$form3" 112 88
 answer_message_box new-password-opens
 form1=$(wait_window form1_window "the main window")
 shoot main-window-again
-click_in "$form1" 560 24
-poll 10000 program_ended || fail "the program did not end after the close label"
+expect_sql "select count(*) from yz" 0 "opening changed the entries"
+
+# --- Every action again, from the keyboard alone ----------------------------------
+
+step "ctrl+n opens the new entry window; Tab, typing, shift+Tab and Return save"
+keys_to "$form1" ctrl+n
+form2=$(wait_window form2_window "the new entry window")
+# The save button has the focus; the text area is two Tabs on, and shift+Tab
+# leaves it again.
+keys_to "$form2" Tab Tab
+KEY_ENTRY="Written from the keyboard"
+type_to "$form2" "$KEY_ENTRY"
+shoot new-entry-by-keys
+keys_to "$form2" shift+Tab shift+Tab Return
+wait_gone no_form2 "the new entry window"
+expect_sql "select count(*), date from yz" "1|$TODAY 00:00:00" "ctrl+n did not add today's entry once, at midnight"
+expect_today_text "$NEW_PASSWORD" "$KEY_ENTRY" "today's entry was not stored as typed"
+
+step "ctrl+g opens the calendar; Page_Down, the arrows and Return take today"
+keys_to "$form1" ctrl+g
+poll 10000 calendar_shows_selection "$form1" "$WORK/calendar.png" ||
+  fail "ctrl+g did not open the calendar on its first day"
+# Page_Down turns a month on the same day of the month, the arrows move a day.
+MONTHS=$(months_between "$CALENDAR_FIRST_DAY" "$TODAY")
+DAYS=$((10#${TODAY:8:2} - 10#${CALENDAR_FIRST_DAY:8:2}))
+((MONTHS > 0)) && keys_to "$form1" --repeat "$MONTHS" --delay 5 Page_Down
+((DAYS > 0)) && keys_to "$form1" --repeat "$DAYS" --delay 5 Right
+((DAYS < 0)) && keys_to "$form1" --repeat $((-DAYS)) --delay 5 Left
+shoot calendar-on-today-by-keys
+keys_to "$form1" Return
+poll 5000 eval '! calendar_shows_selection "$form1" "$WORK/calendar.png"' ||
+  fail "the calendar stayed open after Return"
+
+step "ctrl+Return loads today's entry"
+keys_to "$form1" ctrl+Return
+if poll 1000 box_window >/dev/null; then
+  shoot unexpected-message
+  fail "loading today showed a message: today was not taken or not found"
+fi
+shoot today-loaded-by-keys
+
+step "ctrl+s overwrites the loaded entry"
+# Today's day was taken and loaded only if the text typed at the end of the
+# text area lands after the stored entry.
+keys_to "$form1" ctrl+End
+type_to "$form1" " (edited by keys)"
+keys_to "$form1" ctrl+s
+answer_message_box modified-by-keys
+expect_today_text "$NEW_PASSWORD" "$KEY_ENTRY (edited by keys)" "ctrl+s did not store the text area"
+
+step "ctrl+shift+d deletes the loaded entry"
+keys_to "$form1" ctrl+shift+d
+answer_message_box deleted-by-keys
+expect_sql "select count(*) from yz" 0 "ctrl+shift+d did not delete the entry"
+
+step "ctrl+p changes the password"
+SECOND_HASH=$(sql "select pass from admin")
+keys_to "$form1" ctrl+p
+box=$(wait_window box_window "the old password prompt")
+type_to "$box" "$NEW_PASSWORD"
+keys_to "$box" Return
+wait_gone "window_closed $box" "the old password prompt"
+box=$(wait_window box_window "the new password prompt")
+type_to "$box" "Keys-Pass-3"
+keys_to "$box" Return
+wait_gone no_box "the new password prompt"
+poll 5000 eval '[ "$(sql "select pass from admin" 2>/dev/null)" != "$SECOND_HASH" ]' ||
+  fail "ctrl+p did not change the password"
+
+step "ctrl+q ends the program"
+keys_to "$form1" ctrl+q
+poll 10000 program_ended || fail "the program did not end after ctrl+q"
 wait "$APP_PID" || fail "the program ended with status $?"
 APP_PID=
-expect_sql "select count(*) from yz" 0 "opening and closing changed the entries"
+expect_sql "select count(*) from yz" 0 "closing changed the entries"

@@ -3,7 +3,9 @@
 # take screenshots. Sourced by e2e.sh.
 #
 # There is no window manager, so keyboard focus follows the pointer: every
-# helper that types first puts the pointer over the window that must get the keys.
+# helper that types first puts the pointer over the window that must get the
+# keys, and gives that window the input focus, as a window manager would when
+# it opens: the program's shortcuts work in its active window only.
 
 # Fails the test with a message and a picture of the screen as it was; the
 # EXIT trap of the caller cleans up.
@@ -115,6 +117,7 @@ keys_to() {
   shift
   window_geometry "$w" || fail "window $w is gone"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+  xdotool windowfocus --sync "$w" 2>/dev/null || true
   xdotool key --clearmodifiers "$@"
 }
 
@@ -122,6 +125,7 @@ type_to() {
   local w=$1
   window_geometry "$w" || fail "window $w is gone"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+  xdotool windowfocus --sync "$w" 2>/dev/null || true
   # A character missing from the keyboard map is typed by remapping a spare
   # key first; the program needs a moment to take each new map.
   local delay=20
