@@ -162,7 +162,7 @@ void Form1::Form_Load()
     Data2.setDatabaseName(App::databasePath());
     Data2.setRecordSource(DiaryFormat::passwordQuery());
     Data2.Refresh();
-    Data1.setRecordSource(DiaryFormat::dayQuery(DateText::fromDate(QDate::currentDate()),
+    Data1.setRecordSource(DiaryFormat::dayQuery(DateText::fromDate(App::today()),
                                                  DiaryFormat::FieldSpelling::Bracketed));
     Data1.Refresh();
     m_wholeDiaryOpen = false;

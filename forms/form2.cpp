@@ -87,7 +87,7 @@ void Form2::Command1_Click()
     runHandler([this] {
         // One reading of the clock for the check and the row: across midnight
         // two readings would add a second row for a day that has one.
-        const QDate day = QDate::currentDate();
+        const QDate day = App::today();
         Data1.setDatabaseName(App::databasePath());
         Data1.setRecordSource(DiaryFormat::dayQuery(DateText::fromDate(day)));
         Data1.Refresh();

@@ -99,6 +99,8 @@ void Form3::Label2_Click()
             } catch (const StoreError &) {
             }
         }
+        // The typed password has done its work: out of the box's buffer.
+        Text1->clear();
         emit passwordAccepted();
     });
 }

@@ -32,4 +32,20 @@ void setFolderForTesting(const QString &folder)
     folderOverride() = folder;
 }
 
+static std::function<QDate()> &clockOverride()
+{
+    static std::function<QDate()> clock;
+    return clock;
+}
+
+QDate today()
+{
+    return clockOverride() ? clockOverride()() : QDate::currentDate();
+}
+
+void setClockForTesting(std::function<QDate()> clock)
+{
+    clockOverride() = std::move(clock);
+}
+
 } // namespace App

@@ -2,7 +2,9 @@
 
 #include "diarylocation.h"
 
+#include <QDate>
 #include <QString>
+#include <functional>
 
 // The folder that holds the program file, and the name the program goes by.
 namespace App {
@@ -17,8 +19,14 @@ DiaryLocation::Places diaryPlaces();
 // the one in the user's data folder.
 QString databasePath();
 
+// Today's date from the system clock.
+QDate today();
+
 // Tests run the windows against a diary in a folder of their own. The user's
 // data folder follows XDG_DATA_HOME, which tests point at a folder of theirs.
 void setFolderForTesting(const QString &folder);
+// Tests turn the clock: `clock` answers every reading of today's date
+// (empty: the system clock again).
+void setClockForTesting(std::function<QDate()> clock);
 
 } // namespace App

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -45,20 +46,28 @@ std::unique_ptr<Form1> MainWindowTest::openMainWindow()
 bool withNewEntryWindow(Form1 &form, const std::function<void(Form2 *)> &act, const std::function<void()> &open)
 {
     bool closedByItself = true;
+    bool shown = false;
     QTimer::singleShot(0, [&] {
+        // However this leaves, a check that failed and returned at once
+        // included, a window still open is closed: else the modal loop of
+        // the click below would hold the test until its time runs out.
+        const auto closeWhatIsLeft = qScopeGuard([&] {
+            QTest::qWait(0);
+            if (auto *left = qobject_cast<Form2 *>(QApplication::activeModalWidget())) {
+                closedByItself = false;
+                QTest::mouseClick(left->Command2, Qt::LeftButton);
+            }
+        });
         QTRY_VERIFY(qobject_cast<Form2 *>(QApplication::activeModalWidget()));
-        auto *window = qobject_cast<Form2 *>(QApplication::activeModalWidget());
-        act(window);
-        QTest::qWait(0);
-        if (QApplication::activeModalWidget() == window) {
-            closedByItself = false;
-            QTest::mouseClick(window->Command2, Qt::LeftButton);
-        }
+        shown = true;
+        act(qobject_cast<Form2 *>(QApplication::activeModalWidget()));
     });
     if (open)
         open();
     else
         QTest::mouseClick(form.write, Qt::LeftButton);
+    if (!shown)
+        qWarning("the new entry window did not open");
     return closedByItself;
 }
 

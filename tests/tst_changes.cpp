@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -132,6 +133,26 @@ private slots:
         }));
         QCOMPARE(boxes->messages, QStringList{Form2::AlreadyWrittenMessage});
         QCOMPARE(diary->entriesOn(today).size(), 2);
+    }
+
+    // Midnight strikes between the check for today's row and the new row:
+    // the save reads the clock once, so the row lands on the day it checked,
+    // never as a second row of the next day.
+    void savingAcrossMidnightMakesNoSecondRow()
+    {
+        const QDate before(2026, 12, 13);
+        const QDate after = before.addDays(1);
+        diary->addEntry(after, QStringLiteral("already written"));
+        auto form = openMainWindow();
+        int readings = 0;
+        App::setClockForTesting([&] { return readings++ == 0 ? before : after; });
+        const auto realClock = qScopeGuard([] { App::setClockForTesting({}); });
+        QVERIFY(withNewEntryWindow(*form, [&](Form2 *window) {
+            window->Text1->setPlainText(QStringLiteral("just before midnight"));
+            QTest::mouseClick(window->Command1, Qt::LeftButton);
+        }));
+        QCOMPARE(diary->entriesOn(before), QList<QVariant>{QStringLiteral("just before midnight")});
+        QCOMPARE(diary->entriesOn(after), QList<QVariant>{QStringLiteral("already written")});
     }
 
     void aTimeOfDayDoesNotBlockToday()
