@@ -1,9 +1,9 @@
 #include "adminio.h"
 
 #include "progressline.h"
+#include "sqliteerror.h"
 #include "storeerror.h"
 
-#include <SQLiteCpp/Exception.h>
 #include <cstdio>
 #include <unistd.h>
 
@@ -52,9 +52,8 @@ int guarded(const std::function<int()> &command)
     } catch (const StoreError &error) {
         return fail(QStringLiteral("error %1: %2").arg(error.number()).arg(error.description()));
     } catch (const SQLite::Exception &error) {
-        return fail(QStringLiteral("error %1: %2")
-                        .arg(error.getExtendedErrorCode())
-                        .arg(QString::fromUtf8(error.what())));
+        const StoreError failure = storeErrorFrom(error);
+        return fail(QStringLiteral("error %1: %2").arg(failure.number()).arg(failure.description()));
     } catch (const std::exception &error) {
         return fail(QString::fromUtf8(error.what()));
     }

@@ -4,6 +4,7 @@
 #include "diaryreport.h"
 #include "diaryfile.h"
 #include "privatefile.h"
+#include "sqliteerror.h"
 #include "storeerror.h"
 
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -59,15 +59,13 @@ std::unique_ptr<SQLite::Database> lockCurrent(const QString &path)
         db->exec("BEGIN EXCLUSIVE");
         return db;
     } catch (const StoreError &error) {
-        // SQLite's codes, extended ones included, lie below the store's own numbers.
-        const int engineCode = error.number() < 1000 ? (error.number() & 0xff) : 0;
-        if (engineCode == SQLITE_BUSY || engineCode == SQLITE_LOCKED)
+        if (error.cause() == StoreError::Cause::Busy)
             throw;
     } catch (const SQLite::Exception &error) {
-        if (error.getErrorCode() == SQLITE_BUSY || error.getErrorCode() == SQLITE_LOCKED)
-            throw StoreError(error.getExtendedErrorCode(),
-                             QStringLiteral("the diary %1 is being written by another program; "
-                                            "nothing was restored").arg(path));
+        const StoreError failure = storeErrorFrom(error);
+        if (failure.cause() == StoreError::Cause::Busy)
+            throw StoreError(failure.number(), QStringLiteral("the diary %1 is being written by another program; "
+                                                              "nothing was restored").arg(path));
     }
     AdminIo::message(QStringLiteral("warning: %1 cannot be opened as a diary; it is kept as it is.").arg(path));
     return nullptr;
