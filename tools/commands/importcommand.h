@@ -15,3 +15,7 @@ struct ImportOptions
 };
 
 int runImport(const ImportOptions &options);
+
+class AdminCli;
+// `mossvale-admin import` on the command line.
+void addImportCommand(AdminCli &cli);

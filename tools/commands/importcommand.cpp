@@ -1,5 +1,6 @@
 #include "importcommand.h"
 
+#include "admincli.h"
 #include "adminio.h"
 #include "diaryentries.h"
 #include "diaryfile.h"
@@ -164,4 +165,34 @@ int runImport(const ImportOptions &options)
     if (options.dryRun)
         AdminIo::message(QStringLiteral("Dry run: the diary was not changed."));
     return AdminIo::Success;
+}
+
+void addImportCommand(AdminCli &cli)
+{
+    struct Values
+    {
+        std::string source;
+        std::string onConflict = "skip";
+        bool dryRun = false;
+    };
+    auto values = std::make_shared<Values>();
+    CLI::App *command = cli.addCommand("import",
+                                       "Add the entries of a folder of YYYY-MM-DD.txt (or .md) files, or of "
+                                       "an exported JSON or markdown file, in one transaction.");
+    command->add_option("SOURCE", values->source, "The folder or file to import")->required();
+    command
+        ->add_option("--on-conflict", values->onConflict,
+                     "For a day that has an entry: skip the new text, replace the old one, or append "
+                     "the new text after a blank line")
+        ->check(CLI::IsMember({"skip", "replace", "append"}))
+        ->capture_default_str();
+    command->add_flag("--dry-run", values->dryRun, "Change nothing; print what would happen");
+    command->callback([&cli, values] {
+        const ConflictPolicy policy = values->onConflict == "replace"  ? ConflictPolicy::Replace
+                                      : values->onConflict == "append" ? ConflictPolicy::Append
+                                                                       : ConflictPolicy::Skip;
+        cli.run([&] {
+            return runImport({cli.database(), QString::fromStdString(values->source), policy, values->dryRun});
+        });
+    });
 }

@@ -1,5 +1,6 @@
 #include "restorecommand.h"
 
+#include "admincli.h"
 #include "adminio.h"
 #include "diaryreport.h"
 #include "diaryfile.h"
@@ -132,4 +133,16 @@ int runRestore(const RestoreOptions &options)
     if (replacing)
         AdminIo::message(QStringLiteral("The diary as it was is kept as %1.").arg(kept));
     return AdminIo::Success;
+}
+
+void addRestoreCommand(AdminCli &cli)
+{
+    auto from = std::make_shared<std::string>();
+    CLI::App *restore = cli.addCommand("restore",
+                                       "Check a backup, keep the current diary as data.sql.bak and put the "
+                                       "backup in its place. Close the diary window first.");
+    restore->add_option("BACKUP", *from, "The backup file")->required();
+    restore->callback([&cli, from] {
+        cli.run([&] { return runRestore({cli.database(), QString::fromStdString(*from)}); });
+    });
 }

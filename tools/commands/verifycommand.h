@@ -7,3 +7,7 @@
 // show. Exits non-zero when the diary cannot be used as it is.
 // `openTexts`: a sealed diary's password is asked for and every text opened.
 int runVerify(const QString &databasePath, bool openTexts = true);
+
+class AdminCli;
+// `mossvale-admin verify` on the command line.
+void addVerifyCommand(AdminCli &cli);

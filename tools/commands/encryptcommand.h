@@ -8,3 +8,7 @@
 // text in the clear. In a diary that is sealed already, texts another program
 // stored in the clear are sealed in place.
 int runEncrypt(const QString &databasePath);
+
+class AdminCli;
+// `mossvale-admin encrypt` on the command line.
+void addEncryptCommand(AdminCli &cli);

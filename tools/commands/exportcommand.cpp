@@ -1,5 +1,6 @@
 #include "exportcommand.h"
 
+#include "admincli.h"
 #include "adminio.h"
 #include "dayfiles.h"
 #include "dayfilewriter.h"
@@ -159,4 +160,27 @@ int runExport(const ExportOptions &options)
                                  .arg(undated.mid(0, 10).join(QStringLiteral(", "))));
     }
     return AdminIo::Success;
+}
+
+void addExportCommand(AdminCli &cli)
+{
+    struct Values
+    {
+        std::string format;
+        std::string out;
+    };
+    auto values = std::make_shared<Values>();
+    CLI::App *command = cli.addCommand("export",
+                                       "Write every entry, in date order, as markdown, as a folder of "
+                                       "text files or as JSON. The export is not password-protected.");
+    command->add_option("--format", values->format, "markdown (one file), text (a folder of YYYY-MM-DD.txt) or json")
+        ->required()
+        ->check(CLI::IsMember({"markdown", "text", "json"}));
+    command->add_option("--out", values->out, "The file (default: standard output) or, for text, the new folder");
+    command->callback([&cli, values] {
+        cli.run([&] {
+            return runExport({cli.database(), QString::fromStdString(values->format),
+                              QString::fromStdString(values->out)});
+        });
+    });
 }

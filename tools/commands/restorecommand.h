@@ -12,3 +12,7 @@ struct RestoreOptions
 };
 
 int runRestore(const RestoreOptions &options);
+
+class AdminCli;
+// `mossvale-admin restore` on the command line.
+void addRestoreCommand(AdminCli &cli);

@@ -14,3 +14,7 @@ struct StatsOptions
 };
 
 int runStats(const StatsOptions &options);
+
+class AdminCli;
+// `mossvale-admin stats` on the command line.
+void addStatsCommand(AdminCli &cli);

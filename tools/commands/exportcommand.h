@@ -13,3 +13,7 @@ struct ExportOptions
 };
 
 int runExport(const ExportOptions &options);
+
+class AdminCli;
+// `mossvale-admin export` on the command line.
+void addExportCommand(AdminCli &cli);

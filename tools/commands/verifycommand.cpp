@@ -1,5 +1,6 @@
 #include "verifycommand.h"
 
+#include "admincli.h"
 #include "adminio.h"
 #include "diaryfile.h"
 #include "diaryformat.h"
@@ -45,4 +46,16 @@ int runVerify(const QString &databasePath, bool openTexts)
                                                        QStringLiteral("problems"))));
     AdminIo::message(QStringLiteral("%1 is a usable diary.").arg(databasePath));
     return AdminIo::Success;
+}
+
+void addVerifyCommand(AdminCli &cli)
+{
+    auto noPassword = std::make_shared<bool>(false);
+    CLI::App *verify = cli.addCommand("verify",
+                                      "Check the diary: SQLite's integrity check, the tables and fields, the "
+                                      "password row, and rows the windows cannot show. Exits 1 when the diary "
+                                      "cannot be used as it is.");
+    verify->add_flag("--no-password", *noPassword,
+                     "For an encrypted diary: check the structure alone, without asking for the password");
+    verify->callback([&cli, noPassword] { cli.run([&] { return runVerify(cli.database(), !*noPassword); }); });
 }

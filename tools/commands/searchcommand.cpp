@@ -1,5 +1,6 @@
 #include "searchcommand.h"
 
+#include "admincli.h"
 #include "adminio.h"
 #include "diaryunlock.h"
 #include "parallelscan.h"
@@ -67,4 +68,19 @@ int runSearch(const SearchOptions &options)
                                                      QStringLiteral("entries"))
                                         + QStringLiteral(" found."));
     return AdminIo::Success;
+}
+
+void addSearchCommand(AdminCli &cli)
+{
+    auto words = std::make_shared<std::vector<std::string>>();
+    CLI::App *search = cli.addCommand("search",
+                                      "Print the date and an excerpt of every entry that holds all the words, "
+                                      "newest first. Letter case does not count.");
+    search->add_option("WORDS", *words, "The words, Chinese or Latin")->required();
+    search->callback([&cli, words] {
+        QStringList list;
+        for (const std::string &word : *words)
+            list << QString::fromStdString(word);
+        cli.run([&] { return runSearch({cli.database(), list}); });
+    });
 }

@@ -12,3 +12,7 @@ struct SearchOptions
 };
 
 int runSearch(const SearchOptions &options);
+
+class AdminCli;
+// `mossvale-admin search` on the command line.
+void addSearchCommand(AdminCli &cli);

@@ -6,3 +6,7 @@
 // password, making its folder when needed (see DiaryLocation::createNew).
 // Returns the process exit code; messages go to standard error.
 int runInit(const QString &databasePath);
+
+class AdminCli;
+// `mossvale-admin init` on the command line.
+void addInitCommand(AdminCli &cli);

@@ -1,5 +1,6 @@
 #include "encryptcommand.h"
 
+#include "admincli.h"
 #include "adminio.h"
 #include "diaryentries.h"
 #include "diaryfile.h"
@@ -150,4 +151,13 @@ int runEncrypt(const QString &databasePath)
     AdminIo::message(QStringLiteral("Older backups and exports of it are not encrypted and stay readable "
                                     "without the password; delete them if that matters."));
     return AdminIo::Success;
+}
+
+void addEncryptCommand(AdminCli &cli)
+{
+    CLI::App *encrypt = cli.addCommand("encrypt",
+                                       "Encrypt the texts of a diary made before encryption, under its own "
+                                       "password (asked for as by the other commands). Older backups and exports "
+                                       "stay readable without it.");
+    encrypt->callback([&cli] { cli.run([&] { return runEncrypt(cli.database()); }); });
 }

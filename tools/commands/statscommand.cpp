@@ -1,5 +1,6 @@
 #include "statscommand.h"
 
+#include "admincli.h"
 #include "adminio.h"
 #include "diaryfile.h"
 #include "diaryunlock.h"
@@ -57,4 +58,30 @@ int runStats(const StatsOptions &options)
                              .arg(options.today.toString(Qt::ISODate), options.heatmap));
     }
     return AdminIo::Success;
+}
+
+void addStatsCommand(AdminCli &cli)
+{
+    struct Values
+    {
+        std::string heatmap;
+        std::string today;
+    };
+    auto values = std::make_shared<Values>();
+    CLI::App *stats = cli.addCommand("stats",
+                                     "Entries, first and last day, the longest and the current run of days, "
+                                     "entries per year and the diary's length.");
+    stats->add_option("--heatmap", values->heatmap, "Also draw the last year as a calendar grid into this PNG file");
+    stats->add_option("--today", values->today,
+                      "Count the current run and draw the heatmap as of this day (YYYY-MM-DD)");
+    stats->callback([&cli, values] {
+        cli.run([&] {
+            const QDate day = values->today.empty()
+                                  ? QDate::currentDate()
+                                  : QDate::fromString(QString::fromStdString(values->today), Qt::ISODate);
+            if (!day.isValid())
+                return AdminIo::fail(QStringLiteral("--today takes a day such as 2026-12-13."));
+            return runStats({cli.database(), QString::fromStdString(values->heatmap), day});
+        });
+    });
 }

@@ -1,0 +1,6 @@
+#pragma once
+
+class AdminCli;
+
+// `mossvale-admin backup` on the command line; the work is runBackup's.
+void addBackupCommand(AdminCli &cli);
