@@ -350,6 +350,42 @@ private slots:
         QVERIFY(setup != QLatin1String("@missing") || !QFile::exists(diary.path()));
     }
 
+    // verify tells the age of the diary's newest backup beside it, and warns
+    // after a week without one.
+    void verifyTellsTheNewestBackup_data()
+    {
+        QTest::addColumn<QStringList>("present"); // in backups beside the diary; "@": its identity
+        QTest::addColumn<QString>("newest");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("none") << QStringList() << QStringLiteral("newest backup: none")
+                              << QStringLiteral("warning: there is no backup of the diary in");
+        QTest::newRow("only another diary's and an earlier version's")
+            << QStringList{QStringLiteral("data-0badf00d-%1.sql").arg(stampAgo(60)), QStringLiteral("data-2026-12-13-083000.sql")}
+            << QStringLiteral("newest backup: none") << QStringLiteral("warning: there is no backup of the diary in");
+        QTest::newRow("eight days old")
+            << QStringList{QStringLiteral("data-@-%1.sql").arg(stampAgo(8 * 86400)), QStringLiteral("data-@-%1.sql").arg(stampAgo(9 * 86400))}
+            << QStringLiteral("(192 hours old)") << QStringLiteral("warning: the newest backup is 8 days old");
+        QTest::newRow("two hours old")
+            << QStringList{QStringLiteral("data-@-%1.sql").arg(stampAgo(2 * 3600 + 60)), QStringLiteral("data-@-%1.sql").arg(stampAgo(9 * 86400))}
+            << QStringLiteral("(2 hours old)") << QString();
+    }
+    void verifyTellsTheNewestBackup()
+    {
+        QFETCH(QStringList, present);
+        QFETCH(QString, newest);
+        QFETCH(QString, warning);
+        TestDiary diary;
+        const QString folder = diary.folder() + QStringLiteral("/backups");
+        QVERIFY(QDir().mkpath(folder));
+        for (QString name : present)
+            writeBytes(folder + u'/' + name.replace(u'@', identityOf(diary)), "a backup");
+        const AdminRun run = runAdmin(withDb(QStringLiteral("verify"), diary));
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.outText().contains(newest), qPrintable(run.outText()));
+        QCOMPARE(run.outText().contains(QLatin1String("warning: ")), !warning.isEmpty());
+        QVERIFY2(run.outText().contains(warning), qPrintable(run.outText()));
+    }
+
     void restoreRefusesABadBackup_data()
     {
         QTest::addColumn<QString>("damage");
