@@ -48,6 +48,8 @@ void WindowFlow::openMainWindow()
     connect(form1, &QObject::destroyed, this, &WindowFlow::windowGone);
     centerOnScreen(form1);
     form1->show();
+    if (!m_backup)
+        m_backup = std::make_unique<BackgroundBackup>(App::databasePath());
 }
 
 void WindowFlow::windowGone(QObject *window)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "backgroundbackup.h"
 #include "form1.h"
 #include "form3.h"
 
 #include <QObject>
 #include <QPointer>
+#include <memory>
 
 // Carries the user from the password window to the main window, and ends the
 // program when its last window goes.
@@ -17,6 +19,8 @@ public:
 
     Form3 *passwordWindow() const { return m_form3; }
     Form1 *mainWindow() const { return m_form1; }
+    // The backup started once the main window was shown; nullptr before.
+    BackgroundBackup *backup() const { return m_backup.get(); }
 
 private:
     void openMainWindow();
@@ -24,4 +28,5 @@ private:
 
     QPointer<Form3> m_form3;
     QPointer<Form1> m_form1;
+    std::unique_ptr<BackgroundBackup> m_backup; // stopped and waited for as the flow ends
 };

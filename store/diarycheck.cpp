@@ -116,4 +116,19 @@ bool canWrite(SQLite::Database &db)
     return writable;
 }
 
+QStringList integrityProblems(SQLite::Database &db)
+{
+    SQLite::Statement check(db, "PRAGMA integrity_check(10)");
+    QStringList found;
+    while (check.executeStep()) {
+        // One result row may hold several findings, a line each.
+        const QString row = QString::fromUtf8(check.getColumn(0).getText());
+        for (const QString &line : row.split(u'\n', Qt::SkipEmptyParts)) {
+            if (line != QLatin1String("ok") && !line.startsWith(QLatin1String("*** in database")))
+                found << line;
+        }
+    }
+    return found;
+}
+
 } // namespace DiaryCheck

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace SQLite {
 class Database;
@@ -27,5 +28,10 @@ void afterOpening(SQLite::Database &db, const QString &path);
 // Asks the engine to start a change and rolls it back at once, so nothing
 // reaches the file. False when the file or its folder cannot be written.
 bool canWrite(SQLite::Database &db);
+
+// SQLite's full integrity check (every page, index and row): an empty list
+// when the file is sound, otherwise the first few findings. Throws
+// SQLite::Exception when the file is no database at all.
+QStringList integrityProblems(SQLite::Database &db);
 
 } // namespace DiaryCheck

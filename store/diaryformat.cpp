@@ -2,14 +2,31 @@
 
 #include "sqliteerror.h"
 
+#include <QRandomGenerator>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 
 namespace DiaryFormat {
 
 namespace {
 
 std::string sql(const QString &text) { return text.toStdString(); }
+
+quint32 readIdentity(SQLite::Database &db)
+{
+    // The header field is a signed 32-bit number to the engine.
+    return quint32(db.execAndGet("PRAGMA application_id").getInt());
+}
+
+quint32 setNewIdentity(SQLite::Database &db)
+{
+    quint32 id = 0;
+    while (id == 0)
+        id = QRandomGenerator::system()->generate();
+    db.exec("PRAGMA application_id = " + std::to_string(qint32(id)));
+    return id;
+}
 
 } // namespace
 
@@ -33,6 +50,7 @@ QString passwordQuery()
 
 void createTables(SQLite::Database &db, const QString &storedPassword)
 {
+    setNewIdentity(db);
     db.exec(sql(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, %2 TEXT, %3 DATETIME)")
                     .arg(QLatin1String(EntryTable), QLatin1String(TextField), QLatin1String(DateField))));
     db.exec(sql(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
@@ -98,6 +116,28 @@ bool hasDateIndex(SQLite::Database &db)
     SQLite::Statement query(db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE");
     query.bind(1, DateIndex);
     return query.executeStep();
+}
+
+quint32 identity(SQLite::Database &db)
+{
+    return withStoreErrors([&] { return readIdentity(db); }, {}, &db);
+}
+
+quint32 giveIdentity(SQLite::Database &db)
+{
+    return withStoreErrors(
+        [&] {
+            if (const quint32 id = readIdentity(db))
+                return id;
+            // Another program may give it one meanwhile: ask again inside the change.
+            SQLite::Transaction change(db, SQLite::TransactionBehavior::IMMEDIATE);
+            quint32 id = readIdentity(db);
+            if (id == 0)
+                id = setNewIdentity(db);
+            change.commit();
+            return id;
+        },
+        QStringLiteral("无法给日记一个标识"), &db);
 }
 
 } // namespace DiaryFormat

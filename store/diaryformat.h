@@ -40,7 +40,8 @@ QString dayQuery(const QString &dayText, FieldSpelling spelling = FieldSpelling:
 QString passwordQuery();
 
 // Makes the tables and the date index in an empty database, with one
-// password row holding `storedPassword`. The caller owns the transaction.
+// password row holding `storedPassword`, and gives it a new identity (see
+// below). The caller owns the transaction.
 void createTables(SQLite::Database &db, const QString &storedPassword);
 
 // The first row of the password table, which is the only one that counts.
@@ -59,5 +60,20 @@ void writePassword(SQLite::Database &db, const QString &storedPassword);
 bool hasTable(SQLite::Database &db, const char *table);
 bool hasField(SQLite::Database &db, const char *table, const char *field);
 bool hasDateIndex(SQLite::Database &db);
+
+// The diary's identity, which names its backups: a random number, never 0,
+// kept in the file's header as SQLite's application_id. A header field rather
+// than a table, so the tables stay exactly those the program knows; the
+// application_id rather than the user_version, which the write probe at
+// opening rewrites; the diary's own rather than its folder's or file's name,
+// so that two diaries both called data.sql keep apart, and a diary moved or
+// restored from a backup (the online backup copies the header) goes on with
+// its own backups. A byte copy of the file shares its identity.
+// 0 while the diary has none (made by earlier versions). Throws StoreError.
+quint32 identity(SQLite::Database &db);
+// Gives the diary a new random identity unless it has one, in a change of
+// its own; returns the identity. Throws StoreError (a diary that cannot be
+// written, one held too long by another program).
+quint32 giveIdentity(SQLite::Database &db);
 
 } // namespace DiaryFormat

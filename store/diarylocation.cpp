@@ -24,9 +24,9 @@ const QString ApplicationName = QStringLiteral("Mossvale");
                                 .arg(folder, QString::fromLocal8Bit(std::strerror(error))));
 }
 
-// The diary's own folder is made the owner's alone; the folders above it,
-// such as ~/.local/share, are made as any program makes them.
-void makeFolder(const QString &folder)
+} // namespace
+
+void makeOwnFolder(const QString &folder)
 {
     if (QFileInfo(folder).isDir())
         return;
@@ -42,8 +42,6 @@ void makeFolder(const QString &folder)
     if (::chmod(name.constData(), 0700) != 0)
         cannotMakeFolder(folder, errno);
 }
-
-} // namespace
 
 Places placesFor(const QString &programFolder)
 {
@@ -62,7 +60,7 @@ void createNew(const QString &path, const QString &password)
 {
     if (QFileInfo::exists(path))
         throw StoreError(EEXIST, QStringLiteral("%1 已经存在, 不会覆盖它").arg(path));
-    makeFolder(QFileInfo(path).absolutePath());
+    makeOwnFolder(QFileInfo(path).absolutePath());
     DiaryFile::createSealed(path, password);
 }
 

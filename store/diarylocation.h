@@ -32,4 +32,9 @@ QString chosen(const Places &places);
 // replaced. Throws StoreError naming the path.
 void createNew(const QString &path, const QString &password);
 
+// Makes `folder` if it is missing, the owner's alone (0700); the folders
+// above it are made as any program makes them. An existing folder is left as
+// it is. Throws StoreError naming the folder.
+void makeOwnFolder(const QString &folder);
+
 } // namespace DiaryLocation

@@ -23,7 +23,10 @@ StoreError::Cause StoreError::causeOf(int number) noexcept
     case Missing:
         return Cause::Missing;
     case CannotCreate:
+    case BackupFailed:
         return Cause::IoError;
+    case BackupDamaged:
+        return Cause::Damaged;
     case PasswordLibrary:
         return Cause::PasswordLibrary;
     case EntryDamaged:

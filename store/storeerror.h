@@ -32,6 +32,10 @@ public:
         EnvelopeDamaged = 1203,
         WrongPassword = 1204,
         NoKey = 1205,
+        // Backups.
+        BackupFailed = 1301,  // the file system refused a step
+        BackupDamaged = 1302, // the copy failed SQLite's integrity check
+        BackupStopped = 1303, // the program asked it to end
     };
 
     // What went wrong, for the messages the user reads.

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 namespace {
 
@@ -28,6 +29,34 @@ void damagePage(const QString &path)
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.seek(4096));
     file.write(QByteArray(16, '\xff'));
+}
+
+// The diary's identity as its backups' names spell it.
+QString identityOf(const TestDiary &diary)
+{
+    SQLite::Database db(diary.path().toStdString(), SQLite::OPEN_READONLY);
+    return QStringLiteral("%1").arg(DiaryFormat::identity(db), 8, 16, QLatin1Char('0'));
+}
+
+QString stampAgo(qint64 secs)
+{
+    return QDateTime::currentDateTimeUtc().addSecs(-secs).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+}
+
+// The names of the folder's files, hidden ones too, sorted.
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Runs `backup` with `TZ` set as given.
+AdminRun backupIn(const QByteArray &timeZone, const TestDiary &diary, const QStringList &more)
+{
+    const QByteArray before = qgetenv("TZ");
+    qputenv("TZ", timeZone);
+    AdminRun run = runAdmin(withDb(QStringLiteral("backup"), diary) + more);
+    qputenv("TZ", before);
+    return run;
 }
 
 bool integrityOk(const QString &path)
@@ -72,7 +101,7 @@ private slots:
         const QStringList lines = run.outLines();
         QCOMPARE(lines.size(), 1);
         const QString backup = lines[0];
-        QVERIFY2(QRegularExpression(QStringLiteral("/data-\\d{4}-\\d\\d-\\d\\d-\\d{6}\\.sql$")).match(backup).hasMatch(),
+        QVERIFY2(QRegularExpression(QStringLiteral("/data-[0-9a-f]{8}-\\d{8}T\\d{6}Z\\.sql$")).match(backup).hasMatch(),
                  qPrintable(backup));
         QCOMPARE(QFileInfo(backup).absolutePath(), QFileInfo(folder).absoluteFilePath());
         QCOMPARE(modeOf(folder), 0700);
@@ -82,32 +111,172 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(backup).fileName()});
     }
 
-    void backupKeepsTheNewest()
+    // Pruning removes only the diary's own backups, oldest by the UTC time in
+    // the name; the one just made is always kept. "@" stands for the diary's
+    // identity.
+    void pruning_data()
     {
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<int>("keep");
+        QTest::addColumn<QStringList>("removed");
+        const QString old = QStringLiteral("data-@-%1.sql").arg(stampAgo(3 * 86400));
+        const QString older = QStringLiteral("data-@-%1.sql").arg(stampAgo(4 * 86400));
+        const QString olderSecond = QStringLiteral("data-@-%1-2.sql").arg(stampAgo(4 * 86400));
+        QTest::newRow("the oldest go first, by time and number")
+            << QStringList{old, older, olderSecond} << 3 << QStringList{older};
+        QTest::newRow("names of earlier versions are left alone")
+            << QStringList{QStringLiteral("data-2020-01-01-000000.sql"), QStringLiteral("data-2021-01-01-000000-2.sql"), old}
+            << 1 << QStringList{old};
+        QTest::newRow("another diary's backups are left alone")
+            << QStringList{QStringLiteral("data-0badf00d-20200101T000000Z.sql"), older} << 1 << QStringList{older};
+        QTest::newRow("a renamed diary's backups are still its own")
+            << QStringList{QStringLiteral("old-name-@-20200101T000000Z.sql")} << 1
+            << QStringList{QStringLiteral("old-name-@-20200101T000000Z.sql")};
+        QTest::newRow("a backup dated ahead of the clock never costs the new one")
+            << QStringList{QStringLiteral("data-@-20991231T000000Z.sql")} << 1
+            << QStringList{QStringLiteral("data-@-20991231T000000Z.sql")};
+        QTest::newRow("a name with no real time is no backup")
+            << QStringList{QStringLiteral("data-@-20201345T000000Z.sql"), QStringLiteral("data-@-notes.sql")} << 1
+            << QStringList();
+        QTest::newRow("a copy cut short is no backup")
+            << QStringList{QStringLiteral(".data-@-20200101T000000Z.part-4242")} << 1 << QStringList();
+    }
+    void pruning()
+    {
+        QFETCH(QStringList, present);
+        QFETCH(int, keep);
+        QFETCH(QStringList, removed);
         TestDiary diary;
         diary.addEntry(QDate(2026, 12, 13), QStringLiteral("今天"));
+        const QString id = identityOf(diary);
         QTemporaryDir dir;
-        const QStringList old = {QStringLiteral("data-2020-01-01-000000.sql"), QStringLiteral("data-2021-01-01-000000.sql"),
-                                 QStringLiteral("data-2021-01-01-000000-2.sql")};
-        const QStringList others = {QStringLiteral("other-2020-01-01-000000.sql"), QStringLiteral("data-notes.sql")};
-        for (const QString &name : old + others)
+        for (QString &name : present) {
+            name.replace(u'@', id);
             writeBytes(dir.filePath(name), "an older file");
+        }
+        for (QString &name : removed)
+            name.replace(u'@', id);
 
-        const QStringList backup = withDb(QStringLiteral("backup"), diary)
-                                   + QStringList{QStringLiteral("--to"), dir.path(), QStringLiteral("--keep"), QStringLiteral("3")};
-        const AdminRun first = runAdmin(backup);
-        const AdminRun second = runAdmin(backup);
+        const AdminRun run = runAdmin(withDb(QStringLiteral("backup"), diary)
+                                      + QStringList{QStringLiteral("--to"), dir.path(), QStringLiteral("--keep"),
+                                                    QString::number(keep)});
+        QCOMPARE(run.exitCode, 0);
+        QStringList expected = present + QStringList{QFileInfo(run.outText().trimmed()).fileName()};
+        for (const QString &name : std::as_const(removed)) {
+            expected.removeOne(name);
+            QVERIFY2(run.err.contains(QStringLiteral("Removed the old backup %1").arg(name)), qPrintable(run.err));
+        }
+        expected.sort();
+        QCOMPARE(filesIn(dir.path()), expected);
+    }
+
+    // Two backups with --keep 1 into one folder: the second run's pruning
+    // keeps the second backup, and leaves another diary's alone.
+    void pruningAcrossRuns_data()
+    {
+        QTest::addColumn<QByteArray>("firstZone");
+        QTest::addColumn<QByteArray>("secondZone");
+        QTest::addColumn<bool>("twoDiaries");
+        QTest::addColumn<bool>("bothKept");
+        QTest::newRow("the clock's time zone moves west between them")
+            << QByteArray("Pacific/Kiritimati") << QByteArray("America/New_York") << false << false;
+        QTest::newRow("two in one second") << QByteArray("UTC") << QByteArray("UTC") << false << false;
+        QTest::newRow("two diaries both called data.sql")
+            << QByteArray("Europe/Berlin") << QByteArray("Europe/Berlin") << true << true;
+    }
+    void pruningAcrossRuns()
+    {
+        QFETCH(QByteArray, firstZone);
+        QFETCH(QByteArray, secondZone);
+        QFETCH(bool, twoDiaries);
+        QFETCH(bool, bothKept);
+        TestDiary diary;
+        TestDiary other;
+        QTemporaryDir dir;
+        const QStringList toKeepOne = {QStringLiteral("--to"), dir.path(), QStringLiteral("--keep"), QStringLiteral("1")};
+        const AdminRun first = backupIn(firstZone, diary, toKeepOne);
+        const AdminRun second = backupIn(secondZone, twoDiaries ? other : diary, toKeepOne);
         QCOMPARE(first.exitCode, 0);
         QCOMPARE(second.exitCode, 0);
         const QString firstName = QFileInfo(first.outText().trimmed()).fileName();
         const QString secondName = QFileInfo(second.outText().trimmed()).fileName();
-        QVERIFY(firstName != secondName); // two in one second get numbers
-
-        QStringList expected = others + QStringList{old[2], firstName, secondName};
+        QVERIFY(firstName != secondName);
+        QStringList expected = bothKept ? QStringList{firstName, secondName} : QStringList{secondName};
         expected.sort();
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name), expected);
-        QVERIFY(first.err.contains(QLatin1String("Removed the old backup data-2020-01-01-000000.sql")));
-        QVERIFY(second.err.contains(QLatin1String("Removed the old backup data-2021-01-01-000000.sql")));
+        QCOMPARE(filesIn(dir.path()), expected);
+    }
+
+    // A missing folder is made the owner's alone; an existing one keeps its
+    // mode. The backup is 0600 whatever the umask.
+    void folderAndFileModes_data()
+    {
+        QTest::addColumn<QString>("folder"); // below a new temporary folder
+        QTest::addColumn<int>("existingMode"); // -1: missing
+        QTest::addColumn<int>("expectedMode");
+        QTest::newRow("a missing folder") << QStringLiteral("backups") << -1 << 0700;
+        QTest::newRow("a missing folder in a missing folder") << QStringLiteral("usb/backups") << -1 << 0700;
+        QTest::newRow("a shared folder, sticky and world-writable") << QStringLiteral("shared") << 01777 << 01777;
+        QTest::newRow("an ordinary folder") << QStringLiteral("mine") << 0755 << 0755;
+    }
+    void folderAndFileModes()
+    {
+        QFETCH(QString, folder);
+        QFETCH(int, existingMode);
+        QFETCH(int, expectedMode);
+        TestDiary diary;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(folder);
+        if (existingMode >= 0) {
+            QVERIFY(QDir().mkpath(path));
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(existingMode)) == 0);
+        }
+        const mode_t umaskBefore = ::umask(0);
+        const AdminRun run = runAdmin(withDb(QStringLiteral("backup"), diary) + QStringList{QStringLiteral("--to"), path});
+        ::umask(umaskBefore);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(modeOf(path), expectedMode);
+        QCOMPARE(modeOf(run.outText().trimmed()), 0600);
+        QCOMPARE(filesIn(path), QStringList{QFileInfo(run.outText().trimmed()).fileName()});
+    }
+
+    // A backup is a copy of the pages: a sealed diary's texts stay sealed in
+    // it, and it opens with the diary's password.
+    void backupOfASealedDiaryStaysSealed_data()
+    {
+        QTest::addColumn<TestDiary::Kind>("kind");
+        QTest::addColumn<bool>("textInTheClear");
+        QTest::newRow("sealed") << TestDiary::Kind::Sealed << false;
+        QTest::newRow("plain, as diaries were before sealing") << TestDiary::Kind::Plain << true;
+    }
+    void backupOfASealedDiaryStaysSealed()
+    {
+        QFETCH(TestDiary::Kind, kind);
+        QFETCH(bool, textInTheClear);
+        TestDiary diary(kind);
+        const QString text = QStringLiteral("白鹤在湖边 a heron by the lake");
+        diary.addEntry(QDate(2026, 12, 13), text);
+        QTemporaryDir dir;
+        const AdminRun run = runAdmin(withDb(QStringLiteral("backup"), diary) + QStringList{QStringLiteral("--to"), dir.path()});
+        QCOMPARE(run.exitCode, 0);
+        const QString backup = run.outText().trimmed();
+        QCOMPARE(fileBytes(backup).contains(text.toUtf8()), textInTheClear);
+        QCOMPARE(storedRows(backup), storedRows(diary.path()));
+    }
+
+    // A diary made by an earlier version has no identity: its first backup
+    // gives it one, and the backups after name the same.
+    void firstBackupGivesTheDiaryAnIdentity()
+    {
+        TestDiary diary;
+        diary.exec(QStringLiteral("PRAGMA application_id = 0"));
+        QTemporaryDir dir;
+        const QStringList backup = withDb(QStringLiteral("backup"), diary) + QStringList{QStringLiteral("--to"), dir.path()};
+        const AdminRun first = runAdmin(backup);
+        QCOMPARE(first.exitCode, 0);
+        const QString id = identityOf(diary);
+        QVERIFY(id != QLatin1String("00000000"));
+        QVERIFY2(first.outText().contains(QStringLiteral("/data-%1-").arg(id)), qPrintable(first.outText()));
+        QVERIFY(runAdmin(backup).outText().contains(QStringLiteral("/data-%1-").arg(id)));
     }
 
     void verify_data()
@@ -179,6 +348,42 @@ private slots:
             QVERIFY(run.outText().contains(QLatin1String("integrity: ok")));
         QCOMPARE(fileBytes(diary.path()), before);
         QVERIFY(setup != QLatin1String("@missing") || !QFile::exists(diary.path()));
+    }
+
+    // verify tells the age of the diary's newest backup beside it, and warns
+    // after a week without one.
+    void verifyTellsTheNewestBackup_data()
+    {
+        QTest::addColumn<QStringList>("present"); // in backups beside the diary; "@": its identity
+        QTest::addColumn<QString>("newest");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("none") << QStringList() << QStringLiteral("newest backup: none")
+                              << QStringLiteral("warning: there is no backup of the diary in");
+        QTest::newRow("only another diary's and an earlier version's")
+            << QStringList{QStringLiteral("data-0badf00d-%1.sql").arg(stampAgo(60)), QStringLiteral("data-2026-12-13-083000.sql")}
+            << QStringLiteral("newest backup: none") << QStringLiteral("warning: there is no backup of the diary in");
+        QTest::newRow("eight days old")
+            << QStringList{QStringLiteral("data-@-%1.sql").arg(stampAgo(8 * 86400)), QStringLiteral("data-@-%1.sql").arg(stampAgo(9 * 86400))}
+            << QStringLiteral("(192 hours old)") << QStringLiteral("warning: the newest backup is 8 days old");
+        QTest::newRow("two hours old")
+            << QStringList{QStringLiteral("data-@-%1.sql").arg(stampAgo(2 * 3600 + 60)), QStringLiteral("data-@-%1.sql").arg(stampAgo(9 * 86400))}
+            << QStringLiteral("(2 hours old)") << QString();
+    }
+    void verifyTellsTheNewestBackup()
+    {
+        QFETCH(QStringList, present);
+        QFETCH(QString, newest);
+        QFETCH(QString, warning);
+        TestDiary diary;
+        const QString folder = diary.folder() + QStringLiteral("/backups");
+        QVERIFY(QDir().mkpath(folder));
+        for (QString name : present)
+            writeBytes(folder + u'/' + name.replace(u'@', identityOf(diary)), "a backup");
+        const AdminRun run = runAdmin(withDb(QStringLiteral("verify"), diary));
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.outText().contains(newest), qPrintable(run.outText()));
+        QCOMPARE(run.outText().contains(QLatin1String("warning: ")), !warning.isEmpty());
+        QVERIFY2(run.outText().contains(warning), qPrintable(run.outText()));
     }
 
     void restoreRefusesABadBackup_data()

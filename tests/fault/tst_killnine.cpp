@@ -11,6 +11,7 @@
 #include "diaryfile.h"
 #include "killentries.h"
 #include "password.h"
+#include "killseed.h"
 #include "testsupport.h"
 
 #include <QElapsedTimer>
@@ -35,15 +36,6 @@ constexpr int LatestKillMs = 250;
 // A password change derives the new envelope's key first (a few hundred ms),
 // then seals every text anew: the kills are spread over both.
 constexpr int LatestPasswordKillMs = 900;
-
-quint32 seedOfRun()
-{
-    const quint32 seed = qEnvironmentVariableIsSet("MOSSVALE_KILL_SEED")
-                             ? quint32(qEnvironmentVariableIntValue("MOSSVALE_KILL_SEED"))
-                             : QRandomGenerator::global()->generate();
-    qInfo() << "seed" << seed;
-    return seed;
-}
 
 // Starts the driver with `input` on its standard input, waits until it has
 // opened the diary, lets it work for up to `latestMs` and kills it. Returns

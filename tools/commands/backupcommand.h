@@ -1,16 +1,17 @@
 #pragma once
 
+#include "diarybackup.h"
+
 #include <QString>
 
-// `mossvale-admin backup`: a consistent copy of the diary through SQLite's
-// online backup, so it is safe while the diary window is open. The copy is
-// named after the diary and the date and time, checked with SQLite's integrity
-// check, and only the `keep` newest copies in the folder are kept.
+// `mossvale-admin backup`: a backup of the diary as DiaryBackup makes it,
+// safe while the diary window is open; only the `keep` newest of the diary's
+// backups in the folder are kept.
 struct BackupOptions
 {
     QString database;
     QString folder; // empty: "backups" beside the diary
-    int keep = 30;
+    int keep = DiaryBackup::DefaultKeep;
 };
 
 int runBackup(const BackupOptions &options);

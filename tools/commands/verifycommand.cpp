@@ -2,6 +2,7 @@
 
 #include "admincli.h"
 #include "adminio.h"
+#include "diarybackup.h"
 #include "diaryfile.h"
 #include "diaryformat.h"
 #include "diaryreport.h"
@@ -10,6 +11,31 @@
 
 #include <QFileInfo>
 #include <SQLiteCpp/Database.h>
+
+namespace {
+
+// The age of the diary's newest backup in the folder the program and
+// `backup` use by default; a week without one earns a warning.
+QString newestBackup(SQLite::Database &db, const QString &databasePath, QStringList &warnings)
+{
+    const QString folder = DiaryBackup::defaultFolder(databasePath);
+    QList<DiaryBackup::Backup> backups;
+    try {
+        backups = DiaryBackup::backupsOf(db, databasePath, folder);
+    } catch (const StoreError &) {
+        return QStringLiteral("unknown"); // a file that is no database has no identity
+    }
+    if (backups.isEmpty()) {
+        warnings << QStringLiteral("there is no backup of the diary in %1").arg(folder);
+        return QStringLiteral("none");
+    }
+    const qint64 hours = backups.first().made.secsTo(QDateTime::currentDateTimeUtc()) / 3600;
+    if (hours >= 7 * 24)
+        warnings << QStringLiteral("the newest backup is %1 days old").arg(hours / 24);
+    return QStringLiteral("%1 (%2 hours old)").arg(QFileInfo(backups.first().path).fileName()).arg(hours);
+}
+
+} // namespace
 
 int runVerify(const QString &databasePath, bool openTexts)
 {
@@ -37,8 +63,10 @@ int runVerify(const QString &databasePath, bool openTexts)
         AdminIo::message(QStringLiteral("the texts were not opened: only the structure was checked."));
     if (refusal && report.usable())
         report.problems << QStringLiteral("the diary cannot be opened: ") + refusal->description();
+    const QString backup = newestBackup(*db, databasePath, report.warnings);
     for (const QString &line : report.lines())
         AdminIo::resultLine(line);
+    AdminIo::resultLine(QStringLiteral("newest backup: ") + backup);
     if (!report.usable())
         return AdminIo::fail(QStringLiteral("%1 cannot be used as it is (%2).")
                                  .arg(databasePath,

@@ -1,5 +1,6 @@
 #include "diaryreport.h"
 
+#include "diarycheck.h"
 #include "diaryentries.h"
 #include "diaryformat.h"
 #include "keyenvelope.h"
@@ -11,8 +12,6 @@
 #include <SQLiteCpp/Statement.h>
 
 namespace {
-
-constexpr int IntegrityLimit = 10;
 
 QString tableRole(const char *table)
 {
@@ -128,17 +127,7 @@ void countRows(SQLite::Database &db, DiaryReport &report, const DataKey *key)
 
 QStringList integrityProblems(SQLite::Database &db)
 {
-    SQLite::Statement check(db, "PRAGMA integrity_check(" + std::to_string(IntegrityLimit) + ")");
-    QStringList found;
-    while (check.executeStep()) {
-        // One result row may hold several findings, a line each.
-        const QString row = QString::fromUtf8(check.getColumn(0).getText());
-        for (const QString &line : row.split(u'\n', Qt::SkipEmptyParts)) {
-            if (line != QLatin1String("ok") && !line.startsWith(QLatin1String("*** in database")))
-                found << line;
-        }
-    }
-    return found;
+    return DiaryCheck::integrityProblems(db);
 }
 
 DiaryReport inspectDiary(SQLite::Database &db, const DataKey *key)

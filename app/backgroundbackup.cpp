@@ -1,0 +1,55 @@
+#include "backgroundbackup.h"
+
+#include "diarybackup.h"
+#include "diaryfile.h"
+#include "storeerror.h"
+
+#include <QDateTime>
+#include <SQLiteCpp/Database.h>
+#include <cstdio>
+
+namespace {
+
+constexpr qint64 DueAfterSecs = 24 * 3600;
+
+} // namespace
+
+BackgroundBackup::BackgroundBackup(const QString &diaryPath)
+    : m_thread([this, diaryPath] { run(diaryPath); })
+{
+}
+
+BackgroundBackup::~BackgroundBackup()
+{
+    m_stop = true;
+    wait();
+}
+
+const BackgroundBackup::Outcome &BackgroundBackup::wait()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    return m_outcome;
+}
+
+void BackgroundBackup::run(const QString &diaryPath)
+{
+    try {
+        const auto diary = DiaryFile::open(diaryPath);
+        if (DiaryFile::isReadOnly(*diary))
+            return;
+        const QString folder = DiaryBackup::defaultFolder(diaryPath);
+        const QList<DiaryBackup::Backup> backups = DiaryBackup::backupsOf(*diary, diaryPath, folder);
+        if (!backups.isEmpty() && backups.first().made.secsTo(QDateTime::currentDateTimeUtc()) < DueAfterSecs)
+            return;
+        m_outcome.made = DiaryBackup::make(*diary, diaryPath, folder, DiaryBackup::DefaultKeep, &m_stop).path;
+    } catch (const StoreError &error) {
+        if (error.number() == StoreError::BackupStopped)
+            return;
+        m_outcome.failure = QStringLiteral("error %1: %2").arg(error.number()).arg(error.description());
+        std::fprintf(stderr, "Mossvale: no backup was made: %s\n", qPrintable(m_outcome.failure));
+    } catch (const std::exception &error) {
+        m_outcome.failure = QString::fromUtf8(error.what());
+        std::fprintf(stderr, "Mossvale: no backup was made: %s\n", error.what());
+    }
+}

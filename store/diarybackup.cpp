@@ -1,0 +1,250 @@
+#include "diarybackup.h"
+
+#include "diarycheck.h"
+#include "diaryfile.h"
+#include "diaryformat.h"
+#include "diarylocation.h"
+#include "sqliteerror.h"
+#include "storeerror.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QThread>
+#include <SQLiteCpp/Backup.h>
+#include <SQLiteCpp/Database.h>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace DiaryBackup {
+
+namespace {
+
+const QString StampFormat = QStringLiteral("yyyyMMdd'T'HHmmss'Z'");
+// Pages copied per step of the online backup: between steps a stop is seen.
+constexpr int PagesPerStep = 256;
+// A copy in progress older than this, whose process is gone, is left over.
+constexpr qint64 LeftoverAgeSecs = 3600;
+
+[[noreturn]] void failWith(const QString &what, const QString &path, int error)
+{
+    throw StoreError(StoreError::BackupFailed,
+                     QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error))));
+}
+
+bool stopped(const std::atomic<bool> *stop) { return stop && stop->load(); }
+
+void throwIfStopped(const std::atomic<bool> *stop)
+{
+    if (stopped(stop))
+        throw StoreError(StoreError::BackupStopped, QStringLiteral("备份被中止, 没有留下备份"));
+}
+
+// The diary's identity as its backups spell it: 8 hex digits.
+QString identityText(SQLite::Database &diary, const QString &diaryPath, bool give)
+{
+    quint32 id = give ? DiaryFormat::giveIdentity(diary) : DiaryFormat::identity(diary);
+    if (id == 0) {
+        const QByteArray where = QFile::encodeName(QFileInfo(diaryPath).absoluteFilePath());
+        const QByteArray digest = QCryptographicHash::hash(where, QCryptographicHash::Sha256);
+        id = quint32(quint8(digest[0])) << 24 | quint32(quint8(digest[1])) << 16 | quint32(quint8(digest[2])) << 8
+             | quint32(quint8(digest[3]));
+    }
+    return QStringLiteral("%1").arg(id, 8, 16, QLatin1Char('0'));
+}
+
+QString baseName(const QString &diaryPath)
+{
+    const QString base = QFileInfo(diaryPath).completeBaseName();
+    return base.isEmpty() ? QStringLiteral("diary") : base;
+}
+
+// Any base name: a diary renamed keeps its backups.
+QRegularExpression namePattern(const QString &id)
+{
+    return QRegularExpression(QStringLiteral("^.+-%1-([0-9]{8}T[0-9]{6}Z)(?:-([0-9]+))?\\.sql$").arg(id));
+}
+
+QRegularExpression partPattern(const QString &id)
+{
+    return QRegularExpression(QStringLiteral("^\\..+-%1-[0-9]{8}T[0-9]{6}Z\\.part-([0-9]+)$").arg(id));
+}
+
+QList<Backup> backupsNamed(const QString &folder, const QString &id)
+{
+    const QRegularExpression pattern = namePattern(id);
+    QList<Backup> found;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (!match.hasMatch())
+            continue;
+        const QDateTime read = QDateTime::fromString(match.captured(1), StampFormat);
+        if (!read.isValid())
+            continue; // no time at all: not a name this rule made
+        found.append({folder + u'/' + name, QDateTime(read.date(), read.time(), Qt::UTC),
+                      match.capturedLength(2) > 0 ? match.captured(2).toInt() : 1});
+    }
+    std::sort(found.begin(), found.end(), [](const Backup &a, const Backup &b) {
+        return a.made != b.made ? a.made > b.made : a.number > b.number;
+    });
+    return found;
+}
+
+// Copies left by a process that died while making one (kill -9, power cut).
+void removeLeftovers(const QString &folder, const QString &id)
+{
+    const QRegularExpression pattern = partPattern(id);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch match = pattern.match(file.fileName());
+        if (!match.hasMatch() || file.lastModified().secsTo(now) < LeftoverAgeSecs)
+            continue;
+        const pid_t owner = pid_t(match.captured(1).toLongLong());
+        if (owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH)
+            QFile::remove(file.absoluteFilePath());
+    }
+}
+
+void createPrivate(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        failWith(QStringLiteral("无法创建备份文件"), path, errno);
+    ::close(fd);
+}
+
+void syncPath(const QString &path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0)
+        failWith(QStringLiteral("无法写入"), path, errno);
+    const int synced = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (synced != 0)
+        failWith(QStringLiteral("无法写入"), path, error);
+}
+
+int stopWhenAsked(void *stop)
+{
+    return stopped(static_cast<const std::atomic<bool> *>(stop)) ? 1 : 0;
+}
+
+void copyOnline(SQLite::Database &diary, const QString &target, const std::atomic<bool> *stop)
+{
+    SQLite::Database copy(target.toStdString(), SQLite::OPEN_READWRITE);
+    // The copy is thrown away whole when anything fails: no journal is needed.
+    copy.exec("PRAGMA journal_mode = OFF");
+    SQLite::Backup backup(copy, diary);
+    // A writer that is committing holds the file for a moment; wait for it as
+    // the windows would.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        throwIfStopped(stop);
+        const int step = backup.executeStep(PagesPerStep);
+        if (step == SQLITE_DONE)
+            break;
+        if (step == SQLITE_OK) {
+            waited.restart();
+            continue;
+        }
+        if (waited.elapsed() > DiaryFile::BusyTimeoutMs)
+            throw StoreError(step, QStringLiteral("日记文件一直被另一个程序占用, 没有做备份"));
+        QThread::msleep(50);
+    }
+}
+
+void checkCopy(const QString &path, const std::atomic<bool> *stop)
+{
+    SQLite::Database copy(path.toStdString(), SQLite::OPEN_READONLY);
+    if (stop)
+        ::sqlite3_progress_handler(copy.getHandle(), 1000, stopWhenAsked, const_cast<std::atomic<bool> *>(stop));
+    QStringList damage;
+    try {
+        damage = DiaryCheck::integrityProblems(copy);
+    } catch (const SQLite::Exception &) {
+        throwIfStopped(stop);
+        throw;
+    }
+    if (!damage.isEmpty())
+        throw StoreError(StoreError::BackupDamaged, QStringLiteral("备份 %1 没有通过 SQLite 的完整性检查: %2")
+                                                         .arg(path, damage.join(QStringLiteral("; "))));
+}
+
+// Gives the finished copy its name without ever replacing a file: a second
+// name for it, then the temporary one goes. A file system without hard links
+// renames it where no file has that name.
+QString putInPlace(const QString &part, const QString &folder, const QString &stem)
+{
+    const QByteArray from = QFile::encodeName(part);
+    for (int number = 1;; ++number) {
+        const QString name = folder + u'/' + stem + (number > 1 ? QStringLiteral("-%1").arg(number) : QString())
+                             + QStringLiteral(".sql");
+        const QByteArray to = QFile::encodeName(name);
+        int done = ::link(from.constData(), to.constData());
+        if (done != 0 && (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS))
+            done = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        if (done == 0) {
+            ::unlink(from.constData());
+            syncPath(folder, O_DIRECTORY);
+            return name;
+        }
+        if (errno != EEXIST)
+            failWith(QStringLiteral("无法命名备份"), name, errno);
+    }
+}
+
+} // namespace
+
+QString defaultFolder(const QString &diaryPath)
+{
+    return QFileInfo(diaryPath).absolutePath() + QStringLiteral("/backups");
+}
+
+QList<Backup> backupsOf(SQLite::Database &diary, const QString &diaryPath, const QString &folder)
+{
+    return backupsNamed(folder, identityText(diary, diaryPath, false));
+}
+
+Made make(SQLite::Database &diary, const QString &diaryPath, const QString &folder, int keep,
+          const std::atomic<bool> *stop)
+{
+    const QString id = identityText(diary, diaryPath, !DiaryFile::isReadOnly(diary));
+    const QString stem = baseName(diaryPath) + u'-' + id + u'-'
+                         + QDateTime::currentDateTimeUtc().toString(StampFormat);
+    DiaryLocation::makeOwnFolder(folder);
+    removeLeftovers(folder, id);
+
+    const QString part = folder + QStringLiteral("/.") + stem + QStringLiteral(".part-%1").arg(::getpid());
+    createPrivate(part);
+    auto removePart = qScopeGuard([&] { QFile::remove(part); });
+    withStoreErrors([&] { copyOnline(diary, part, stop); }, QStringLiteral("无法备份日记"), &diary);
+    withStoreErrors([&] { checkCopy(part, stop); }, QStringLiteral("无法检查备份"));
+    syncPath(part, 0);
+    Made made;
+    made.path = putInPlace(part, folder, stem);
+    removePart.dismiss();
+
+    // The new backup is kept whatever the times in older names say.
+    int kept = 1;
+    for (const Backup &backup : backupsNamed(folder, id)) {
+        if (backup.path == made.path || kept++ < keep)
+            continue;
+        (QFile::remove(backup.path) ? made.removed : made.notRemoved) << backup.path;
+    }
+    return made;
+}
+
+} // namespace DiaryBackup
