@@ -2,6 +2,7 @@
 
 #include "admincli.h"
 #include "adminio.h"
+#include "admintext.h"
 #include "diaryfile.h"
 #include "diaryformat.h"
 #include "diaryreport.h"
@@ -19,7 +20,7 @@ int runVerify(const QString &databasePath, bool openTexts)
         db = DiaryFile::open(databasePath);
     } catch (const StoreError &error) {
         if (!QFileInfo(databasePath).isFile())
-            return AdminIo::fail(QStringLiteral("%1 cannot be used: %2").arg(databasePath, error.description()));
+            return AdminIo::fail(AdminText::tr("%1 cannot be used: %2").arg(databasePath, error.description()));
         // The store refuses a file it cannot use; looking at it read-only
         // still tells the keeper what is wrong with it, and changes nothing.
         refusal = error;
@@ -34,17 +35,17 @@ int runVerify(const QString &databasePath, bool openTexts)
     }
     DiaryReport report = inspectDiary(*db, key ? &*key : nullptr);
     if (report.sealed && !key)
-        AdminIo::message(QStringLiteral("the texts were not opened: only the structure was checked."));
+        AdminIo::message(AdminText::tr("the texts were not opened: only the structure was checked."));
     if (refusal && report.usable())
-        report.problems << QStringLiteral("the diary cannot be opened: ") + refusal->description();
+        report.problems << AdminText::tr("the diary cannot be opened: ") + refusal->description();
     for (const QString &line : report.lines())
         AdminIo::resultLine(line);
     if (!report.usable())
-        return AdminIo::fail(QStringLiteral("%1 cannot be used as it is (%2).")
+        return AdminIo::fail(AdminText::tr("%1 cannot be used as it is (%2).")
                                  .arg(databasePath,
-                                      AdminIo::counted(report.problems.size(), QStringLiteral("problem"),
-                                                       QStringLiteral("problems"))));
-    AdminIo::message(QStringLiteral("%1 is a usable diary.").arg(databasePath));
+                                      AdminIo::counted(report.problems.size(), AdminText::tr("problem"),
+                                                       AdminText::tr("problems"))));
+    AdminIo::message(AdminText::tr("%1 is a usable diary.").arg(databasePath));
     return AdminIo::Success;
 }
 
@@ -52,10 +53,10 @@ void addVerifyCommand(AdminCli &cli)
 {
     auto noPassword = std::make_shared<bool>(false);
     CLI::App *verify = cli.addCommand("verify",
-                                      "Check the diary: SQLite's integrity check, the tables and fields, the "
+                                      AdminText::tr("Check the diary: SQLite's integrity check, the tables and fields, the "
                                       "password row, and rows the windows cannot show. Exits 1 when the diary "
-                                      "cannot be used as it is.");
+                                      "cannot be used as it is.").toStdString());
     verify->add_flag("--no-password", *noPassword,
-                     "For an encrypted diary: check the structure alone, without asking for the password");
+                     AdminText::tr("For an encrypted diary: check the structure alone, without asking for the password").toStdString());
     verify->callback([&cli, noPassword] { cli.run([&] { return runVerify(cli.database(), !*noPassword); }); });
 }
