@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPair>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -27,12 +28,15 @@ struct AdminRun
     QStringList outLines() const { return outText().split(u'\n', Qt::SkipEmptyParts); }
 };
 
-// Runs the built mossvale-admin, or a copy of it at `program`. Standard input
-// holds the test diaries' password unless a test gives other input.
+// Runs the built mossvale-admin, or a copy of it at `program`, in the test's
+// own environment or in `environment`. Standard input holds the test
+// diaries' password unless a test gives other input.
 inline AdminRun runAdmin(const QStringList &arguments, const QByteArray &input = QByteArrayLiteral("secret\n"),
-                         const QString &program = QStringLiteral(MOSSVALE_ADMIN))
+                         const QString &program = QStringLiteral(MOSSVALE_ADMIN),
+                         const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     process.write(input);
     process.closeWriteChannel();

@@ -1,4 +1,5 @@
 #include "admincli.h"
+#include "admintext.h"
 #include "backupcli.h"
 #include "encryptcommand.h"
 #include "exportcommand.h"
@@ -14,9 +15,10 @@
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    AdminText::install();
 
-    CLI::App cli{"mossvale-admin: look after a Mossvale diary (data.sql). Results go to standard output, "
-                 "messages to standard error; the exit status is 0 on success."};
+    CLI::App cli{AdminText::tr("mossvale-admin: look after a Mossvale diary (data.sql). Results go to standard output, "
+                 "messages to standard error; the exit status is 0 on success.").toStdString()};
     cli.require_subcommand(1);
     AdminCli admin(cli);
     addInitCommand(admin);

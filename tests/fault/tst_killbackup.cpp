@@ -85,7 +85,9 @@ private slots:
         for (const QString &name : all)
             QVERIFY2(name.endsWith(QLatin1String(".sql")) || (name.startsWith(u'.') && name.contains(QLatin1String(".part-"))),
                      qPrintable(name));
-        QCOMPARE(named, 1 + finished);
+        // A driver killed between putting its copy in place and saying so
+        // leaves one more whole backup than it reported.
+        QVERIFY2(named >= 1 + finished && named <= 1 + Runs, qPrintable(QString::number(named)));
         qInfo().noquote() << QStringLiteral("kill -9 while backing up: %1 runs, a whole backup in %2 ms, %3 finished "
                                             "before the kill, %4 copies cut short left under a temporary name")
                                  .arg(Runs)

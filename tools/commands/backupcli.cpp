@@ -1,6 +1,7 @@
 #include "backupcli.h"
 
 #include "admincli.h"
+#include "admintext.h"
 #include "backupcommand.h"
 
 #include <memory>
@@ -14,10 +15,11 @@ void addBackupCommand(AdminCli &cli)
     };
     auto values = std::make_shared<Values>();
     CLI::App *backup = cli.addCommand("backup",
-                                      "Copy the diary through SQLite's online backup (safe while the diary is "
-                                      "open), check the copy, and keep the newest copies.");
-    backup->add_option("--to", values->folder, "The folder for backups (default: backups beside the diary)");
-    backup->add_option("--keep", values->keep, "How many of the newest backups to keep")
+                                      AdminText::tr("Copy the diary through SQLite's online backup (safe while the diary is "
+                                      "open), check the copy, and keep the newest copies.").toStdString());
+    backup->add_option("--to", values->folder,
+                       AdminText::tr("The folder for backups (default: backups beside the diary)").toStdString());
+    backup->add_option("--keep", values->keep, AdminText::tr("How many of the newest backups to keep").toStdString())
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
     backup->callback([&cli, values] {

@@ -1,6 +1,7 @@
 #include "backupcommand.h"
 
 #include "adminio.h"
+#include "admintext.h"
 #include "diaryfile.h"
 
 #include <QFileInfo>
@@ -12,11 +13,11 @@ int runBackup(const BackupOptions &options)
     const QString folder = options.folder.isEmpty() ? DiaryBackup::defaultFolder(options.database) : options.folder;
     const DiaryBackup::Made made = DiaryBackup::make(*source, options.database, folder, options.keep);
     AdminIo::resultLine(made.path);
-    AdminIo::message(QStringLiteral("Backed up %1 to %2; SQLite's integrity check found it sound.")
+    AdminIo::message(AdminText::tr("Backed up %1 to %2; SQLite's integrity check found it sound.")
                          .arg(options.database, made.path));
     for (const QString &removed : made.removed)
-        AdminIo::message(QStringLiteral("Removed the old backup %1.").arg(QFileInfo(removed).fileName()));
+        AdminIo::message(AdminText::tr("Removed the old backup %1.").arg(QFileInfo(removed).fileName()));
     for (const QString &kept : made.notRemoved)
-        AdminIo::message(QStringLiteral("warning: could not remove the old backup %1.").arg(QFileInfo(kept).fileName()));
+        AdminIo::message(AdminText::tr("warning: could not remove the old backup %1.").arg(QFileInfo(kept).fileName()));
     return AdminIo::Success;
 }

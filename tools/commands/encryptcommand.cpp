@@ -2,6 +2,7 @@
 
 #include "admincli.h"
 #include "adminio.h"
+#include "admintext.h"
 #include "diaryentries.h"
 #include "diaryfile.h"
 #include "diaryformat.h"
@@ -29,13 +30,13 @@ namespace {
 // the clear text of a diary made by hand) before anything is written.
 QString askForPassword(const QVariant &stored)
 {
-    std::optional<std::string> typed = readPassword("Diary password: ");
+    std::optional<std::string> typed = readPassword(AdminText::tr("Diary password: ").toStdString());
     if (!typed)
-        throw StoreError(StoreError::WrongPassword, QStringLiteral("no password was given; nothing was changed"));
+        throw StoreError(StoreError::WrongPassword, AdminText::tr("no password was given; nothing was changed"));
     const QString password = QString::fromStdString(*typed);
     std::fill(typed->begin(), typed->end(), '\0');
     if (!Password::matches(stored, password))
-        throw StoreError(StoreError::WrongPassword, QStringLiteral("wrong password; nothing was changed"));
+        throw StoreError(StoreError::WrongPassword, AdminText::tr("wrong password; nothing was changed"));
     return password;
 }
 
@@ -46,7 +47,7 @@ void fsyncFile(const QString &path)
         const int error = errno;
         if (fd >= 0)
             ::close(fd);
-        throw std::runtime_error(QStringLiteral("cannot sync %1: %2")
+        throw std::runtime_error(AdminText::tr("cannot sync %1: %2")
                                      .arg(path, QString::fromLocal8Bit(std::strerror(error)))
                                      .toStdString());
     }
@@ -66,7 +67,7 @@ void buildSealedCopy(SQLite::Database &source, const QString &target, const QStr
     {
         SQLite::Backup backup(copy, source);
         if (backup.executeStep(-1) != SQLITE_DONE)
-            throw StoreError(SQLITE_BUSY, QStringLiteral("the diary could not be copied; nothing was changed"));
+            throw StoreError(SQLITE_BUSY, AdminText::tr("the diary could not be copied; nothing was changed"));
     }
     const DataKey key = DataKey::random();
     const QString envelope = KeyEnvelope::make(password, key);
@@ -75,8 +76,8 @@ void buildSealedCopy(SQLite::Database &source, const QString &target, const QStr
     DiaryFormat::writePassword(copy, envelope);
     transaction.commit();
     copy.exec("VACUUM");
-    AdminIo::message(QStringLiteral("Encrypted %1.").arg(AdminIo::counted(sealed, QStringLiteral("text"),
-                                                                         QStringLiteral("texts"))));
+    AdminIo::message(AdminText::tr("Encrypted %1.").arg(AdminIo::counted(sealed, AdminText::tr("text"),
+                                                                         AdminText::tr("texts"))));
 }
 
 // The copy as the program will see it: the store's checks, and every text opens.
@@ -86,11 +87,11 @@ void checkSealedCopy(const QString &path, const QString &password)
     const std::optional<DiaryFormat::PasswordRow> row = DiaryFormat::readPasswordRow(*db);
     Password::Check check = Password::check(row ? row->stored : QVariant(), password);
     if (!check.matched)
-        throw std::runtime_error("the encrypted copy does not open with the password");
+        throw std::runtime_error(AdminText::tr("the encrypted copy does not open with the password").toStdString());
     QStringList damaged;
     const DiaryEntries::Census census = DiaryEntries::census(*db, true, &*check.key, &damaged);
     if (!damaged.isEmpty() || !census.clearDays.isEmpty())
-        throw std::runtime_error("the encrypted copy holds texts that do not open");
+        throw std::runtime_error(AdminText::tr("the encrypted copy holds texts that do not open").toStdString());
 }
 
 // A sealed diary: texts that another program stored in the clear are sealed
@@ -100,14 +101,14 @@ int sealStragglers(UnlockedDiary &diary)
     SQLite::Transaction transaction(*diary.db, SQLite::TransactionBehavior::IMMEDIATE);
     const DiaryEntries::Census before = DiaryEntries::census(*diary.db, true, nullptr, nullptr);
     if (before.clearDays.isEmpty()) {
-        AdminIo::message(QStringLiteral("The diary is encrypted already; every text is sealed."));
+        AdminIo::message(AdminText::tr("The diary is encrypted already; every text is sealed."));
         return AdminIo::Success;
     }
     DiaryEntries::sealClearTexts(*diary.db, *diary.key);
     transaction.commit();
-    AdminIo::message(QStringLiteral("Sealed %1 stored in the clear (%2).")
-                         .arg(AdminIo::counted(before.clearDays.size(), QStringLiteral("text"),
-                                               QStringLiteral("texts")),
+    AdminIo::message(AdminText::tr("Sealed %1 stored in the clear (%2).")
+                         .arg(AdminIo::counted(before.clearDays.size(), AdminText::tr("text"),
+                                               AdminText::tr("texts")),
                               before.clearDays.join(QStringLiteral(", "))));
     return AdminIo::Success;
 }
@@ -121,10 +122,10 @@ int runEncrypt(const QString &databasePath)
     UnlockedDiary diary;
     diary.db = DiaryFile::open(databasePath);
     if (DiaryFile::isReadOnly(*diary.db))
-        return AdminIo::fail(QStringLiteral("%1 cannot be written; nothing was changed.").arg(databasePath));
+        return AdminIo::fail(AdminText::tr("%1 cannot be written; nothing was changed.").arg(databasePath));
     const std::optional<DiaryFormat::PasswordRow> row = DiaryFormat::readPasswordRow(*diary.db);
     if (!row)
-        return AdminIo::fail(QStringLiteral("%1 has no password; nothing was changed.").arg(databasePath));
+        return AdminIo::fail(AdminText::tr("%1 has no password; nothing was changed.").arg(databasePath));
     if (Password::isEnvelope(row->stored)) {
         diary.key = unlockTexts(row->stored);
         return sealStragglers(diary);
@@ -139,7 +140,7 @@ int runEncrypt(const QString &databasePath)
         fsyncFile(incoming);
         checkSealedCopy(incoming, password);
         if (::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(databasePath).constData()) != 0)
-            throw std::runtime_error(QStringLiteral("cannot rename %1 to %2: %3")
+            throw std::runtime_error(AdminText::tr("cannot rename %1 to %2: %3")
                                          .arg(incoming, databasePath, QString::fromLocal8Bit(std::strerror(errno)))
                                          .toStdString());
     } catch (...) {
@@ -147,8 +148,8 @@ int runEncrypt(const QString &databasePath)
         throw;
     }
     PrivateFile::syncFolder(QFileInfo(databasePath).absolutePath());
-    AdminIo::message(QStringLiteral("%1 is encrypted: its texts open only with its password.").arg(databasePath));
-    AdminIo::message(QStringLiteral("Older backups and exports of it are not encrypted and stay readable "
+    AdminIo::message(AdminText::tr("%1 is encrypted: its texts open only with its password.").arg(databasePath));
+    AdminIo::message(AdminText::tr("Older backups and exports of it are not encrypted and stay readable "
                                     "without the password; delete them if that matters."));
     return AdminIo::Success;
 }
@@ -156,8 +157,8 @@ int runEncrypt(const QString &databasePath)
 void addEncryptCommand(AdminCli &cli)
 {
     CLI::App *encrypt = cli.addCommand("encrypt",
-                                       "Encrypt the texts of a diary made before encryption, under its own "
+                                       AdminText::tr("Encrypt the texts of a diary made before encryption, under its own "
                                        "password (asked for as by the other commands). Older backups and exports "
-                                       "stay readable without it.");
+                                       "stay readable without it.").toStdString());
     encrypt->callback([&cli] { cli.run([&] { return runEncrypt(cli.database()); }); });
 }

@@ -2,6 +2,7 @@
 
 #include "admincli.h"
 #include "adminio.h"
+#include "admintext.h"
 #include "dayfiles.h"
 #include "dayfilewriter.h"
 #include "diaryentries.h"
@@ -28,11 +29,11 @@ enum class Format { Markdown, Text, Json };
 int checkFolder(const QString &out)
 {
     if (out.isEmpty())
-        return AdminIo::fail(QStringLiteral("the text format writes a folder: name it with --out FOLDER."));
+        return AdminIo::fail(AdminText::tr("the text format writes a folder: name it with --out FOLDER."));
     const QFileInfo info(out);
     const auto everything = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
     if (info.exists() && (!info.isDir() || !QDir(out).isEmpty(everything)))
-        return AdminIo::fail(QStringLiteral("%1 already exists and is not an empty folder; "
+        return AdminIo::fail(AdminText::tr("%1 already exists and is not an empty folder; "
                                             "nothing was written.").arg(out));
     return AdminIo::Success;
 }
@@ -61,7 +62,7 @@ public:
             const int occurrence = ++m_seen[date];
             const QString name = DayFiles::name(date, occurrence);
             if (occurrence > 1)
-                AdminIo::message(QStringLiteral("%1 has more than one row; row %2 of it is in %3.")
+                AdminIo::message(AdminText::tr("%1 has more than one row; row %2 of it is in %3.")
                                      .arg(date.iso())
                                      .arg(occurrence)
                                      .arg(name));
@@ -73,7 +74,7 @@ public:
             break;
         case Format::Markdown:
             if (text && MarkdownFormat::splitsEntry(*text))
-                AdminIo::message(QStringLiteral("warning: the entry of %1 holds a line that reads like a day "
+                AdminIo::message(AdminText::tr("warning: the entry of %1 holds a line that reads like a day "
                                                 "heading; importing this markdown would split it there. "
                                                 "The JSON format keeps it whole.")
                                      .arg(date.iso()));
@@ -124,7 +125,7 @@ int runExport(const ExportOptions &options)
 
     const UnlockedDiary diary = openForTexts(options.database);
     SQLite::Database *db = diary.db.get();
-    ProgressLine progress(QStringLiteral("exporting"), DiaryEntries::count(*db));
+    ProgressLine progress(AdminText::tr("exporting"), DiaryEntries::count(*db));
     ExportSink sink(format, options.out);
     QStringList undated;
     qint64 done = 0;
@@ -139,7 +140,7 @@ int runExport(const ExportOptions &options)
             return;
         }
         // The export is UTF-8 throughout; bytes that are none become U+FFFD.
-        AdminIo::message(QStringLiteral("warning: the entry of %1 is not stored as UTF-8; "
+        AdminIo::message(AdminText::tr("warning: the entry of %1 is not stored as UTF-8; "
                                         "its bad bytes are exported as U+FFFD.")
                              .arg(entry.date->iso()));
         sink.add(*entry.date, QByteArrayView(entry.decodedText().toUtf8()));
@@ -147,16 +148,16 @@ int runExport(const ExportOptions &options)
     progress.finish();
     sink.finish();
 
-    AdminIo::message(QStringLiteral("Exported %1%2.")
-                         .arg(AdminIo::counted(sink.count(), QStringLiteral("entry"), QStringLiteral("entries")))
-                         .arg(options.out.isEmpty() ? QString() : QStringLiteral(" to ") + options.out));
-    AdminIo::message(QStringLiteral("Note: the export is not protected by the diary's password; "
+    AdminIo::message(AdminText::tr("Exported %1%2.")
+                         .arg(AdminIo::counted(sink.count(), AdminText::tr("entry"), AdminText::tr("entries")))
+                         .arg(options.out.isEmpty() ? QString() : AdminText::tr(" to ") + options.out));
+    AdminIo::message(AdminText::tr("Note: the export is not protected by the diary's password; "
                                     "keep it where only you can read it."));
     if (!undated.isEmpty()) {
-        return AdminIo::fail(QStringLiteral("%1 left out because the date is no day "
+        return AdminIo::fail(AdminText::tr("%1 left out because the date is no day "
                                             "(such as \"2026-12-13 00:00:00\"): %2")
-                                 .arg(AdminIo::counted(undated.size(), QStringLiteral("row was"),
-                                                       QStringLiteral("rows were")))
+                                 .arg(AdminIo::counted(undated.size(), AdminText::tr("row was"),
+                                                       AdminText::tr("rows were")))
                                  .arg(undated.mid(0, 10).join(QStringLiteral(", "))));
     }
     return AdminIo::Success;
@@ -171,12 +172,12 @@ void addExportCommand(AdminCli &cli)
     };
     auto values = std::make_shared<Values>();
     CLI::App *command = cli.addCommand("export",
-                                       "Write every entry, in date order, as markdown, as a folder of "
-                                       "text files or as JSON. The export is not password-protected.");
-    command->add_option("--format", values->format, "markdown (one file), text (a folder of YYYY-MM-DD.txt) or json")
+                                       AdminText::tr("Write every entry, in date order, as markdown, as a folder of "
+                                       "text files or as JSON. The export is not password-protected.").toStdString());
+    command->add_option("--format", values->format, AdminText::tr("markdown (one file), text (a folder of YYYY-MM-DD.txt) or json").toStdString())
         ->required()
         ->check(CLI::IsMember({"markdown", "text", "json"}));
-    command->add_option("--out", values->out, "The file (default: standard output) or, for text, the new folder");
+    command->add_option("--out", values->out, AdminText::tr("The file (default: standard output) or, for text, the new folder").toStdString());
     command->callback([&cli, values] {
         cli.run([&] {
             return runExport({cli.database(), QString::fromStdString(values->format),

@@ -2,6 +2,7 @@
 
 #include "admincli.h"
 #include "adminio.h"
+#include "admintext.h"
 #include "diaryentries.h"
 #include "diaryfile.h"
 #include "diaryunlock.h"
@@ -74,7 +75,7 @@ public:
 
     void apply()
     {
-        ProgressLine progress(QStringLiteral("writing"), m_order.size());
+        ProgressLine progress(AdminText::tr("writing"), m_order.size());
         qsizetype done = 0;
         for (const EntryDate &date : std::as_const(m_order)) {
             const PlannedRow &row = m_rows[date];
@@ -108,13 +109,13 @@ QString wouldDo(Action action)
 {
     switch (action) {
     case Action::Add:
-        return QStringLiteral("would add");
+        return AdminText::tr("would add");
     case Action::Skip:
-        return QStringLiteral("would skip");
+        return AdminText::tr("would skip");
     case Action::Replace:
-        return QStringLiteral("would replace");
+        return AdminText::tr("would replace");
     case Action::Append:
-        return QStringLiteral("would append to");
+        return AdminText::tr("would append to");
     }
     return {};
 }
@@ -129,10 +130,10 @@ int runImport(const ImportOptions &options)
     try {
         source = readImportSource(options.source);
     } catch (const ExchangeError &error) {
-        return AdminIo::fail(QString::fromUtf8(error.what()) + QStringLiteral("; nothing was imported."));
+        return AdminIo::fail(QString::fromUtf8(error.what()) + AdminText::tr("; nothing was imported."));
     }
     for (const QString &name : std::as_const(source.skippedNames))
-        AdminIo::message(QStringLiteral("skipped %1: not a day's file (2026-12-13.txt or .md)").arg(name));
+        AdminIo::message(AdminText::tr("skipped %1: not a day's file (2026-12-13.txt or .md)").arg(name));
 
     // The write lock is taken before the first look-up, so that nobody
     // changes a day between the plan and its writing.
@@ -156,14 +157,14 @@ int runImport(const ImportOptions &options)
     }
 
     AdminIo::result(report);
-    AdminIo::resultLine(QStringLiteral("%1added %2, skipped %3, replaced %4, appended %5")
-                            .arg(options.dryRun ? QStringLiteral("dry run: ") : QString())
+    AdminIo::resultLine(AdminText::tr("%1added %2, skipped %3, replaced %4, appended %5")
+                            .arg(options.dryRun ? AdminText::tr("dry run: ") : QString())
                             .arg(counts[static_cast<int>(Action::Add)])
                             .arg(counts[static_cast<int>(Action::Skip)])
                             .arg(counts[static_cast<int>(Action::Replace)])
                             .arg(counts[static_cast<int>(Action::Append)]));
     if (options.dryRun)
-        AdminIo::message(QStringLiteral("Dry run: the diary was not changed."));
+        AdminIo::message(AdminText::tr("Dry run: the diary was not changed."));
     return AdminIo::Success;
 }
 
@@ -177,16 +178,16 @@ void addImportCommand(AdminCli &cli)
     };
     auto values = std::make_shared<Values>();
     CLI::App *command = cli.addCommand("import",
-                                       "Add the entries of a folder of YYYY-MM-DD.txt (or .md) files, or of "
-                                       "an exported JSON or markdown file, in one transaction.");
-    command->add_option("SOURCE", values->source, "The folder or file to import")->required();
+                                       AdminText::tr("Add the entries of a folder of YYYY-MM-DD.txt (or .md) files, or of "
+                                       "an exported JSON or markdown file, in one transaction.").toStdString());
+    command->add_option("SOURCE", values->source, AdminText::tr("The folder or file to import").toStdString())->required();
     command
         ->add_option("--on-conflict", values->onConflict,
-                     "For a day that has an entry: skip the new text, replace the old one, or append "
-                     "the new text after a blank line")
+                     AdminText::tr("For a day that has an entry: skip the new text, replace the old one, or append "
+                     "the new text after a blank line").toStdString())
         ->check(CLI::IsMember({"skip", "replace", "append"}))
         ->capture_default_str();
-    command->add_flag("--dry-run", values->dryRun, "Change nothing; print what would happen");
+    command->add_flag("--dry-run", values->dryRun, AdminText::tr("Change nothing; print what would happen").toStdString());
     command->callback([&cli, values] {
         const ConflictPolicy policy = values->onConflict == "replace"  ? ConflictPolicy::Replace
                                       : values->onConflict == "append" ? ConflictPolicy::Append

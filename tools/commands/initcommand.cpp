@@ -2,6 +2,7 @@
 
 #include "admincli.h"
 #include "adminio.h"
+#include "admintext.h"
 #include "diarylocation.h"
 #include "passwordprompt.h"
 
@@ -10,29 +11,29 @@
 int runInit(const QString &databasePath)
 {
     if (QFileInfo::exists(databasePath))
-        return AdminIo::fail(QStringLiteral("%1 already exists; it is left as it is.").arg(databasePath));
+        return AdminIo::fail(AdminText::tr("%1 already exists; it is left as it is.").arg(databasePath));
 
-    const std::optional<std::string> first = readPassword("New diary password: ");
+    const std::optional<std::string> first = readPassword(AdminText::tr("New diary password: ").toStdString());
     if (!first)
-        return AdminIo::fail(QStringLiteral("no password given."));
+        return AdminIo::fail(AdminText::tr("no password given."));
     if (first->empty())
-        return AdminIo::fail(QStringLiteral("the password must not be empty."));
+        return AdminIo::fail(AdminText::tr("the password must not be empty."));
     if (standardInputIsTerminal()) {
-        const std::optional<std::string> again = readPassword("Type it again: ");
+        const std::optional<std::string> again = readPassword(AdminText::tr("Type it again: ").toStdString());
         if (!again || *again != *first)
-            return AdminIo::fail(QStringLiteral("the two passwords differ; nothing was created."));
+            return AdminIo::fail(AdminText::tr("the two passwords differ; nothing was created."));
     }
 
     // A StoreError becomes the failure message of every command (AdminIo::guarded).
     DiaryLocation::createNew(databasePath, QString::fromStdString(*first));
-    AdminIo::message(QStringLiteral("Created %1.").arg(databasePath));
+    AdminIo::message(AdminText::tr("Created %1.").arg(databasePath));
     return AdminIo::Success;
 }
 
 void addInitCommand(AdminCli &cli)
 {
     CLI::App *init = cli.addCommand("init",
-                                    "Create a new diary with a first password, typed twice at a hidden prompt "
-                                    "(or read as one line from standard input when it is not a terminal).");
+                                    AdminText::tr("Create a new diary with a first password, typed twice at a hidden prompt "
+                                    "(or read as one line from standard input when it is not a terminal).").toStdString());
     init->callback([&cli] { cli.run([&] { return runInit(cli.database()); }); });
 }

@@ -2,6 +2,7 @@
 
 #include "admincli.h"
 #include "adminio.h"
+#include "admintext.h"
 #include "diaryreport.h"
 #include "diaryfile.h"
 #include "privatefile.h"
@@ -20,7 +21,7 @@ namespace {
 
 [[noreturn]] void failWith(const QString &what, const QString &path, int error)
 {
-    throw std::runtime_error(QStringLiteral("cannot %1 %2: %3")
+    throw std::runtime_error(AdminText::tr("cannot %1 %2: %3")
                                  .arg(what, path, QString::fromLocal8Bit(std::strerror(error)))
                                  .toStdString());
 }
@@ -28,14 +29,14 @@ namespace {
 void renameFile(const QString &from, const QString &to)
 {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        failWith(QStringLiteral("rename %1 to").arg(from), to, errno);
+        failWith(AdminText::tr("rename %1 to").arg(from), to, errno);
 }
 
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
+        throw std::runtime_error(AdminText::tr("cannot read %1: %2").arg(path, file.errorString()).toStdString());
     return file.readAll();
 }
 
@@ -65,10 +66,10 @@ std::unique_ptr<SQLite::Database> lockCurrent(const QString &path)
     } catch (const SQLite::Exception &error) {
         const StoreError failure = storeErrorFrom(error);
         if (failure.cause() == StoreError::Cause::Busy)
-            throw StoreError(failure.number(), QStringLiteral("the diary %1 is being written by another program; "
+            throw StoreError(failure.number(), AdminText::tr("the diary %1 is being written by another program; "
                                                               "nothing was restored").arg(path));
     }
-    AdminIo::message(QStringLiteral("warning: %1 cannot be opened as a diary; it is kept as it is.").arg(path));
+    AdminIo::message(AdminText::tr("warning: %1 cannot be opened as a diary; it is kept as it is.").arg(path));
     return nullptr;
 }
 
@@ -78,17 +79,17 @@ int runRestore(const RestoreOptions &options)
 {
     const QString &target = options.database;
     if (!QFileInfo(options.backup).isFile())
-        return AdminIo::fail(QStringLiteral("%1 is no file; nothing was restored.").arg(options.backup));
+        return AdminIo::fail(AdminText::tr("%1 is no file; nothing was restored.").arg(options.backup));
 
     {
         SQLite::Database backup(options.backup.toStdString(), SQLite::OPEN_READONLY);
         const DiaryReport report = inspectDiary(backup);
         for (const QString &warning : report.warnings)
-            AdminIo::message(QStringLiteral("warning: ") + warning);
+            AdminIo::message(AdminText::tr("warning: ") + warning);
         if (!report.usable()) {
             for (const QString &problem : report.problems)
-                AdminIo::message(QStringLiteral("problem: ") + problem);
-            return AdminIo::fail(QStringLiteral("the backup %1 cannot be used as a diary; nothing was restored.")
+                AdminIo::message(AdminText::tr("problem: ") + problem);
+            return AdminIo::fail(AdminText::tr("the backup %1 cannot be used as a diary; nothing was restored.")
                                      .arg(options.backup));
         }
     }
@@ -102,7 +103,7 @@ int runRestore(const RestoreOptions &options)
         SQLite::Database copy(incoming.toStdString(), SQLite::OPEN_READONLY);
         const QStringList damage = integrityProblems(copy);
         if (!damage.isEmpty())
-            throw std::runtime_error("the copy of the backup failed SQLite's integrity check");
+            throw std::runtime_error(AdminText::tr("the copy of the backup failed SQLite's integrity check").toStdString());
     } catch (...) {
         QFile::remove(incoming);
         throw;
@@ -129,9 +130,9 @@ int runRestore(const RestoreOptions &options)
     }
     PrivateFile::syncFolder(QFileInfo(target).absolutePath());
 
-    AdminIo::message(QStringLiteral("Restored %1 from %2.").arg(target, options.backup));
+    AdminIo::message(AdminText::tr("Restored %1 from %2.").arg(target, options.backup));
     if (replacing)
-        AdminIo::message(QStringLiteral("The diary as it was is kept as %1.").arg(kept));
+        AdminIo::message(AdminText::tr("The diary as it was is kept as %1.").arg(kept));
     return AdminIo::Success;
 }
 
@@ -139,9 +140,9 @@ void addRestoreCommand(AdminCli &cli)
 {
     auto from = std::make_shared<std::string>();
     CLI::App *restore = cli.addCommand("restore",
-                                       "Check a backup, keep the current diary as data.sql.bak and put the "
-                                       "backup in its place. Close the diary window first.");
-    restore->add_option("BACKUP", *from, "The backup file")->required();
+                                       AdminText::tr("Check a backup, keep the current diary as data.sql.bak and put the "
+                                       "backup in its place. Close the diary window first.").toStdString());
+    restore->add_option("BACKUP", *from, AdminText::tr("The backup file").toStdString())->required();
     restore->callback([&cli, from] {
         cli.run([&] { return runRestore({cli.database(), QString::fromStdString(*from)}); });
     });

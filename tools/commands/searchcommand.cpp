@@ -2,6 +2,7 @@
 
 #include "admincli.h"
 #include "adminio.h"
+#include "admintext.h"
 #include "diaryunlock.h"
 #include "parallelscan.h"
 #include "textsearch.h"
@@ -30,7 +31,7 @@ int runSearch(const SearchOptions &options)
 {
     for (const QString &word : options.words) {
         if (word.isEmpty())
-            return AdminIo::fail(QStringLiteral("a search word must not be empty."));
+            return AdminIo::fail(AdminText::tr("a search word must not be empty."));
     }
     const TextSearch search(options.words);
 
@@ -63,10 +64,10 @@ int runSearch(const SearchOptions &options)
     for (const Hit &hit : hits)
         out += hit.line.toUtf8() + '\n';
     AdminIo::result(out);
-    AdminIo::message(hits.empty() ? QStringLiteral("No entry holds %1.").arg(options.words.join(u' '))
-                                  : AdminIo::counted(static_cast<qint64>(hits.size()), QStringLiteral("entry"),
-                                                     QStringLiteral("entries"))
-                                        + QStringLiteral(" found."));
+    AdminIo::message(hits.empty() ? AdminText::tr("No entry holds %1.").arg(options.words.join(u' '))
+                                  : AdminIo::counted(static_cast<qint64>(hits.size()), AdminText::tr("entry"),
+                                                     AdminText::tr("entries"))
+                                        + AdminText::tr(" found."));
     return AdminIo::Success;
 }
 
@@ -74,9 +75,9 @@ void addSearchCommand(AdminCli &cli)
 {
     auto words = std::make_shared<std::vector<std::string>>();
     CLI::App *search = cli.addCommand("search",
-                                      "Print the date and an excerpt of every entry that holds all the words, "
-                                      "newest first. Letter case does not count.");
-    search->add_option("WORDS", *words, "The words, Chinese or Latin")->required();
+                                      AdminText::tr("Print the date and an excerpt of every entry that holds all the words, "
+                                      "newest first. Letter case does not count.").toStdString());
+    search->add_option("WORDS", *words, AdminText::tr("The words, Chinese or Latin").toStdString())->required();
     search->callback([&cli, words] {
         QStringList list;
         for (const std::string &word : *words)

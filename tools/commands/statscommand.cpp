@@ -2,6 +2,7 @@
 
 #include "admincli.h"
 #include "adminio.h"
+#include "admintext.h"
 #include "diaryfile.h"
 #include "diaryunlock.h"
 #include "diarystats.h"
@@ -14,14 +15,14 @@ namespace {
 
 QString day(const std::optional<QDate> &date)
 {
-    return date ? date->toString(Qt::ISODate) : QStringLiteral("none");
+    return date ? date->toString(Qt::ISODate) : AdminText::tr("none");
 }
 
 QString run(const DayRun &run)
 {
     if (run.days == 0)
-        return QStringLiteral("0 days");
-    return QStringLiteral("%1 days (%2 to %3)")
+        return AdminText::tr("0 days");
+    return AdminText::tr("%1 days (%2 to %3)")
         .arg(run.days)
         .arg(run.first.toString(Qt::ISODate), run.last.toString(Qt::ISODate));
 }
@@ -34,27 +35,27 @@ int runStats(const StatsOptions &options)
     const DiaryStats stats = computeStats(*diary.db, options.today, diary.keyOrNull());
 
     QStringList lines;
-    lines << QStringLiteral("entries: %1").arg(stats.entries)
-          << QStringLiteral("first day: %1").arg(day(stats.firstDay))
-          << QStringLiteral("last day: %1").arg(day(stats.lastDay))
-          << QStringLiteral("longest run: %1").arg(run(stats.longestRun))
-          << QStringLiteral("current run: %1").arg(run(stats.currentRun))
-          << QStringLiteral("length: %1 (%2 Chinese characters, %3 words)")
+    lines << AdminText::tr("entries: %1").arg(stats.entries)
+          << AdminText::tr("first day: %1").arg(day(stats.firstDay))
+          << AdminText::tr("last day: %1").arg(day(stats.lastDay))
+          << AdminText::tr("longest run: %1").arg(run(stats.longestRun))
+          << AdminText::tr("current run: %1").arg(run(stats.currentRun))
+          << AdminText::tr("length: %1 (%2 Chinese characters, %3 words)")
                  .arg(stats.length.total())
                  .arg(stats.length.characters)
                  .arg(stats.length.words)
-          << QStringLiteral("entries per year:");
+          << AdminText::tr("entries per year:");
     for (auto it = stats.entriesPerYear.cbegin(); it != stats.entriesPerYear.cend(); ++it)
         lines << QStringLiteral("  %1: %2").arg(it.key()).arg(it.value());
     AdminIo::result((lines.join(u'\n') + u'\n').toUtf8());
 
     if (stats.undatedRows > 0)
-        AdminIo::message(QStringLiteral("warning: rows whose date is no day: %1; they count as entries "
+        AdminIo::message(AdminText::tr("warning: rows whose date is no day: %1; they count as entries "
                                         "but not for days, runs, years or length.")
                              .arg(stats.undatedRows));
     if (!options.heatmap.isEmpty()) {
         PrivateFile::write(options.heatmap, Heatmap::drawPng(stats.lengthPerDay, options.today));
-        AdminIo::message(QStringLiteral("Drew the year up to %1 into %2.")
+        AdminIo::message(AdminText::tr("Drew the year up to %1 into %2.")
                              .arg(options.today.toString(Qt::ISODate), options.heatmap));
     }
     return AdminIo::Success;
@@ -69,18 +70,18 @@ void addStatsCommand(AdminCli &cli)
     };
     auto values = std::make_shared<Values>();
     CLI::App *stats = cli.addCommand("stats",
-                                     "Entries, first and last day, the longest and the current run of days, "
-                                     "entries per year and the diary's length.");
-    stats->add_option("--heatmap", values->heatmap, "Also draw the last year as a calendar grid into this PNG file");
+                                     AdminText::tr("Entries, first and last day, the longest and the current run of days, "
+                                     "entries per year and the diary's length.").toStdString());
+    stats->add_option("--heatmap", values->heatmap, AdminText::tr("Also draw the last year as a calendar grid into this PNG file").toStdString());
     stats->add_option("--today", values->today,
-                      "Count the current run and draw the heatmap as of this day (YYYY-MM-DD)");
+                      AdminText::tr("Count the current run and draw the heatmap as of this day (YYYY-MM-DD)").toStdString());
     stats->callback([&cli, values] {
         cli.run([&] {
             const QDate day = values->today.empty()
                                   ? QDate::currentDate()
                                   : QDate::fromString(QString::fromStdString(values->today), Qt::ISODate);
             if (!day.isValid())
-                return AdminIo::fail(QStringLiteral("--today takes a day such as 2026-12-13."));
+                return AdminIo::fail(AdminText::tr("--today takes a day such as 2026-12-13."));
             return runStats({cli.database(), QString::fromStdString(values->heatmap), day});
         });
     });

@@ -2,6 +2,7 @@
 
 #include "admincli.h"
 #include "adminio.h"
+#include "admintext.h"
 #include "diarybackup.h"
 #include "diaryfile.h"
 #include "diaryformat.h"
@@ -23,16 +24,16 @@ QString newestBackup(SQLite::Database &db, const QString &databasePath, QStringL
     try {
         backups = DiaryBackup::backupsOf(db, databasePath, folder);
     } catch (const StoreError &) {
-        return QStringLiteral("unknown"); // a file that is no database has no identity
+        return AdminText::tr("unknown"); // a file that is no database has no identity
     }
     if (backups.isEmpty()) {
-        warnings << QStringLiteral("there is no backup of the diary in %1").arg(folder);
-        return QStringLiteral("none");
+        warnings << AdminText::tr("there is no backup of the diary in %1").arg(folder);
+        return AdminText::tr("none");
     }
     const qint64 hours = backups.first().made.secsTo(QDateTime::currentDateTimeUtc()) / 3600;
     if (hours >= 7 * 24)
-        warnings << QStringLiteral("the newest backup is %1 days old").arg(hours / 24);
-    return QStringLiteral("%1 (%2 hours old)").arg(QFileInfo(backups.first().path).fileName()).arg(hours);
+        warnings << AdminText::tr("the newest backup is %1 days old").arg(hours / 24);
+    return AdminText::tr("%1 (%2 hours old)").arg(QFileInfo(backups.first().path).fileName()).arg(hours);
 }
 
 } // namespace
@@ -45,7 +46,7 @@ int runVerify(const QString &databasePath, bool openTexts)
         db = DiaryFile::open(databasePath);
     } catch (const StoreError &error) {
         if (!QFileInfo(databasePath).isFile())
-            return AdminIo::fail(QStringLiteral("%1 cannot be used: %2").arg(databasePath, error.description()));
+            return AdminIo::fail(AdminText::tr("%1 cannot be used: %2").arg(databasePath, error.description()));
         // The store refuses a file it cannot use; looking at it read-only
         // still tells the keeper what is wrong with it, and changes nothing.
         refusal = error;
@@ -60,19 +61,19 @@ int runVerify(const QString &databasePath, bool openTexts)
     }
     DiaryReport report = inspectDiary(*db, key ? &*key : nullptr);
     if (report.sealed && !key)
-        AdminIo::message(QStringLiteral("the texts were not opened: only the structure was checked."));
+        AdminIo::message(AdminText::tr("the texts were not opened: only the structure was checked."));
     if (refusal && report.usable())
-        report.problems << QStringLiteral("the diary cannot be opened: ") + refusal->description();
+        report.problems << AdminText::tr("the diary cannot be opened: ") + refusal->description();
     const QString backup = newestBackup(*db, databasePath, report.warnings);
     for (const QString &line : report.lines())
         AdminIo::resultLine(line);
-    AdminIo::resultLine(QStringLiteral("newest backup: ") + backup);
+    AdminIo::resultLine(AdminText::tr("newest backup: ") + backup);
     if (!report.usable())
-        return AdminIo::fail(QStringLiteral("%1 cannot be used as it is (%2).")
+        return AdminIo::fail(AdminText::tr("%1 cannot be used as it is (%2).")
                                  .arg(databasePath,
-                                      AdminIo::counted(report.problems.size(), QStringLiteral("problem"),
-                                                       QStringLiteral("problems"))));
-    AdminIo::message(QStringLiteral("%1 is a usable diary.").arg(databasePath));
+                                      AdminIo::counted(report.problems.size(), AdminText::tr("problem"),
+                                                       AdminText::tr("problems"))));
+    AdminIo::message(AdminText::tr("%1 is a usable diary.").arg(databasePath));
     return AdminIo::Success;
 }
 
@@ -80,10 +81,10 @@ void addVerifyCommand(AdminCli &cli)
 {
     auto noPassword = std::make_shared<bool>(false);
     CLI::App *verify = cli.addCommand("verify",
-                                      "Check the diary: SQLite's integrity check, the tables and fields, the "
+                                      AdminText::tr("Check the diary: SQLite's integrity check, the tables and fields, the "
                                       "password row, and rows the windows cannot show. Exits 1 when the diary "
-                                      "cannot be used as it is.");
+                                      "cannot be used as it is.").toStdString());
     verify->add_flag("--no-password", *noPassword,
-                     "For an encrypted diary: check the structure alone, without asking for the password");
+                     AdminText::tr("For an encrypted diary: check the structure alone, without asking for the password").toStdString());
     verify->callback([&cli, noPassword] { cli.run([&] { return runVerify(cli.database(), !*noPassword); }); });
 }

@@ -1,17 +1,58 @@
 #include "admincli.h"
 
 #include "adminio.h"
+#include "admintext.h"
 #include "diarylocation.h"
 
 #include <QCoreApplication>
+#include <memory>
+
+namespace {
+
+// CLI11's fixed words, through its labels. The name of an option group is
+// looked up among the labels too, so that "Options" is translated as well.
+class AdminFormatter : public CLI::Formatter
+{
+public:
+    AdminFormatter()
+    {
+        label("Usage", AdminText::tr("Usage").toStdString());
+        label("OPTIONS", AdminText::tr("OPTIONS").toStdString());
+        label("SUBCOMMAND", AdminText::tr("SUBCOMMAND").toStdString());
+        label("Positionals", AdminText::tr("Positionals").toStdString());
+        label("Options", AdminText::tr("Options").toStdString());
+        label("REQUIRED", AdminText::tr("REQUIRED").toStdString());
+    }
+
+    std::string make_group(std::string group, bool isPositional, std::vector<const CLI::Option *> opts) const override
+    {
+        return CLI::Formatter::make_group(get_label(group), isPositional, std::move(opts));
+    }
+};
+
+} // namespace
+
+AdminCli::AdminCli(CLI::App &app) : m_app(app)
+{
+    // Subcommands take the formatter, the help flag, the failure message and
+    // the group from the app when they are added.
+    app.formatter(std::make_shared<AdminFormatter>());
+    app.set_help_flag("-h,--help", AdminText::tr("Print this help message and exit").toStdString());
+    app.group(AdminText::tr("Subcommands").toStdString());
+    app.failure_message([](const CLI::App *, const CLI::Error &error) {
+        return std::string(error.what()) + '\n'
+               + AdminText::tr("Run with %1 for more information.").arg(QStringLiteral("--help")).toStdString()
+               + '\n';
+    });
+}
 
 CLI::App *AdminCli::addCommand(const std::string &name, const std::string &description)
 {
     CLI::App *command = m_app.add_subcommand(name, description);
     // Only one subcommand runs, so they all share the one value.
     command->add_option("--db", m_database,
-                        "The diary file (default: data.sql beside mossvale if there, "
-                        "else data.sql in the user's data folder, ~/.local/share/Mossvale)");
+                        AdminText::tr("The diary file (default: data.sql beside mossvale if there, "
+                        "else data.sql in the user's data folder, ~/.local/share/Mossvale)").toStdString());
     return command;
 }
 

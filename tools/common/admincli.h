@@ -11,7 +11,9 @@
 class AdminCli
 {
 public:
-    explicit AdminCli(CLI::App &app) : m_app(app) {}
+    // Also puts CLI11's own words (Usage, Options, the --help flag) in the
+    // user's language: made after AdminText::install, before any subcommand.
+    explicit AdminCli(CLI::App &app);
 
     // A subcommand that takes `--db`.
     CLI::App *addCommand(const std::string &name, const std::string &description);

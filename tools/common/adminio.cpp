@@ -1,5 +1,6 @@
 #include "adminio.h"
 
+#include "admintext.h"
 #include "progressline.h"
 #include "sqliteerror.h"
 #include "storeerror.h"
@@ -47,13 +48,13 @@ int guarded(const std::function<int()> &command)
     try {
         const int status = command();
         if (std::fflush(stdout) != 0)
-            return fail(QStringLiteral("could not write to standard output."));
+            return fail(AdminText::tr("could not write to standard output."));
         return status;
     } catch (const StoreError &error) {
-        return fail(QStringLiteral("error %1: %2").arg(error.number()).arg(error.description()));
+        return fail(AdminText::tr("error %1: %2").arg(error.number()).arg(error.description()));
     } catch (const SQLite::Exception &error) {
         const StoreError failure = storeErrorFrom(error);
-        return fail(QStringLiteral("error %1: %2").arg(failure.number()).arg(failure.description()));
+        return fail(AdminText::tr("error %1: %2").arg(failure.number()).arg(failure.description()));
     } catch (const std::exception &error) {
         return fail(QString::fromUtf8(error.what()));
     }

@@ -1,5 +1,6 @@
 #include "diaryunlock.h"
 
+#include "admintext.h"
 #include "diaryfile.h"
 #include "diaryformat.h"
 #include "password.h"
@@ -12,16 +13,16 @@ std::optional<DataKey> unlockTexts(const QVariant &stored)
 {
     if (!Password::isEnvelope(stored))
         return std::nullopt;
-    std::optional<std::string> typed = readPassword("Diary password: ");
+    std::optional<std::string> typed = readPassword(AdminText::tr("Diary password: ").toStdString());
     if (!typed)
         throw StoreError(StoreError::WrongPassword,
-                         QStringLiteral("the diary is encrypted and no password was given; nothing was read or "
+                         AdminText::tr("the diary is encrypted and no password was given; nothing was read or "
                                         "changed"));
     Password::Check check = Password::check(stored, QString::fromStdString(*typed));
     std::fill(typed->begin(), typed->end(), '\0');
     if (!check.matched)
         throw StoreError(StoreError::WrongPassword,
-                         QStringLiteral("wrong password; nothing was read or changed"));
+                         AdminText::tr("wrong password; nothing was read or changed"));
     return std::move(check.key);
 }
 

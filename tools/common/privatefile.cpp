@@ -1,6 +1,7 @@
 #include "privatefile.h"
 
 #include "adminio.h"
+#include "admintext.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,7 @@ namespace {
 
 [[noreturn]] void throwFor(const QString &what, const QString &path, int error)
 {
-    throw std::runtime_error(QStringLiteral("cannot %1 %2: %3")
+    throw std::runtime_error(AdminText::tr("cannot %1 %2: %3")
                                  .arg(what, path, QString::fromLocal8Bit(std::strerror(error)))
                                  .toStdString());
 }
@@ -33,7 +34,7 @@ void writeAll(int fd, QByteArrayView bytes, const QString &path)
         if (written < 0 && errno == EINTR)
             continue;
         if (written < 0)
-            throwFor(QStringLiteral("write"), path, errno);
+            throwFor(AdminText::tr("write"), path, errno);
         at += written;
         left -= written;
     }
@@ -43,7 +44,7 @@ int create(const QString &path, int flags)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0600);
     if (fd < 0)
-        throwFor(QStringLiteral("create"), path, errno);
+        throwFor(AdminText::tr("create"), path, errno);
     return fd;
 }
 
@@ -81,12 +82,12 @@ void Writer::commit()
     if (::fsync(m_fd) != 0 || ::close(std::exchange(m_fd, -1)) != 0) {
         const int error = errno;
         ::unlink(QFile::encodeName(m_part).constData());
-        throwFor(QStringLiteral("write"), m_path, error);
+        throwFor(AdminText::tr("write"), m_path, error);
     }
     if (::rename(QFile::encodeName(m_part).constData(), QFile::encodeName(m_path).constData()) != 0) {
         const int error = errno;
         ::unlink(QFile::encodeName(m_part).constData());
-        throwFor(QStringLiteral("write"), m_path, error);
+        throwFor(AdminText::tr("write"), m_path, error);
     }
     syncFolder(QFileInfo(m_path).absolutePath());
 }
@@ -104,22 +105,22 @@ void writeNew(const QString &path, QByteArrayView bytes, Sync sync)
     try {
         writeAll(fd, bytes, path);
         if (sync == Sync::Synced && ::fsync(fd) != 0)
-            throwFor(QStringLiteral("write"), path, errno);
+            throwFor(AdminText::tr("write"), path, errno);
     } catch (...) {
         ::close(fd);
         ::unlink(QFile::encodeName(path).constData());
         throw;
     }
     if (::close(fd) != 0)
-        throwFor(QStringLiteral("write"), path, errno);
+        throwFor(AdminText::tr("write"), path, errno);
 }
 
 void makeFolder(const QString &path)
 {
     if (!QFileInfo(path).isDir() && !QDir().mkpath(path))
-        throwFor(QStringLiteral("create the folder"), path, errno);
+        throwFor(AdminText::tr("create the folder"), path, errno);
     if (::chmod(QFile::encodeName(path).constData(), 0700) != 0)
-        throwFor(QStringLiteral("protect the folder"), path, errno);
+        throwFor(AdminText::tr("protect the folder"), path, errno);
 }
 
 void syncFolder(const QString &folder)

@@ -1,6 +1,7 @@
 #include "progressline.h"
 
 #include "adminio.h"
+#include "admintext.h"
 
 #include <cstdio>
 
@@ -31,7 +32,7 @@ void ProgressLine::advance(qint64 done)
     const qint64 now = m_clock.elapsed();
     if (now < QuietMs || (lineShowing && now - m_shownAt < RefreshMs))
         return;
-    const QByteArray line = QStringLiteral("\r%1: %2% (%3 of %4)")
+    const QByteArray line = AdminText::tr("%1: %2% (%3 of %4)").prepend(u'\r')
                                 .arg(m_label)
                                 .arg(done * 100 / m_total)
                                 .arg(done)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admintext.h"
 #include "entrydate.h"
 
 #include <QByteArray>
@@ -26,5 +27,5 @@ public:
 inline void requireUtf8(QByteArrayView bytes, const QString &where)
 {
     if (!bytes.isValidUtf8())
-        throw ExchangeError(QStringLiteral("%1 is not UTF-8 text").arg(where));
+        throw ExchangeError(AdminText::tr("%1 is not UTF-8 text").arg(where));
 }

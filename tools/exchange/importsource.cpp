@@ -1,5 +1,6 @@
 #include "importsource.h"
 
+#include "admintext.h"
 #include "dayfiles.h"
 #include "jsonformat.h"
 #include "markdownformat.h"
@@ -19,7 +20,7 @@ namespace {
 
 [[noreturn]] void cannotRead(const QString &path, const QString &why)
 {
-    throw ExchangeError(QStringLiteral("cannot read %1: %2").arg(path, why));
+    throw ExchangeError(AdminText::tr("cannot read %1: %2").arg(path, why));
 }
 
 // A whole source file, mapped rather than copied when it is large.
@@ -132,7 +133,7 @@ ImportSource readFolder(const QString &path)
         return a.fileName < b.fileName; // "….txt" and "….md" of one day
     });
     source.entries.reserve(files.size());
-    ProgressLine progress(QStringLiteral("reading"), files.size());
+    ProgressLine progress(AdminText::tr("reading"), files.size());
     for (const DayFile &file : std::as_const(files)) {
         progress.advance(source.entries.size());
         std::optional<QByteArray> text = readDayFile(folder.descriptor(), file.fileName, path);
@@ -157,7 +158,7 @@ ImportSource readImportSource(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        throw ExchangeError(QStringLiteral("%1 does not exist").arg(path));
+        throw ExchangeError(AdminText::tr("%1 does not exist").arg(path));
     if (info.isDir())
         return readFolder(path);
 
@@ -166,5 +167,5 @@ ImportSource readImportSource(const QString &path)
         return {JsonFormat::read(SourceFile(path).bytes()), {}};
     if (suffix == QLatin1String("md") || suffix == QLatin1String("markdown"))
         return {MarkdownFormat::read(SourceFile(path).bytes()), {}};
-    throw ExchangeError(QStringLiteral("%1 is neither a folder of day files, a .json file nor a .md file").arg(path));
+    throw ExchangeError(AdminText::tr("%1 is neither a folder of day files, a .json file nor a .md file").arg(path));
 }

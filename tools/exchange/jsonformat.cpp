@@ -1,5 +1,7 @@
 #include "jsonformat.h"
 
+#include "admintext.h"
+
 namespace JsonFormat {
 
 namespace {
@@ -82,9 +84,9 @@ public:
         }
         skipSpace();
         if (m_at != m_json.size())
-            fail(QStringLiteral("more follows the document"));
+            fail(AdminText::tr("more follows the document"));
         if (!found)
-            throw ExchangeError(QStringLiteral("the JSON file holds no \"entries\" list"));
+            throw ExchangeError(AdminText::tr("the JSON file holds no \"entries\" list"));
         return entries;
     }
 
@@ -124,7 +126,7 @@ private:
                     if (peek() == '"')
                         text = string();
                     else if (!literal("null"))
-                        throw ExchangeError(QStringLiteral("entry %1 of the JSON file has a text that is "
+                        throw ExchangeError(AdminText::tr("entry %1 of the JSON file has a text that is "
                                                            "neither a string nor null").arg(number));
                 } else {
                     skipValue(2);
@@ -135,10 +137,10 @@ private:
         const std::optional<EntryDate> day =
             date ? EntryDate::fromIso(QString::fromUtf8(*date)) : std::nullopt;
         if (!day)
-            throw ExchangeError(QStringLiteral("entry %1 of the JSON file has no date such as \"2026-12-13\"")
+            throw ExchangeError(AdminText::tr("entry %1 of the JSON file has no date such as \"2026-12-13\"")
                                     .arg(number));
         if (!hasText)
-            throw ExchangeError(QStringLiteral("entry %1 of the JSON file (%2) has no text").arg(number).arg(day->iso()));
+            throw ExchangeError(AdminText::tr("entry %1 of the JSON file (%2) has no text").arg(number).arg(day->iso()));
         return {*day, text};
     }
 
@@ -163,7 +165,7 @@ private:
         qsizetype plainFrom = start;
         for (;;) {
             if (m_at >= m_json.size())
-                fail(QStringLiteral("a string is not closed"));
+                fail(AdminText::tr("a string is not closed"));
             const auto c = static_cast<unsigned char>(m_json[m_at]);
             if (c >= 0x20 && c != '"' && c != '\\') {
                 ++m_at;
@@ -175,7 +177,7 @@ private:
                 return out;
             }
             if (c < 0x20)
-                fail(QStringLiteral("a string holds a control character"));
+                fail(AdminText::tr("a string holds a control character"));
             ++m_at; // the backslash
             escape(out);
             plainFrom = m_at;
@@ -185,7 +187,7 @@ private:
     void escape(QByteArray &out)
     {
         if (m_at >= m_json.size())
-            fail(QStringLiteral("a string is not closed"));
+            fail(AdminText::tr("a string is not closed"));
         const char c = m_json[m_at++];
         switch (c) {
         case '"': out += '"'; return;
@@ -197,19 +199,19 @@ private:
         case 'r': out += '\r'; return;
         case 't': out += '\t'; return;
         case 'u': break;
-        default: fail(QStringLiteral("unknown escape \\%1").arg(QLatin1Char(c)));
+        default: fail(AdminText::tr("unknown escape \\%1").arg(QLatin1Char(c)));
         }
         char32_t code = hexQuad();
         if (code >= 0xD800 && code <= 0xDBFF) {
             if (!m_json.sliced(m_at).startsWith("\\u"))
-                fail(QStringLiteral("a surrogate escape stands alone"));
+                fail(AdminText::tr("a surrogate escape stands alone"));
             m_at += 2;
             const char32_t low = hexQuad();
             if (low < 0xDC00 || low > 0xDFFF)
-                fail(QStringLiteral("a surrogate escape stands alone"));
+                fail(AdminText::tr("a surrogate escape stands alone"));
             code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
         } else if (code >= 0xDC00 && code <= 0xDFFF) {
-            fail(QStringLiteral("a surrogate escape stands alone"));
+            fail(AdminText::tr("a surrogate escape stands alone"));
         }
         appendUtf8(out, code);
     }
@@ -217,7 +219,7 @@ private:
     char32_t hexQuad()
     {
         if (m_at + 4 > m_json.size())
-            fail(QStringLiteral("a \\u escape is cut short"));
+            fail(AdminText::tr("a \\u escape is cut short"));
         char32_t code = 0;
         for (int i = 0; i < 4; ++i) {
             const char c = m_json[m_at++];
@@ -229,7 +231,7 @@ private:
             else if (c >= 'A' && c <= 'F')
                 digit = c - 'A' + 10;
             if (digit < 0)
-                fail(QStringLiteral("a \\u escape holds no hex digits"));
+                fail(AdminText::tr("a \\u escape holds no hex digits"));
             code = code * 16 + static_cast<char32_t>(digit);
         }
         return code;
@@ -238,7 +240,7 @@ private:
     void skipValue(int depth)
     {
         if (depth > DeepestNesting)
-            fail(QStringLiteral("the document is nested too deeply"));
+            fail(AdminText::tr("the document is nested too deeply"));
         skipSpace();
         const char c = peek();
         if (c == '"') {
@@ -274,7 +276,7 @@ private:
         bool ok = false;
         static_cast<void>(m_json.sliced(start, m_at - start).toDouble(&ok)); // only whether it is a number
         if (!ok)
-            fail(QStringLiteral("a value is expected"));
+            fail(AdminText::tr("a value is expected"));
     }
 
     bool literal(QByteArrayView word)
@@ -310,12 +312,12 @@ private:
     void expect(char c)
     {
         if (!take(c))
-            fail(QStringLiteral("'%1' is expected").arg(QLatin1Char(c)));
+            fail(AdminText::tr("'%1' is expected").arg(QLatin1Char(c)));
     }
 
     [[noreturn]] void fail(const QString &what) const
     {
-        throw ExchangeError(QStringLiteral("the JSON file cannot be read at byte %1: %2").arg(m_at).arg(what));
+        throw ExchangeError(AdminText::tr("the JSON file cannot be read at byte %1: %2").arg(m_at).arg(what));
     }
 
     QByteArrayView m_json;
@@ -351,7 +353,7 @@ QByteArray end()
 
 QList<ExchangeEntry> read(QByteArrayView utf8)
 {
-    requireUtf8(utf8, QStringLiteral("the JSON file"));
+    requireUtf8(utf8, AdminText::tr("the JSON file"));
     return Reader(utf8).document();
 }
 

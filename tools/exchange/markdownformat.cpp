@@ -1,5 +1,7 @@
 #include "markdownformat.h"
 
+#include "admintext.h"
+
 namespace MarkdownFormat {
 
 namespace {
@@ -69,7 +71,7 @@ bool splitsEntry(QByteArrayView text)
 
 QList<ExchangeEntry> read(QByteArrayView utf8)
 {
-    requireUtf8(utf8, QStringLiteral("the markdown file"));
+    requireUtf8(utf8, AdminText::tr("the markdown file"));
     if (utf8.startsWith("\xEF\xBB\xBF")) // an editor's byte order mark
         utf8 = utf8.sliced(3);
     QList<ExchangeEntry> entries;
@@ -78,7 +80,7 @@ QList<ExchangeEntry> read(QByteArrayView utf8)
         const auto heading = headingAt(utf8, at);
         if (!heading) {
             const qsizetype line = utf8.first(at).count('\n') + 1;
-            throw ExchangeError(QStringLiteral("line %1 of the markdown file is not a day heading such as "
+            throw ExchangeError(AdminText::tr("line %1 of the markdown file is not a day heading such as "
                                                "\"## 2026-12-13\" followed by a blank line")
                                     .arg(line));
         }

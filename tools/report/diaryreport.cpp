@@ -1,5 +1,6 @@
 #include "diaryreport.h"
 
+#include "admintext.h"
 #include "diarycheck.h"
 #include "diaryentries.h"
 #include "diaryformat.h"
@@ -15,8 +16,8 @@ namespace {
 
 QString tableRole(const char *table)
 {
-    return QLatin1String(table) == QLatin1String(DiaryFormat::EntryTable) ? QStringLiteral("diary table")
-                                                                          : QStringLiteral("password table");
+    return QLatin1String(table) == QLatin1String(DiaryFormat::EntryTable) ? AdminText::tr("diary table")
+                                                                          : AdminText::tr("password table");
 }
 
 // The same list of tables and fields that the store asks for before it opens
@@ -30,12 +31,12 @@ void checkTables(SQLite::Database &db, DiaryReport &report, bool &diaryReadable,
         bool readable = true;
         if (!DiaryFormat::hasTable(db, needed.table)) {
             if (!missingTables.contains(QLatin1String(needed.table)))
-                report.problems << QStringLiteral("the %1 %2 is missing").arg(tableRole(needed.table),
+                report.problems << AdminText::tr("the %1 %2 is missing").arg(tableRole(needed.table),
                                                                                QLatin1String(needed.table));
             missingTables << QLatin1String(needed.table);
             readable = false;
         } else if (!DiaryFormat::hasField(db, needed.table, needed.field)) {
-            report.problems << QStringLiteral("the %1 %2 has no field %3")
+            report.problems << AdminText::tr("the %1 %2 has no field %3")
                                    .arg(tableRole(needed.table), QLatin1String(needed.table),
                                         QLatin1String(needed.field));
             readable = false;
@@ -46,7 +47,7 @@ void checkTables(SQLite::Database &db, DiaryReport &report, bool &diaryReadable,
             adminReadable = adminReadable && readable;
     }
     if (diaryReadable && !DiaryFormat::hasDateIndex(db))
-        report.warnings << QStringLiteral("the index %1 is missing: every day query reads the whole table")
+        report.warnings << AdminText::tr("the index %1 is missing: every day query reads the whole table")
                                .arg(QLatin1String(DiaryFormat::DateIndex));
 }
 
@@ -55,38 +56,38 @@ void checkPassword(SQLite::Database &db, DiaryReport &report)
     // The password window reads the first row only.
     const std::optional<DiaryFormat::PasswordRow> row = DiaryFormat::readPasswordRow(db);
     if (!row) {
-        report.password = QStringLiteral("missing");
-        report.problems << QStringLiteral("the password table has no row, so no password opens the diary");
+        report.password = AdminText::tr("missing");
+        report.problems << AdminText::tr("the password table has no row, so no password opens the diary");
         return;
     }
     const QVariant &stored = row->stored;
     if (!stored.isValid()) {
-        report.password = QStringLiteral("Null");
-        report.problems << QStringLiteral("the password is Null, so no password opens the diary");
+        report.password = AdminText::tr("Null");
+        report.problems << AdminText::tr("the password is Null, so no password opens the diary");
     } else if (Password::isEnvelope(stored)) {
         report.sealed = true;
         try {
             const KeyEnvelope::Settings settings = KeyEnvelope::settingsOf(stored.toString());
-            report.password = QStringLiteral("key envelope (texts encrypted; Argon2id, %1 MiB, %2 passes)")
+            report.password = AdminText::tr("key envelope (texts encrypted; Argon2id, %1 MiB, %2 passes)")
                                   .arg(settings.memoryKiB / 1024)
                                   .arg(settings.passes);
         } catch (const StoreError &error) {
-            report.password = QStringLiteral("key envelope, damaged");
-            report.problems << QStringLiteral("the key envelope is damaged, so no password opens the diary: ")
+            report.password = AdminText::tr("key envelope, damaged");
+            report.problems << AdminText::tr("the key envelope is damaged, so no password opens the diary: ")
                                    + error.description();
         }
     } else if (Password::isHash(stored)) {
-        report.password = QStringLiteral("Argon2id hash (texts not encrypted)");
+        report.password = AdminText::tr("Argon2id hash (texts not encrypted)");
     } else if (stored.toString().isEmpty()) {
-        report.password = QStringLiteral("empty");
-        report.problems << QStringLiteral("the password is empty, which the password window never accepts");
+        report.password = AdminText::tr("empty");
+        report.problems << AdminText::tr("the password is empty, which the password window never accepts");
     } else {
-        report.password = QStringLiteral("in the clear");
-        report.warnings << QStringLiteral("the password is stored in the clear; the next right password "
+        report.password = AdminText::tr("in the clear");
+        report.warnings << AdminText::tr("the password is stored in the clear; the next right password "
                                           "typed at the password window replaces it with its hash");
     }
     if (row->moreRows)
-        report.warnings << QStringLiteral("the password table has more than one row; only the first counts");
+        report.warnings << AdminText::tr("the password table has more than one row; only the first counts");
 }
 
 void countRows(SQLite::Database &db, DiaryReport &report, const DataKey *key)
@@ -100,25 +101,25 @@ void countRows(SQLite::Database &db, DiaryReport &report, const DataKey *key)
     report.entries = census.entries; // only once every row could be read
 
     if (report.crowdedDays > 0)
-        report.warnings << QStringLiteral("days with more than one row: %1; the windows show only the first")
+        report.warnings << AdminText::tr("days with more than one row: %1; the windows show only the first")
                                .arg(report.crowdedDays);
     if (report.timedRows > 0)
-        report.warnings << QStringLiteral("rows with a time of day: %1; the windows never show them")
+        report.warnings << AdminText::tr("rows with a time of day: %1; the windows never show them")
                                .arg(report.timedRows);
     if (report.undatedRows > 0)
-        report.warnings << QStringLiteral("rows whose date is no day (such as 2026-12-13 00:00:00): %1; "
+        report.warnings << AdminText::tr("rows whose date is no day (such as 2026-12-13 00:00:00): %1; "
                                           "the windows never show them")
                                .arg(report.undatedRows);
     if (report.nullTexts > 0)
-        report.warnings << QStringLiteral("rows with a Null text: %1; the windows show them as not written")
+        report.warnings << AdminText::tr("rows with a Null text: %1; the windows show them as not written")
                                .arg(report.nullTexts);
     if (!census.clearDays.isEmpty())
-        report.warnings << QStringLiteral("texts stored in the clear in an encrypted diary: %1 (%2); "
+        report.warnings << AdminText::tr("texts stored in the clear in an encrypted diary: %1 (%2); "
                                           "`mossvale-admin encrypt` seals them")
                                .arg(census.clearDays.size())
                                .arg(census.clearDays.join(QStringLiteral(", ")));
     if (!damagedDays.isEmpty())
-        report.problems << QStringLiteral("entries that do not open (damaged or moved): %1 (%2)")
+        report.problems << AdminText::tr("entries that do not open (damaged or moved): %1 (%2)")
                                .arg(damagedDays.size())
                                .arg(damagedDays.join(QStringLiteral(", ")));
 }
@@ -135,12 +136,12 @@ DiaryReport inspectDiary(SQLite::Database &db, const DataKey *key)
     DiaryReport report;
     try {
         const QStringList damage = integrityProblems(db);
-        report.integrity = damage.isEmpty() ? QStringLiteral("ok") : damage.join(QStringLiteral("; "));
+        report.integrity = damage.isEmpty() ? AdminText::tr("ok") : damage.join(QStringLiteral("; "));
         if (!damage.isEmpty())
-            report.problems << QStringLiteral("SQLite's integrity check failed: ") + report.integrity;
+            report.problems << AdminText::tr("SQLite's integrity check failed: ") + report.integrity;
     } catch (const SQLite::Exception &error) {
         report.integrity = QString::fromUtf8(error.what());
-        report.problems << QStringLiteral("the file is no readable SQLite database: ") + report.integrity;
+        report.problems << AdminText::tr("the file is no readable SQLite database: ") + report.integrity;
         return report;
     }
 
@@ -153,9 +154,9 @@ DiaryReport inspectDiary(SQLite::Database &db, const DataKey *key)
         if (diaryReadable)
             countRows(db, report, key);
     } catch (const SQLite::Exception &error) {
-        report.problems << QStringLiteral("the diary cannot be read: ") + QString::fromUtf8(error.what());
+        report.problems << AdminText::tr("the diary cannot be read: ") + QString::fromUtf8(error.what());
     } catch (const StoreError &error) {
-        report.problems << QStringLiteral("the diary cannot be read: ") + error.description();
+        report.problems << AdminText::tr("the diary cannot be read: ") + error.description();
     }
     return report;
 }
@@ -163,19 +164,19 @@ DiaryReport inspectDiary(SQLite::Database &db, const DataKey *key)
 QStringList DiaryReport::lines() const
 {
     QStringList out;
-    out << QStringLiteral("integrity: ") + integrity;
+    out << AdminText::tr("integrity: ") + integrity;
     if (!password.isEmpty())
-        out << QStringLiteral("password: ") + password;
+        out << AdminText::tr("password: ") + password;
     if (entries >= 0) {
-        out << QStringLiteral("entries: %1").arg(entries)
-            << QStringLiteral("days with more than one row: %1").arg(crowdedDays)
-            << QStringLiteral("rows with a time of day: %1").arg(timedRows)
-            << QStringLiteral("rows without a day: %1").arg(undatedRows)
-            << QStringLiteral("Null texts: %1").arg(nullTexts);
+        out << AdminText::tr("entries: %1").arg(entries)
+            << AdminText::tr("days with more than one row: %1").arg(crowdedDays)
+            << AdminText::tr("rows with a time of day: %1").arg(timedRows)
+            << AdminText::tr("rows without a day: %1").arg(undatedRows)
+            << AdminText::tr("Null texts: %1").arg(nullTexts);
     }
     for (const QString &problem : problems)
-        out << QStringLiteral("problem: ") + problem;
+        out << AdminText::tr("problem: ") + problem;
     for (const QString &warning : warnings)
-        out << QStringLiteral("warning: ") + warning;
+        out << AdminText::tr("warning: ") + warning;
     return out;
 }

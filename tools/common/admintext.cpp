@@ -1,0 +1,23 @@
+#include "admintext.h"
+
+#include <QTranslator>
+
+bool AdminText::chineseWanted()
+{
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QByteArray value = qgetenv(name);
+        if (!value.isEmpty())
+            return value.startsWith("zh");
+    }
+    return false;
+}
+
+void AdminText::install()
+{
+    if (!chineseWanted())
+        return;
+    // Owned by the application, which outlives every text.
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral(":/i18n/mossvale-admin_zh_CN.qm")))
+        QCoreApplication::installTranslator(translator);
+}
