@@ -30,6 +30,8 @@ QString run(const DayRun &run)
 
 int runStats(const StatsOptions &options)
 {
+    if (!options.heatmap.isEmpty()) // before the password is asked for
+        PrivateFile::checkOutput(options.heatmap, {options.database, options.force});
     const UnlockedDiary diary = openForTexts(options.database);
     const DiaryStats stats = computeStats(*diary.db, options.today, diary.keyOrNull());
 
@@ -53,7 +55,8 @@ int runStats(const StatsOptions &options)
                                         "but not for days, runs, years or length.")
                              .arg(stats.undatedRows));
     if (!options.heatmap.isEmpty()) {
-        PrivateFile::write(options.heatmap, Heatmap::drawPng(stats.lengthPerDay, options.today));
+        PrivateFile::write(options.heatmap, Heatmap::drawPng(stats.lengthPerDay, options.today),
+                           {options.database, options.force});
         AdminIo::message(QStringLiteral("Drew the year up to %1 into %2.")
                              .arg(options.today.toString(Qt::ISODate), options.heatmap));
     }
@@ -66,6 +69,7 @@ void addStatsCommand(AdminCli &cli)
     {
         std::string heatmap;
         std::string today;
+        bool force = false;
     };
     auto values = std::make_shared<Values>();
     CLI::App *stats = cli.addCommand("stats",
@@ -74,6 +78,7 @@ void addStatsCommand(AdminCli &cli)
     stats->add_option("--heatmap", values->heatmap, "Also draw the last year as a calendar grid into this PNG file");
     stats->add_option("--today", values->today,
                       "Count the current run and draw the heatmap as of this day (YYYY-MM-DD)");
+    stats->add_flag("--force", values->force, "Replace an existing picture file (never the diary itself)");
     stats->callback([&cli, values] {
         cli.run([&] {
             const QDate day = values->today.empty()
@@ -81,7 +86,7 @@ void addStatsCommand(AdminCli &cli)
                                   : QDate::fromString(QString::fromStdString(values->today), Qt::ISODate);
             if (!day.isValid())
                 return AdminIo::fail(QStringLiteral("--today takes a day such as 2026-12-13."));
-            return runStats({cli.database(), QString::fromStdString(values->heatmap), day});
+            return runStats({cli.database(), QString::fromStdString(values->heatmap), day, values->force});
         });
     });
 }
