@@ -1,5 +1,7 @@
 #pragma once
 
+#include "diaryfile.h"
+
 #include <QString>
 
 // Where the diary lives, for the windows and for mossvale-admin alike.
@@ -29,7 +31,8 @@ QString chosen(const Places &places);
 // Makes a new sealed diary at `path` that `password` opens, as
 // `mossvale-admin init` does: a missing folder is made (0700, the owner's
 // alone), the file is the owner's alone (0600), and an existing file is never
-// replaced. Throws StoreError naming the path.
-void createNew(const QString &path, const QString &password);
+// replaced. A journal left at the path is moved aside first; the moves are
+// returned (see DiaryFile::moveAsideJournals). Throws StoreError naming the path.
+QList<DiaryFile::MovedAside> createNew(const QString &path, const QString &password);
 
 } // namespace DiaryLocation

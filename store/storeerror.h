@@ -32,6 +32,8 @@ public:
         EnvelopeDamaged = 1203,
         WrongPassword = 1204,
         NoKey = 1205,
+        // A check stopped because it ran past its limit.
+        WorkLimitPassed = 1301,
     };
 
     // What went wrong, for the messages the user reads.

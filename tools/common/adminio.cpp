@@ -37,6 +37,14 @@ QString counted(qint64 count, const QString &singular, const QString &plural)
     return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? singular : plural);
 }
 
+void movedAside(const QList<DiaryFile::MovedAside> &moved)
+{
+    for (const DiaryFile::MovedAside &move : moved)
+        message(QStringLiteral("%1 was left by an interrupted change to an earlier file; it is kept as %2 so "
+                               "that it is never played into the new one.")
+                    .arg(move.from, move.to));
+}
+
 bool standardErrorIsTerminal()
 {
     return ::isatty(STDERR_FILENO) == 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "diaryfile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -20,6 +22,9 @@ void result(QByteArrayView bytes);
 void resultLine(const QString &line);
 
 bool standardErrorIsTerminal();
+
+// Says which journals of an interrupted change were moved aside, and where.
+void movedAside(const QList<DiaryFile::MovedAside> &moved);
 
 // "1 row", "2 rows".
 QString counted(qint64 count, const QString &singular, const QString &plural);

@@ -128,6 +128,41 @@ Temporary createTemporary(const QString &beside, const QString &tag)
     }
 }
 
+QString copyToTemporary(const QString &from, const QString &beside, const QString &tag)
+{
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        throwFor(QStringLiteral("read"), from, errno);
+    const Temporary out = createTemporary(beside, tag);
+    try {
+        QByteArray piece(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            const ssize_t got = ::read(in, piece.data(), static_cast<size_t>(piece.size()));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                throwFor(QStringLiteral("read"), from, errno);
+            if (got == 0)
+                break;
+            writeAll(out.fd, QByteArrayView(piece.constData(), got), out.path);
+        }
+        if (::fsync(out.fd) != 0)
+            throwFor(QStringLiteral("write"), out.path, errno);
+    } catch (...) {
+        ::close(in);
+        ::close(out.fd);
+        ::unlink(QFile::encodeName(out.path).constData());
+        throw;
+    }
+    ::close(in);
+    if (::close(out.fd) != 0) {
+        const int error = errno;
+        ::unlink(QFile::encodeName(out.path).constData());
+        throwFor(QStringLiteral("write"), out.path, error);
+    }
+    return out.path;
+}
+
 Writer::Writer(const QString &path, const OutputRule &rule) : m_path(path), m_rule(rule)
 {
     if (path.isEmpty()) {

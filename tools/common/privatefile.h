@@ -29,6 +29,10 @@ struct Temporary
 };
 Temporary createTemporary(const QString &beside, const QString &tag);
 
+// Copies the file `from` into a new temporary file (see createTemporary), in
+// pieces, and syncs it; returns the temporary file's path.
+QString copyToTemporary(const QString &from, const QString &beside, const QString &tag);
+
 // Streams bytes into a file through a temporary file beside it, which commit()
 // renames into place, so that a reader sees the old file or the whole new one
 // and a failure leaves no half-written file. Without `force` the rename never
