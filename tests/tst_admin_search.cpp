@@ -123,6 +123,42 @@ private slots:
                                     .arg(currentRun));
     }
 
+    // A date stored as a BLOB is no day, as a text that is no day is not:
+    // listed, left out of days and order, never taken for the latest day.
+    void aBlobDateIsNoDay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("stats") << QStringList{QStringLiteral("stats"), QStringLiteral("--today"), QStringLiteral("2026-12-02")}
+                               << 0 << QStringLiteral("last day: 2026-12-02\nlongest run: 2 days (2026-12-01 to 2026-12-02)")
+                               << QStringLiteral("rows whose date is no day: 2");
+        QTest::newRow("export") << QStringList{QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("markdown")}
+                                << 1 << QStringLiteral("## 2026-12-01\n\n一\n\n## 2026-12-02\n\n二\n")
+                                << QStringLiteral("2 rows were left out");
+    }
+    void aBlobDateIsNoDay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        TestDiary diary;
+        diary.addEntry(QDate(2026, 12, 1), QStringLiteral("一"));
+        diary.addEntry(QDate(2026, 12, 2), QStringLiteral("二"));
+        diary.addRow(QStringLiteral("2026-12-30 00:00:00"), QStringLiteral("日期是 BLOB"));
+        diary.addRow(QStringLiteral("2026-12-31 00:00:00"), QStringLiteral("日期是 BLOB"));
+        // The same dates, stored as BLOBs rather than text.
+        diary.exec(QStringLiteral("UPDATE %1 SET %2 = CAST(%2 AS BLOB) WHERE %2 > '2026-12-29'")
+                       .arg(QLatin1String(DiaryFormat::EntryTable), QLatin1String(DiaryFormat::DateField)));
+
+        const AdminRun run = runAdmin(arguments + QStringList{QStringLiteral("--db"), diary.path()});
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.outText().contains(out), qPrintable(run.outText()));
+        QVERIFY2(run.err.contains(err), qPrintable(run.err));
+    }
+
     void statsOfAnEmptyDiary()
     {
         TestDiary diary;
