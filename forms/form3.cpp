@@ -6,6 +6,7 @@
 #include "diaryformat.h"
 #include "failurepolicy.h"
 #include "loadfailure.h"
+#include "password.h"
 #include "windowlook.h"
 
 #include <QLineEdit>
@@ -47,7 +48,7 @@ Form3::Form3(QWidget *parent) : QWidget(parent)
     Text1->setStyle(stars);
     Text1->setEchoMode(QLineEdit::Password);
     Text1->setAccessibleName(QStringLiteral("密码"));
-    Text1->setMaxLength(1 << 24); // passwords of any length a person can type
+    Text1->setMaxLength(Password::MaxTypedLength);
 
     Label2 = new ClickLabel(QStringLiteral("Enter"), this);
     Label2->setObjectName(QStringLiteral("Label2"));

@@ -1,9 +1,11 @@
 #include "qtboxes.h"
 
 #include "appinfo.h"
+#include "password.h"
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -28,6 +30,10 @@ QString QtBoxes::inputBox(const QString &prompt, bool masked)
     dialog.setLabelText(prompt);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+    if (masked) {
+        if (auto *box = dialog.findChild<QLineEdit *>())
+            box->setMaxLength(Password::MaxTypedLength);
+    }
     dialog.setOkButtonText(OkText);
     dialog.setCancelButtonText(CancelText);
     dialog.setWindowModality(Qt::ApplicationModal);

@@ -5,6 +5,8 @@
 #include "keyenvelope.h"
 #include "sqliteerror.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <SQLiteCpp/Database.h>
@@ -13,8 +15,10 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace DiaryFile {
@@ -55,7 +59,54 @@ bool isReadOnly(SQLite::Database &db)
     return sqlite3_db_readonly(db.getHandle(), "main") == 1;
 }
 
-void createPlain(const QString &path, const QString &storedPassword)
+QList<MovedAside> moveAsideJournals(const QString &path)
+{
+    QList<MovedAside> moved;
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss'Z'"));
+    for (const char *suffix : {"-journal", "-wal"}) {
+        const QString from = path + QLatin1String(suffix);
+        const QByteArray source = QFile::encodeName(from);
+        struct stat info {};
+        if (::lstat(source.constData(), &info) != 0)
+            continue;
+        for (int attempt = 1;; ++attempt) {
+            const QString to = from + QStringLiteral(".stale-") + stamp
+                               + (attempt > 1 ? QStringLiteral("-%1").arg(attempt) : QString());
+            // Never over an earlier stale journal: each one is kept.
+            if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, QFile::encodeName(to).constData(),
+                            RENAME_NOREPLACE) == 0) {
+                moved.append({from, to});
+                break;
+            }
+            if (errno != EEXIST || attempt >= 100)
+                throw StoreError(StoreError::CannotCreate,
+                                 QStringLiteral("无法移开 %1: %2").arg(from, QString::fromLocal8Bit(std::strerror(errno))));
+        }
+    }
+    return moved;
+}
+
+WorkLimit::WorkLimit(SQLite::Database &db, std::chrono::milliseconds limit)
+    : m_db(db), m_deadline(std::chrono::steady_clock::now() + limit)
+{
+    // The handler runs every so many engine steps, a few microseconds apart.
+    sqlite3_progress_handler(m_db.getHandle(), 10000, &WorkLimit::onProgress, this);
+}
+
+WorkLimit::~WorkLimit()
+{
+    sqlite3_progress_handler(m_db.getHandle(), 0, nullptr, nullptr);
+}
+
+int WorkLimit::onProgress(void *self)
+{
+    auto *limit = static_cast<WorkLimit *>(self);
+    if (std::chrono::steady_clock::now() > limit->m_deadline)
+        limit->m_passed = true;
+    return limit->m_passed ? 1 : 0; // non-zero interrupts the statement
+}
+
+QList<MovedAside> createPlain(const QString &path, const QString &storedPassword)
 {
     const QByteArray target = QFile::encodeName(path);
     if (QFileInfo::exists(path))
@@ -85,6 +136,7 @@ void createPlain(const QString &path, const QString &storedPassword)
         },
         QStringLiteral("无法创建 %1").arg(path));
 
+    const QList<MovedAside> moved = moveAsideJournals(path);
     const QByteArray source = QFile::encodeName(temporary);
     const int linked = ::link(source.constData(), target.constData());
     const int linkErrno = errno;
@@ -100,12 +152,13 @@ void createPlain(const QString &path, const QString &storedPassword)
         ::fsync(folder);
         ::close(folder);
     }
+    return moved;
 }
 
-void createSealed(const QString &path, const QString &password)
+QList<MovedAside> createSealed(const QString &path, const QString &password)
 {
     const DataKey key = DataKey::random();
-    createPlain(path, KeyEnvelope::make(password, key));
+    return createPlain(path, KeyEnvelope::make(password, key));
 }
 
 } // namespace DiaryFile

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <chrono>
 #include <memory>
 
 namespace SQLite {
@@ -26,13 +28,48 @@ std::unique_ptr<SQLite::Database> open(const QString &path);
 // True when the connection can only read: every change through it fails.
 bool isReadOnly(SQLite::Database &db);
 
+// A rollback journal or write-ahead log left at a diary's path by a change
+// that was cut off belongs to the file that was there then: SQLite would play
+// it into any new file put at that path. Before a file is put there, such
+// files are renamed to `<name>.stale-<UTC time>`; each move is returned, so
+// that the caller can say so.
+struct MovedAside
+{
+    QString from;
+    QString to;
+};
+QList<MovedAside> moveAsideJournals(const QString &path);
+
 // Creates a new diary at `path`, readable by its owner only: the two tables and
 // one password row. Refuses to replace an existing file. Throws StoreError.
 // A sealed diary keeps its texts sealed under a fresh data key, whose envelope
-// `password` opens; this is what new diaries are.
-void createSealed(const QString &path, const QString &password);
+// `password` opens; this is what new diaries are. A journal left at the path
+// is moved aside first (see moveAsideJournals), and the moves returned.
+QList<MovedAside> createSealed(const QString &path, const QString &password);
 // A diary whose password row holds `storedPassword` as it is (a hash), with
 // texts in the clear: as diaries were before sealing.
-void createPlain(const QString &path, const QString &storedPassword);
+QList<MovedAside> createPlain(const QString &path, const QString &storedPassword);
+
+// Stops every statement on `db` that runs on past `limit` while this lives
+// (SQLite's progress handler), so that a file built to make a reader loop
+// for ever fails instead: the statement fails as interrupted, and passed()
+// says why; callers report it as StoreError::WorkLimitPassed.
+class WorkLimit
+{
+public:
+    WorkLimit(SQLite::Database &db, std::chrono::milliseconds limit);
+    ~WorkLimit();
+    WorkLimit(const WorkLimit &) = delete;
+    WorkLimit &operator=(const WorkLimit &) = delete;
+
+    bool passed() const { return m_passed; }
+
+private:
+    static int onProgress(void *self);
+
+    SQLite::Database &m_db;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_passed = false;
+};
 
 } // namespace DiaryFile

@@ -56,12 +56,12 @@ QString chosen(const Places &places)
     return QFileInfo::exists(places.portable) ? places.portable : places.user;
 }
 
-void createNew(const QString &path, const QString &password)
+QList<DiaryFile::MovedAside> createNew(const QString &path, const QString &password)
 {
     if (QFileInfo::exists(path))
         throw StoreError(EEXIST, QStringLiteral("%1 已经存在, 不会覆盖它").arg(path));
     makeOwnFolder(QFileInfo(path).absolutePath());
-    DiaryFile::createSealed(path, password);
+    return DiaryFile::createSealed(path, password);
 }
 
 } // namespace DiaryLocation

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "diaryfile.h"
+
 #include <QString>
 
 // Where the diary lives, for the windows and for mossvale-admin alike.
@@ -29,8 +31,9 @@ QString chosen(const Places &places);
 // Makes a new sealed diary at `path` that `password` opens, as
 // `mossvale-admin init` does: a missing folder is made (0700, the owner's
 // alone), the file is the owner's alone (0600), and an existing file is never
-// replaced. Throws StoreError naming the path.
-void createNew(const QString &path, const QString &password);
+// replaced. A journal left at the path is moved aside first; the moves are
+// returned (see DiaryFile::moveAsideJournals). Throws StoreError naming the path.
+QList<DiaryFile::MovedAside> createNew(const QString &path, const QString &password);
 
 // Makes `folder` if it is missing, the owner's alone (0700); the folders
 // above it are made as any program makes them. An existing folder is left as

@@ -12,6 +12,10 @@
 // text.
 namespace Password {
 
+// The most characters a password box takes: a longer paste is cut there, so
+// that a box never has to mask (and a key never to stretch) millions of them.
+inline constexpr int MaxTypedLength = 1024;
+
 QString hash(const QString &password);
 bool isHash(const QVariant &stored);
 bool isEnvelope(const QVariant &stored);

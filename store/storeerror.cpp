@@ -14,6 +14,7 @@ StoreError::Cause StoreError::causeOf(int number) noexcept
     case NoSuchField:
     case NoDatabaseName:
     case AlreadyExists:
+    case WorkLimitPassed:
         return Cause::Refused;
     case IsAFolder:
     case EmptyFile:

@@ -36,6 +36,8 @@ public:
         BackupFailed = 1301,  // the file system refused a step
         BackupDamaged = 1302, // the copy failed SQLite's integrity check
         BackupStopped = 1303, // the program asked it to end
+        // A check stopped because it ran past its limit.
+        WorkLimitPassed = 1304,
     };
 
     // What went wrong, for the messages the user reads.

@@ -1,6 +1,7 @@
 // mossvale-admin init, through the built program.
 #include "password.h"
 #include "testsupport.h"
+#include "tst_admin_support.h"
 
 #include <QFile>
 #include <QProcess>
@@ -57,6 +58,7 @@ private slots:
         QTest::newRow("existing file") << true << QByteArray("pw\n");
         QTest::newRow("empty password") << false << QByteArray("\n");
         QTest::newRow("no input") << false << QByteArray();
+        QTest::newRow("a password that is not UTF-8") << false << QByteArray("caf\xe9 \xff\n");
     }
     void initRefuses()
     {
@@ -80,6 +82,30 @@ private slots:
             QVERIFY(!QFile::exists(path));
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), existing ? 1 : 0);
+    }
+
+    // The windows type UTF-8: bytes that are none would never match there.
+    void aPasswordThatIsNotUtf8IsRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("init") << QStringList{QStringLiteral("init")};
+        QTest::newRow("export") << QStringList{QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("json")};
+        QTest::newRow("encrypt") << QStringList{QStringLiteral("encrypt")};
+    }
+    void aPasswordThatIsNotUtf8IsRefused()
+    {
+        QFETCH(QStringList, arguments);
+        TestDiary diary(arguments.first() == QLatin1String("encrypt") ? TestDiary::Kind::Plain
+                                                                      : TestDiary::Kind::Sealed);
+        const QString path = arguments.first() == QLatin1String("init")
+                                 ? diary.folder() + QStringLiteral("/new.sql")
+                                 : diary.path();
+        const QByteArray before = fileBytes(diary.path());
+        const Run run = admin(arguments + QStringList{QStringLiteral("--db"), path}, "caf\xe9\n");
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QLatin1String("not valid UTF-8")), qPrintable(run.err));
+        QVERIFY(!QFile::exists(diary.folder() + QStringLiteral("/new.sql")));
+        QCOMPARE(fileBytes(diary.path()), before);
     }
 };
 

@@ -445,9 +445,12 @@ private slots:
         const AdminRun run = runAdmin(withDb(QStringLiteral("restore"), diary) + QStringList{backedUp.outText().trimmed()});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(storedRows(diary.path()), atBackup);
-        QCOMPARE(storedRows(diary.path() + QStringLiteral(".bak")), later);
-        QCOMPARE(QDir(diary.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
-                 (QStringList{QStringLiteral("data.sql"), QStringLiteral("data.sql.bak")}));
+        const QStringList names =
+            QDir(diary.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(names[0], QStringLiteral("data.sql"));
+        QVERIFY2(names[1].startsWith(QLatin1String("data.sql.bak-")), qPrintable(names[1]));
+        QCOMPARE(storedRows(diary.folder() + u'/' + names[1]), later);
         QCOMPARE(modeOf(diary.path()), 0600);
         QVERIFY(integrityOk(diary.path()));
     }
@@ -481,7 +484,7 @@ private slots:
         writer.exec("ROLLBACK");
         QCOMPARE(storedRows(diary.path()),
                  (StoredRows{{QStringLiteral("2026-12-13 00:00:00"), QStringLiteral("写到一半")}}));
-        QVERIFY(!QFile::exists(diary.path() + QStringLiteral(".bak")));
+        QCOMPARE(QDir(diary.folder()).entryList({QStringLiteral("data.sql.bak*")}, QDir::Files), QStringList());
     }
 };
 

@@ -123,6 +123,42 @@ private slots:
                                     .arg(currentRun));
     }
 
+    // A date stored as a BLOB is no day, as a text that is no day is not:
+    // listed, left out of days and order, never taken for the latest day.
+    void aBlobDateIsNoDay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("stats") << QStringList{QStringLiteral("stats"), QStringLiteral("--today"), QStringLiteral("2026-12-02")}
+                               << 0 << QStringLiteral("last day: 2026-12-02\nlongest run: 2 days (2026-12-01 to 2026-12-02)")
+                               << QStringLiteral("rows whose date is no day: 2");
+        QTest::newRow("export") << QStringList{QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("markdown")}
+                                << 1 << QStringLiteral("## 2026-12-01\n\n一\n\n## 2026-12-02\n\n二\n")
+                                << QStringLiteral("2 rows were left out");
+    }
+    void aBlobDateIsNoDay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        TestDiary diary;
+        diary.addEntry(QDate(2026, 12, 1), QStringLiteral("一"));
+        diary.addEntry(QDate(2026, 12, 2), QStringLiteral("二"));
+        diary.addRow(QStringLiteral("2026-12-30 00:00:00"), QStringLiteral("日期是 BLOB"));
+        diary.addRow(QStringLiteral("2026-12-31 00:00:00"), QStringLiteral("日期是 BLOB"));
+        // The same dates, stored as BLOBs rather than text.
+        diary.exec(QStringLiteral("UPDATE %1 SET %2 = CAST(%2 AS BLOB) WHERE %2 > '2026-12-29'")
+                       .arg(QLatin1String(DiaryFormat::EntryTable), QLatin1String(DiaryFormat::DateField)));
+
+        const AdminRun run = runAdmin(arguments + QStringList{QStringLiteral("--db"), diary.path()});
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.outText().contains(out), qPrintable(run.outText()));
+        QVERIFY2(run.err.contains(err), qPrintable(run.err));
+    }
+
     void statsOfAnEmptyDiary()
     {
         TestDiary diary;
@@ -152,21 +188,35 @@ private slots:
         QVERIFY(!image.isNull());
 
         // The grid as drawn: 53 weeks from left to right, Monday at the top,
-        // squares of 11 pixels 3 apart inside a 12-pixel margin.
+        // squares of 11 pixels 3 apart inside a 12-pixel margin, after 14
+        // pixels of weekday initials on the left and of month names on top.
         const QDate firstMonday = today.addDays(1 - today.dayOfWeek()).addDays(-7 * 52);
-        QCOMPARE(image.width(), 2 * 12 + 53 * 14 - 3);
-        QCOMPARE(image.height(), 2 * 12 + 7 * 14 - 3);
+        const int left = 12 + 14;
+        const int top = 12 + 14;
+        QCOMPARE(image.width(), left + 53 * 14 - 3 + 12);
+        QCOMPARE(image.height(), top + 7 * 14 - 3 + 12);
         int green = 0;
         int grey = 0;
         for (QDate day = firstMonday; day <= today; day = day.addDays(1)) {
             const int week = static_cast<int>(firstMonday.daysTo(day) / 7);
-            const QColor colour = image.pixelColor(12 + week * 14 + 5, 12 + (day.dayOfWeek() - 1) * 14 + 5);
+            const QColor colour = image.pixelColor(left + week * 14 + 5, top + (day.dayOfWeek() - 1) * 14 + 5);
             const bool isGreen = colour.green() > colour.red() + 40;
             QCOMPARE(isGreen, written.contains(day));
             isGreen ? ++green : ++grey;
         }
         QCOMPARE(green, written.size());
         QCOMPARE(grey, 53 * 7 - written.size());
+
+        // The labels are drawn: dark pixels in the weekday column and the month row.
+        const auto inked = [&](const QRect &area) {
+            int dark = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    dark += image.pixelColor(x, y).lightness() < 160 ? 1 : 0;
+            return dark;
+        };
+        QVERIFY(inked(QRect(12, top, 14, 7 * 14)) > 20);
+        QVERIFY(inked(QRect(left, 12, 53 * 14, 14)) > 100);
     }
 };
 

@@ -11,10 +11,34 @@
 #include "verifycommand.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Only the heatmap paints (its labels need fonts, which need a QGuiApplication);
+// every other command stays a plain console program.
+bool paints(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--heatmap", 9) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (paints(argc, argv)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // never a window, with or without a display
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     AdminText::install();
 
     CLI::App cli{AdminText::tr("mossvale-admin: look after a Mossvale diary (data.sql). Results go to standard output, "

@@ -42,13 +42,14 @@ int checkFolder(const QString &out)
 class ExportSink
 {
 public:
-    ExportSink(Format format, const QString &out) : m_format(format), m_out(out)
+    ExportSink(Format format, const QString &out, const PrivateFile::OutputRule &rule)
+        : m_format(format), m_out(out)
     {
         if (format == Format::Text) {
             PrivateFile::makeFolder(out);
             m_folder.emplace(out);
         } else {
-            m_file.emplace(out);
+            m_file.emplace(out, rule);
             m_buffer.reserve(2 * ChunkBytes);
             if (format == Format::Json)
                 m_buffer += JsonFormat::begin();
@@ -122,11 +123,13 @@ int runExport(const ExportOptions &options)
                                                                     : Format::Markdown;
     if (format == Format::Text && checkFolder(options.out) != AdminIo::Success)
         return AdminIo::Failure;
+    if (format != Format::Text && !options.out.isEmpty()) // before the password is asked for
+        PrivateFile::checkOutput(options.out, {options.database, options.force});
 
     const UnlockedDiary diary = openForTexts(options.database);
     SQLite::Database *db = diary.db.get();
     ProgressLine progress(AdminText::tr("exporting"), DiaryEntries::count(*db));
-    ExportSink sink(format, options.out);
+    ExportSink sink(format, options.out, {options.database, options.force});
     QStringList undated;
     qint64 done = 0;
     DiaryEntries::forEach(*db, [&](const DiaryEntry &entry) {
@@ -169,6 +172,7 @@ void addExportCommand(AdminCli &cli)
     {
         std::string format;
         std::string out;
+        bool force = false;
     };
     auto values = std::make_shared<Values>();
     CLI::App *command = cli.addCommand("export",
@@ -178,10 +182,12 @@ void addExportCommand(AdminCli &cli)
         ->required()
         ->check(CLI::IsMember({"markdown", "text", "json"}));
     command->add_option("--out", values->out, AdminText::tr("The file (default: standard output) or, for text, the new folder").toStdString());
+    command->add_flag("--force", values->force,
+                      AdminText::tr("Replace an existing file (never the diary itself)").toStdString());
     command->callback([&cli, values] {
         cli.run([&] {
             return runExport({cli.database(), QString::fromStdString(values->format),
-                              QString::fromStdString(values->out)});
+                              QString::fromStdString(values->out), values->force});
         });
     });
 }

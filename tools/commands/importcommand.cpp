@@ -9,7 +9,7 @@
 #include "importsource.h"
 #include "progressline.h"
 
-#include <QHash>
+#include <QSet>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -17,16 +17,6 @@
 namespace {
 
 enum class Action { Add, Skip, Replace, Append };
-
-// What the diary will hold for one date once the import is done. A date is
-// the whole stored date: a row with a time of day is a date of its own, as
-// it is for the windows' day queries.
-struct PlannedRow
-{
-    std::optional<qint64> row; // the date's first row, when the diary has one
-    std::optional<QByteArray> text;
-    bool changed = false;
-};
 
 std::optional<QByteArray> appended(const std::optional<QByteArray> &old, const std::optional<QByteArray> &added)
 {
@@ -40,68 +30,44 @@ std::optional<QByteArray> appended(const std::optional<QByteArray> &old, const s
     return *old + gap + *added;
 }
 
+// Takes the entries one at a time. A date is the whole stored date: a row
+// with a time of day is a date of its own, as it is for the windows' day
+// queries. A real import writes each entry at once, inside the caller's
+// transaction, so that a later entry of the same date meets it there; a dry
+// run keeps only the dates it would have added.
 class ImportPlan
 {
 public:
-    ImportPlan(DiaryEntries::Writer &diary, ConflictPolicy policy) : m_diary(diary), m_policy(policy) {}
-
-    Action take(const ExchangeEntry &entry)
+    ImportPlan(DiaryEntries::Writer &diary, ConflictPolicy policy, bool dryRun)
+        : m_diary(diary), m_policy(policy), m_dryRun(dryRun)
     {
-        auto planned = m_rows.find(entry.date);
-        if (planned == m_rows.end()) {
-            planned = m_rows.insert(entry.date, lookUp(entry.date));
-            m_order.append(entry.date);
-        }
-        PlannedRow &row = planned.value();
-        if (!row.row && !row.changed) {
-            row.text = entry.text;
-            row.changed = true;
-            return Action::Add;
-        }
-        switch (m_policy) {
-        case ConflictPolicy::Skip:
-            return Action::Skip;
-        case ConflictPolicy::Replace:
-            row.text = entry.text;
-            row.changed = true;
-            return Action::Replace;
-        case ConflictPolicy::Append:
-            row.text = appended(row.text, entry.text);
-            row.changed = true;
-            return Action::Append;
-        }
-        return Action::Skip;
     }
 
-    void apply()
+    Action take(ExchangeEntry &&entry)
     {
-        ProgressLine progress(AdminText::tr("writing"), m_order.size());
-        qsizetype done = 0;
-        for (const EntryDate &date : std::as_const(m_order)) {
-            const PlannedRow &row = m_rows[date];
-            if (row.changed && row.row)
-                m_diary.setText(*row.row, date, row.text);
-            else if (row.changed)
-                m_diary.add(date, row.text);
-            progress.advance(++done);
+        const std::optional<DiaryEntries::Writer::Found> found = m_diary.firstOf(entry.date);
+        if (!found && !m_added.contains(entry.date)) {
+            if (m_dryRun)
+                m_added.insert(entry.date);
+            else
+                m_diary.add(entry.date, entry.text);
+            return Action::Add;
         }
+        const Action action = m_policy == ConflictPolicy::Replace  ? Action::Replace
+                              : m_policy == ConflictPolicy::Append ? Action::Append
+                                                                   : Action::Skip;
+        if (m_dryRun || action == Action::Skip)
+            return action;
+        m_diary.setText(found->row, entry.date,
+                        action == Action::Replace ? entry.text : appended(found->text, entry.text));
+        return action;
     }
 
 private:
-    PlannedRow lookUp(const EntryDate &date)
-    {
-        PlannedRow row;
-        if (const auto found = m_diary.firstOf(date)) {
-            row.row = found->row;
-            row.text = found->text;
-        }
-        return row;
-    }
-
     DiaryEntries::Writer &m_diary;
     ConflictPolicy m_policy;
-    QHash<EntryDate, PlannedRow> m_rows;
-    QList<EntryDate> m_order;
+    bool m_dryRun;
+    QSet<EntryDate> m_added;
 };
 
 // A line of the dry run's report.
@@ -126,35 +92,36 @@ int runImport(const ImportOptions &options)
 {
     const UnlockedDiary unlocked = openForTexts(options.database);
     SQLite::Database *db = unlocked.db.get();
-    ImportSource source;
-    try {
-        source = readImportSource(options.source);
-    } catch (const ExchangeError &error) {
-        return AdminIo::fail(QString::fromUtf8(error.what()) + AdminText::tr("; nothing was imported."));
-    }
-    for (const QString &name : std::as_const(source.skippedNames))
-        AdminIo::message(AdminText::tr("skipped %1: not a day's file (2026-12-13.txt or .md)").arg(name));
-
     // The write lock is taken before the first look-up, so that nobody
-    // changes a day between the plan and its writing.
+    // changes a day between its look-up and its writing.
     std::optional<SQLite::Transaction> transaction;
     if (!options.dryRun)
         transaction.emplace(*db, SQLite::TransactionBehavior::IMMEDIATE);
 
     DiaryEntries::Writer diary(*db, unlocked.keyOrNull());
-    ImportPlan plan(diary, options.onConflict);
+    ImportPlan plan(diary, options.onConflict, options.dryRun);
     int counts[4] = {};
     QByteArray report;
-    for (const ExchangeEntry &entry : std::as_const(source.entries)) {
-        const Action action = plan.take(entry);
-        ++counts[static_cast<int>(action)];
-        if (options.dryRun)
-            report += (wouldDo(action) + u' ' + entry.date.iso() + u'\n').toUtf8();
+    QStringList skippedNames;
+    try {
+        readImportSource(
+            options.source,
+            [&](ExchangeEntry &&entry) {
+                const EntryDate date = entry.date;
+                const Action action = plan.take(std::move(entry));
+                ++counts[static_cast<int>(action)];
+                if (options.dryRun)
+                    report += (wouldDo(action) + u' ' + date.iso() + u'\n').toUtf8();
+            },
+            skippedNames);
+    } catch (const ExchangeError &error) {
+        return AdminIo::fail(QString::fromUtf8(error.what()) + AdminText::tr("; nothing was imported."));
     }
-    if (transaction) {
-        plan.apply();
+    for (const QString &name : std::as_const(skippedNames))
+        AdminIo::message(AdminText::tr("skipped %1: not a day's regular file (2026-12-13.txt or .md)")
+                             .arg(AdminIo::printable(name)));
+    if (transaction)
         transaction->commit();
-    }
 
     AdminIo::result(report);
     AdminIo::resultLine(AdminText::tr("%1added %2, skipped %3, replaced %4, appended %5")

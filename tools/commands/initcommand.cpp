@@ -25,7 +25,7 @@ int runInit(const QString &databasePath)
     }
 
     // A StoreError becomes the failure message of every command (AdminIo::guarded).
-    DiaryLocation::createNew(databasePath, QString::fromStdString(*first));
+    AdminIo::movedAside(DiaryLocation::createNew(databasePath, QString::fromStdString(*first)));
     AdminIo::message(AdminText::tr("Created %1.").arg(databasePath));
     return AdminIo::Success;
 }

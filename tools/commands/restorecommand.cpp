@@ -9,15 +9,21 @@
 #include "sqliteerror.h"
 #include "storeerror.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <SQLiteCpp/Database.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
+
+// Long enough for the integrity check of a diary of many years.
+constexpr std::chrono::minutes CheckLimit{5};
 
 [[noreturn]] void failWith(const QString &what, const QString &path, int error)
 {
@@ -32,23 +38,44 @@ void renameFile(const QString &from, const QString &to)
         failWith(AdminText::tr("rename %1 to").arg(from), to, errno);
 }
 
-QByteArray readAll(const QString &path)
+// Gives `file` the first free name of `<current>.bak-<UTC time>[-n]`, never
+// replacing one: every diary a restore replaced stays. `file` is the diary
+// itself (linked: a second name for the same file) or a copy of it (renamed).
+QString keepUnderFreeName(const QString &current, const QString &file, bool link)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(AdminText::tr("cannot read %1: %2").arg(path, file.errorString()).toStdString());
-    return file.readAll();
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss'Z'"));
+    const QByteArray source = QFile::encodeName(file);
+    for (int attempt = 1;; ++attempt) {
+        const QString kept = current + QStringLiteral(".bak-") + stamp
+                             + (attempt > 1 ? QStringLiteral("-%1").arg(attempt) : QString());
+        const QByteArray target = QFile::encodeName(kept);
+        const int done = link ? ::link(source.constData(), target.constData())
+                              : ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
+                                            RENAME_NOREPLACE);
+        if (done == 0)
+            return kept;
+        if (errno != EEXIST || attempt >= 100) {
+            if (link)
+                return {};
+            failWith(AdminText::tr("keep the diary as"), kept, errno);
+        }
+    }
 }
 
-// Keeps the current diary as `kept`: a second name for the same file, or a
-// copy where the file system has no hard links. An older `kept` is replaced.
-void keepCurrent(const QString &current, const QString &kept)
+// Keeps the current diary under a name of its own: a hard link, or a copy
+// where the file system has none. Returns that name.
+QString keepCurrent(const QString &current)
 {
-    const QString temporary = kept + QStringLiteral(".new-%1").arg(::getpid());
-    QFile::remove(temporary);
-    if (::link(QFile::encodeName(current).constData(), QFile::encodeName(temporary).constData()) != 0)
-        PrivateFile::writeNew(temporary, readAll(current), PrivateFile::Sync::Synced);
-    renameFile(temporary, kept);
+    const QString linked = keepUnderFreeName(current, current, true);
+    if (!linked.isEmpty())
+        return linked;
+    const QString copy = PrivateFile::copyToTemporary(current, current, QStringLiteral(".bak-part-"));
+    try {
+        return keepUnderFreeName(current, copy, false);
+    } catch (...) {
+        QFile::remove(copy);
+        throw;
+    }
 }
 
 // Holds the current diary's write lock while the files change names, so that
@@ -58,19 +85,29 @@ std::unique_ptr<SQLite::Database> lockCurrent(const QString &path)
 {
     try {
         auto db = DiaryFile::open(path);
-        db->exec("BEGIN EXCLUSIVE");
+        withStoreErrors([&] { db->exec("BEGIN EXCLUSIVE"); }, path, db.get());
         return db;
     } catch (const StoreError &error) {
         if (error.cause() == StoreError::Cause::Busy)
-            throw;
-    } catch (const SQLite::Exception &error) {
-        const StoreError failure = storeErrorFrom(error);
-        if (failure.cause() == StoreError::Cause::Busy)
-            throw StoreError(failure.number(), AdminText::tr("the diary %1 is being written by another program; "
-                                                              "nothing was restored").arg(path));
+            throw StoreError(error.number(), AdminText::tr("the diary %1 is being written by another program; "
+                                                            "nothing was restored").arg(path));
     }
     AdminIo::message(AdminText::tr("warning: %1 cannot be opened as a diary; it is kept as it is.").arg(path));
     return nullptr;
+}
+
+// The backup as `verify` sees it, within a time limit.
+DiaryReport inspectBackup(const QString &path)
+{
+    SQLite::Database backup(path.toStdString(), SQLite::OPEN_READONLY);
+    DiaryFile::WorkLimit limit(backup, CheckLimit);
+    DiaryReport report = inspectDiary(backup);
+    if (limit.passed())
+        throw StoreError(StoreError::WorkLimitPassed,
+                         AdminText::tr("the check of %1 ran past its time limit and was stopped: the file may be "
+                                        "built to make a reader run for ever; nothing was restored")
+                             .arg(path));
+    return report;
 }
 
 } // namespace
@@ -81,24 +118,19 @@ int runRestore(const RestoreOptions &options)
     if (!QFileInfo(options.backup).isFile())
         return AdminIo::fail(AdminText::tr("%1 is no file; nothing was restored.").arg(options.backup));
 
-    {
-        SQLite::Database backup(options.backup.toStdString(), SQLite::OPEN_READONLY);
-        const DiaryReport report = inspectDiary(backup);
-        for (const QString &warning : report.warnings)
-            AdminIo::message(AdminText::tr("warning: ") + warning);
-        if (!report.usable()) {
-            for (const QString &problem : report.problems)
-                AdminIo::message(AdminText::tr("problem: ") + problem);
-            return AdminIo::fail(AdminText::tr("the backup %1 cannot be used as a diary; nothing was restored.")
-                                     .arg(options.backup));
-        }
+    const DiaryReport report = inspectBackup(options.backup);
+    for (const QString &warning : report.warnings)
+        AdminIo::message(AdminText::tr("warning: ") + warning);
+    if (!report.usable()) {
+        for (const QString &problem : report.problems)
+            AdminIo::message(AdminText::tr("problem: ") + problem);
+        return AdminIo::fail(AdminText::tr("the backup %1 cannot be used as a diary; nothing was restored.")
+                                 .arg(options.backup));
     }
 
     // The copy goes beside the diary, so that the last step is one rename
-    // within one folder.
-    const QString incoming = target + QStringLiteral(".restore-%1").arg(::getpid());
-    QFile::remove(incoming);
-    PrivateFile::writeNew(incoming, readAll(options.backup), PrivateFile::Sync::Synced);
+    // within one folder; it is streamed, never held in memory whole.
+    const QString incoming = PrivateFile::copyToTemporary(options.backup, target, QStringLiteral(".restore-"));
     try {
         SQLite::Database copy(incoming.toStdString(), SQLite::OPEN_READONLY);
         const QStringList damage = integrityProblems(copy);
@@ -109,21 +141,20 @@ int runRestore(const RestoreOptions &options)
         throw;
     }
 
-    const QString kept = target + QStringLiteral(".bak");
+    QString kept;
     const bool replacing = QFileInfo::exists(target);
     try {
+        const auto lock = replacing ? lockCurrent(target) : nullptr;
         if (replacing) {
-            const auto lock = lockCurrent(target);
-            keepCurrent(target, kept);
+            kept = keepCurrent(target);
             // A journal left by an interrupted change belongs to the old file,
-            // never to the restored one.
+            // never to the restored one: it goes with the file it belongs to.
             const QString journal = target + QStringLiteral("-journal");
             if (!lock && QFileInfo::exists(journal))
                 renameFile(journal, kept + QStringLiteral("-journal"));
-            renameFile(incoming, target);
-        } else {
-            renameFile(incoming, target);
         }
+        AdminIo::movedAside(DiaryFile::moveAsideJournals(target));
+        renameFile(incoming, target);
     } catch (...) {
         QFile::remove(incoming);
         throw;
@@ -140,9 +171,9 @@ void addRestoreCommand(AdminCli &cli)
 {
     auto from = std::make_shared<std::string>();
     CLI::App *restore = cli.addCommand("restore",
-                                       AdminText::tr("Check a backup, keep the current diary as data.sql.bak and put the "
-                                       "backup in its place. Close the diary window first.").toStdString());
-    restore->add_option("BACKUP", *from, AdminText::tr("The backup file").toStdString())->required();
+                                       "Check a backup, keep the current diary as data.sql.bak-<UTC time> and "
+                                       "put the backup in its place. Close the diary window first.");
+    restore->add_option("BACKUP", *from, "The backup file")->required();
     restore->callback([&cli, from] {
         cli.run([&] { return runRestore({cli.database(), QString::fromStdString(*from)}); });
     });

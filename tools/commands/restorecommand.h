@@ -3,8 +3,8 @@
 #include <QString>
 
 // `mossvale-admin restore BACKUP`: checks the backup as `verify` would, keeps
-// the current diary as data.sql.bak, then puts a copy of the backup in its
-// place by an atomic rename. The diary is never half old, half restored.
+// the current diary as data.sql.bak-<UTC time> (a name of its own each time),
+// then puts a copy of the backup in its place by an atomic rename. The diary is never half old, half restored.
 struct RestoreOptions
 {
     QString database;

@@ -31,6 +31,8 @@ QString run(const DayRun &run)
 
 int runStats(const StatsOptions &options)
 {
+    if (!options.heatmap.isEmpty()) // before the password is asked for
+        PrivateFile::checkOutput(options.heatmap, {options.database, options.force});
     const UnlockedDiary diary = openForTexts(options.database);
     const DiaryStats stats = computeStats(*diary.db, options.today, diary.keyOrNull());
 
@@ -54,7 +56,8 @@ int runStats(const StatsOptions &options)
                                         "but not for days, runs, years or length.")
                              .arg(stats.undatedRows));
     if (!options.heatmap.isEmpty()) {
-        PrivateFile::write(options.heatmap, Heatmap::drawPng(stats.lengthPerDay, options.today));
+        PrivateFile::write(options.heatmap, Heatmap::drawPng(stats.lengthPerDay, options.today),
+                           {options.database, options.force});
         AdminIo::message(AdminText::tr("Drew the year up to %1 into %2.")
                              .arg(options.today.toString(Qt::ISODate), options.heatmap));
     }
@@ -67,6 +70,7 @@ void addStatsCommand(AdminCli &cli)
     {
         std::string heatmap;
         std::string today;
+        bool force = false;
     };
     auto values = std::make_shared<Values>();
     CLI::App *stats = cli.addCommand("stats",
@@ -75,6 +79,8 @@ void addStatsCommand(AdminCli &cli)
     stats->add_option("--heatmap", values->heatmap, AdminText::tr("Also draw the last year as a calendar grid into this PNG file").toStdString());
     stats->add_option("--today", values->today,
                       AdminText::tr("Count the current run and draw the heatmap as of this day (YYYY-MM-DD)").toStdString());
+    stats->add_flag("--force", values->force,
+                    AdminText::tr("Replace an existing picture file (never the diary itself)").toStdString());
     stats->callback([&cli, values] {
         cli.run([&] {
             const QDate day = values->today.empty()
@@ -82,7 +88,7 @@ void addStatsCommand(AdminCli &cli)
                                   : QDate::fromString(QString::fromStdString(values->today), Qt::ISODate);
             if (!day.isValid())
                 return AdminIo::fail(AdminText::tr("--today takes a day such as 2026-12-13."));
-            return runStats({cli.database(), QString::fromStdString(values->heatmap), day});
+            return runStats({cli.database(), QString::fromStdString(values->heatmap), day, values->force});
         });
     });
 }

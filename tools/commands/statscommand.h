@@ -11,6 +11,7 @@ struct StatsOptions
     QString database;
     QString heatmap; // empty: no picture
     QDate today;     // the day the current run and the heatmap end with
+    bool force = false; // an existing picture file (never the diary) may be replaced
 };
 
 int runStats(const StatsOptions &options);

@@ -10,8 +10,34 @@
 #include "diaryunlock.h"
 #include "storeerror.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <SQLiteCpp/Database.h>
+#include <chrono>
+#include <sys/stat.h>
+
+namespace {
+
+// Long enough for the integrity check of a diary of many years.
+constexpr std::chrono::minutes CheckLimit{5};
+
+// The diary and its folder are their owner's alone (0600, 0700), as init makes them.
+QStringList exposure(const QString &databasePath)
+{
+    QStringList found;
+    const QString folder = QFileInfo(databasePath).absolutePath();
+    for (const auto &[path, what] : {std::pair{databasePath, AdminText::tr("the diary file")},
+                                     std::pair{folder, AdminText::tr("its folder")}}) {
+        struct stat info {};
+        if (::stat(QFile::encodeName(path).constData(), &info) == 0 && (info.st_mode & 077) != 0)
+            found << AdminText::tr("%1 %2 lets other users in (mode %3); chmod %4 makes it the owner's alone")
+                         .arg(what, path, QString::number(info.st_mode & 0777, 8),
+                              S_ISDIR(info.st_mode) ? QStringLiteral("700") : QStringLiteral("600"));
+    }
+    return found;
+}
+
+} // namespace
 
 namespace {
 
@@ -59,7 +85,13 @@ int runVerify(const QString &databasePath, bool openTexts)
         if (const auto row = DiaryFormat::readPasswordRow(*db))
             key = unlockTexts(row->stored);
     }
+    DiaryFile::WorkLimit limit(*db, CheckLimit);
     DiaryReport report = inspectDiary(*db, key ? &*key : nullptr);
+    if (limit.passed())
+        return AdminIo::fail(AdminText::tr("the check of %1 ran past its time limit and was stopped: the file "
+                                            "may be built to make a reader run for ever.")
+                                 .arg(databasePath));
+    report.warnings << exposure(databasePath);
     if (report.sealed && !key)
         AdminIo::message(AdminText::tr("the texts were not opened: only the structure was checked."));
     if (refusal && report.usable())

@@ -33,9 +33,36 @@ void resultLine(const QString &line)
     result(line.toUtf8() + '\n');
 }
 
+QString printable(const QString &name)
+{
+    QString shown;
+    shown.reserve(name.size());
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u == u'\\')
+            shown += QStringLiteral("\\\\");
+        else if (u < 0x20 || u == 0x7f)
+            shown += QStringLiteral("\\x%1").arg(uint(u), 2, 16, QLatin1Char('0'));
+        else if ((u >= 0x80 && u < 0xa0) || u == 0x2028 || u == 0x2029 || (u >= 0x202a && u <= 0x202e)
+                 || (u >= 0x2066 && u <= 0x2069))
+            shown += QStringLiteral("\\u{%1}").arg(uint(u), 4, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 QString counted(qint64 count, const QString &singular, const QString &plural)
 {
     return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? singular : plural);
+}
+
+void movedAside(const QList<DiaryFile::MovedAside> &moved)
+{
+    for (const DiaryFile::MovedAside &move : moved)
+        message(AdminText::tr("%1 was left by an interrupted change to an earlier file; it is kept as %2 so "
+                               "that it is never played into the new one.")
+                    .arg(move.from, move.to));
 }
 
 bool standardErrorIsTerminal()

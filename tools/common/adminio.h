@@ -1,5 +1,7 @@
 #pragma once
 
+#include "diaryfile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -20,6 +22,13 @@ void result(QByteArrayView bytes);
 void resultLine(const QString &line);
 
 bool standardErrorIsTerminal();
+
+// Says which journals of an interrupted change were moved aside, and where.
+void movedAside(const QList<DiaryFile::MovedAside> &moved);
+
+// A name as it may be shown on a terminal: control characters (C0, DEL, C1)
+// and line or paragraph separators become \xNN or \u{NNNN}, a backslash \\.
+QString printable(const QString &name);
 
 // "1 row", "2 rows".
 QString counted(qint64 count, const QString &singular, const QString &plural);

@@ -1,8 +1,78 @@
 #include "passwordprompt.h"
 
+#include "admintext.h"
+
+#include <QByteArrayView>
+#include <algorithm>
+#include <csignal>
 #include <iostream>
+#include <stdexcept>
 #include <termios.h>
 #include <unistd.h>
+
+namespace {
+
+constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// What the handler needs, set before it is installed.
+termios g_saved{};
+
+void restoreAndRaise(int signal)
+{
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
+    std::signal(signal, SIG_DFL);
+    ::raise(signal); // dies of the signal as it would have, echo back on
+}
+
+// Echo off for as long as it lives; the signals that end the program put it
+// back first.
+class HiddenInput
+{
+public:
+    HiddenInput()
+    {
+        if (::tcgetattr(STDIN_FILENO, &g_saved) != 0)
+            throw std::runtime_error(AdminText::tr("cannot read the terminal's settings; no password was read").toStdString());
+        struct sigaction action {};
+        action.sa_handler = restoreAndRaise;
+        sigemptyset(&action.sa_mask);
+        for (size_t i = 0; i < std::size(Signals); ++i)
+            ::sigaction(Signals[i], &action, &m_previous[i]);
+        termios hidden = g_saved;
+        hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden) != 0) {
+            restoreSignals();
+            throw std::runtime_error(AdminText::tr("cannot turn the terminal's echo off; no password was read").toStdString());
+        }
+    }
+    ~HiddenInput()
+    {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
+        restoreSignals();
+    }
+    HiddenInput(const HiddenInput &) = delete;
+    HiddenInput &operator=(const HiddenInput &) = delete;
+
+private:
+    void restoreSignals()
+    {
+        for (size_t i = 0; i < std::size(Signals); ++i)
+            ::sigaction(Signals[i], &m_previous[i], nullptr);
+    }
+    struct sigaction m_previous[std::size(Signals)] {};
+};
+
+std::optional<std::string> checked(std::optional<std::string> line)
+{
+    if (line && !QByteArrayView(*line).isValidUtf8()) {
+        std::fill(line->begin(), line->end(), '\0');
+        throw std::runtime_error(AdminText::tr("the password is not valid UTF-8 text, so the diary window could never "
+                                 "take it; type it in a UTF-8 terminal (or give it as UTF-8 on standard input)").toStdString());
+    }
+    return line;
+}
+
+} // namespace
 
 bool standardInputIsTerminal()
 {
@@ -17,19 +87,17 @@ std::optional<std::string> readPassword(const std::string &prompt)
             return std::nullopt;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        return line;
+        return checked(std::move(line));
     }
 
-    std::cerr << prompt << std::flush;
-    termios saved{};
-    ::tcgetattr(STDIN_FILENO, &saved);
-    termios hidden = saved;
-    hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
-    const bool read = static_cast<bool>(std::getline(std::cin, line));
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    bool read = false;
+    {
+        const HiddenInput hidden; // before the prompt, so that nothing typed after it shows
+        std::cerr << prompt << std::flush;
+        read = static_cast<bool>(std::getline(std::cin, line));
+    }
     std::cerr << '\n';
     if (!read)
         return std::nullopt;
-    return line;
+    return checked(std::move(line));
 }

@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,15 +50,134 @@ int create(const QString &path, int flags)
     return fd;
 }
 
+struct FileId
+{
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FileId &) const = default;
+};
+
+std::optional<FileId> idOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileId{info.st_dev, info.st_ino};
+}
+
+// The diary's file and the files SQLite keeps beside it while it writes.
+bool isTheDiary(const FileId &id, const QString &diary)
+{
+    if (diary.isEmpty())
+        return false;
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
+        if (idOf(diary + QLatin1String(suffix)) == id)
+            return true;
+    }
+    return false;
+}
+
+[[noreturn]] void refuseTheDiary(const QString &path)
+{
+    throw std::runtime_error(AdminText::tr("%1 is the diary itself; it is never written over, not even with "
+                                            "--force. Nothing was written.")
+                                 .arg(path)
+                                 .toStdString());
+}
+
+// Renames `from` to `to`; without `replace`, only where nothing is at `to` yet.
+int renameTo(const QString &from, const QString &to, bool replace)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (replace)
+        return ::rename(source.constData(), target.constData());
+    return ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+}
+
 } // namespace
 
-Writer::Writer(const QString &path) : m_path(path)
+void checkOutput(const QString &path, const OutputRule &rule)
 {
-    if (path.isEmpty())
+    const std::optional<FileId> id = idOf(path);
+    if (!id) {
+        struct stat link {};
+        // A dangling link would lead the rename past nothing, but it is still a name taken.
+        if (::lstat(QFile::encodeName(path).constData(), &link) != 0)
+            return;
+    } else if (isTheDiary(*id, rule.diary)) {
+        refuseTheDiary(path);
+    }
+    if (!rule.force)
+        throw std::runtime_error(AdminText::tr("%1 already exists; give --force to replace it. Nothing was "
+                                                "written.")
+                                     .arg(path)
+                                     .toStdString());
+}
+
+Temporary createTemporary(const QString &beside, const QString &tag)
+{
+    for (int attempt = 0;; ++attempt) {
+        const QString path = beside + tag
+                             + QString::number(QRandomGenerator::system()->generate64(), 36);
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            return {fd, path};
+        if (errno != EEXIST || attempt >= 100)
+            throwFor(QStringLiteral("create"), path, errno);
+    }
+}
+
+QString copyToTemporary(const QString &from, const QString &beside, const QString &tag)
+{
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        throwFor(QStringLiteral("read"), from, errno);
+    const Temporary out = createTemporary(beside, tag);
+    try {
+        QByteArray piece(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            const ssize_t got = ::read(in, piece.data(), static_cast<size_t>(piece.size()));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                throwFor(QStringLiteral("read"), from, errno);
+            if (got == 0)
+                break;
+            writeAll(out.fd, QByteArrayView(piece.constData(), got), out.path);
+        }
+        if (::fsync(out.fd) != 0)
+            throwFor(QStringLiteral("write"), out.path, errno);
+    } catch (...) {
+        ::close(in);
+        ::close(out.fd);
+        ::unlink(QFile::encodeName(out.path).constData());
+        throw;
+    }
+    ::close(in);
+    if (::close(out.fd) != 0) {
+        const int error = errno;
+        ::unlink(QFile::encodeName(out.path).constData());
+        throwFor(QStringLiteral("write"), out.path, error);
+    }
+    return out.path;
+}
+
+Writer::Writer(const QString &path, const OutputRule &rule) : m_path(path), m_rule(rule)
+{
+    if (path.isEmpty()) {
+        // `>> data.sql` would add the export to the diary's own file.
+        struct stat out {};
+        if (::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode)
+            && isTheDiary({out.st_dev, out.st_ino}, rule.diary))
+            refuseTheDiary(AdminText::tr("standard output"));
         return;
-    m_part = path + QStringLiteral(".part-%1").arg(::getpid());
-    m_fd = create(m_part, O_TRUNC);
-    ::fchmod(m_fd, 0600); // a part file left by a crash keeps its mode through O_CREAT
+    }
+    checkOutput(path, rule);
+    Temporary part = createTemporary(path, QStringLiteral(".part-"));
+    m_fd = part.fd;
+    m_part = part.path;
 }
 
 Writer::~Writer()
@@ -84,7 +205,12 @@ void Writer::commit()
         ::unlink(QFile::encodeName(m_part).constData());
         throwFor(AdminText::tr("write"), m_path, error);
     }
-    if (::rename(QFile::encodeName(m_part).constData(), QFile::encodeName(m_path).constData()) != 0) {
+    // What is at the path now counts, not what was there when the writing began.
+    if (const std::optional<FileId> id = idOf(m_path); id && isTheDiary(*id, m_rule.diary)) {
+        ::unlink(QFile::encodeName(m_part).constData());
+        refuseTheDiary(m_path);
+    }
+    if (renameTo(m_part, m_path, m_rule.force) != 0) {
         const int error = errno;
         ::unlink(QFile::encodeName(m_part).constData());
         throwFor(AdminText::tr("write"), m_path, error);
@@ -92,9 +218,9 @@ void Writer::commit()
     syncFolder(QFileInfo(m_path).absolutePath());
 }
 
-void write(const QString &path, QByteArrayView bytes)
+void write(const QString &path, QByteArrayView bytes, const OutputRule &rule)
 {
-    Writer writer(path);
+    Writer writer(path, rule);
     writer.write(bytes);
     writer.commit();
 }

@@ -14,12 +14,6 @@ DayFileWriter::DayFileWriter(QString folder) : m_folder(std::move(folder))
     m_filling.reserve(BatchFiles);
 }
 
-DayFileWriter::~DayFileWriter()
-{
-    for (std::thread &thread : m_threads)
-        thread.join();
-}
-
 void DayFileWriter::add(const QString &name, QByteArray bytes)
 {
     m_filling.emplace_back(m_folder + u'/' + name, std::move(bytes));
@@ -38,27 +32,19 @@ void DayFileWriter::startBatch()
     waitForBatch();
     m_writing.swap(m_filling);
     m_filling.clear();
-    m_failures.assign(Threads, nullptr);
     for (size_t part = 0; part < Threads; ++part) {
-        m_threads.emplace_back([this, part] {
-            try {
-                for (size_t i = part; i < m_writing.size(); i += Threads)
-                    PrivateFile::writeNew(m_writing[i].first, m_writing[i].second, PrivateFile::Sync::Unsynced);
-            } catch (...) {
-                m_failures[part] = std::current_exception();
-            }
-        });
+        m_batch.push_back(std::async(std::launch::async, [this, part] {
+            for (size_t i = part; i < m_writing.size(); i += Threads)
+                PrivateFile::writeNew(m_writing[i].first, m_writing[i].second, PrivateFile::Sync::Unsynced);
+        }));
     }
 }
 
 void DayFileWriter::waitForBatch()
 {
-    for (std::thread &thread : m_threads)
-        thread.join();
-    m_threads.clear();
-    for (const std::exception_ptr &failure : m_failures) {
-        if (failure)
-            std::rethrow_exception(failure);
-    }
-    m_failures.clear();
+    std::vector<std::future<void>> batch = std::exchange(m_batch, {});
+    for (const std::future<void> &writer : batch)
+        writer.wait();
+    for (std::future<void> &writer : batch)
+        writer.get(); // the first failure, once every writer is done
 }

@@ -2,8 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
-#include <exception>
-#include <thread>
+#include <future>
 #include <utility>
 #include <vector>
 
@@ -14,7 +13,7 @@ class DayFileWriter
 {
 public:
     explicit DayFileWriter(QString folder);
-    ~DayFileWriter();
+    ~DayFileWriter() = default; // the batch's futures wait for their writers
     DayFileWriter(const DayFileWriter &) = delete;
     DayFileWriter &operator=(const DayFileWriter &) = delete;
 
@@ -30,6 +29,5 @@ private:
     QString m_folder;
     std::vector<std::pair<QString, QByteArray>> m_filling;
     std::vector<std::pair<QString, QByteArray>> m_writing;
-    std::vector<std::thread> m_threads;
-    std::vector<std::exception_ptr> m_failures;
+    std::vector<std::future<void>> m_batch; // last: it goes first, while what it writes is still there
 };

@@ -1,5 +1,6 @@
 #include "importsource.h"
 
+#include "adminio.h"
 #include "admintext.h"
 #include "dayfiles.h"
 #include "jsonformat.h"
@@ -11,8 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,111 +21,114 @@ namespace {
 
 [[noreturn]] void cannotRead(const QString &path, const QString &why)
 {
-    throw ExchangeError(AdminText::tr("cannot read %1: %2").arg(path, why));
+    throw ExchangeError(AdminText::tr("cannot read %1: %2").arg(AdminIo::printable(path), why));
 }
 
-// A whole source file, mapped rather than copied when it is large.
-class SourceFile
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+class Descriptor
 {
 public:
-    explicit SourceFile(const QString &path) : m_file(path)
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
     {
-        if (!m_file.open(QIODevice::ReadOnly))
-            cannotRead(path, m_file.errorString());
-        if (m_file.size() == 0)
-            return;
-        if (uchar *mapped = m_file.map(0, m_file.size())) {
-            m_bytes = QByteArrayView(reinterpret_cast<const char *>(mapped), m_file.size());
-        } else {
-            m_copy = m_file.readAll();
-            m_bytes = m_copy;
-        }
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
-    QByteArrayView bytes() const { return m_bytes; }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
 
 private:
-    QFile m_file;
-    QByteArray m_copy;
-    QByteArrayView m_bytes;
+    int m_fd;
 };
 
-// One small day file of the open folder `folder`, read with plain system
-// calls: a folder may hold many. Empty when the name is no regular file.
-std::optional<QByteArray> readDayFile(int folder, const QByteArray &name, const QString &folderPath)
+// The whole of an open regular file, read with read(2), never mapped: a file
+// cut short while it is mapped would kill the tool. At most `limit` bytes;
+// a file that grows or shrinks while it is read is refused.
+QByteArray readOpenFile(int fd, const struct stat &opened, qint64 limit, const QString &path)
 {
-    const auto shownPath = [&] { return folderPath + u'/' + QFile::decodeName(name); };
-    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        cannotRead(shownPath(), QString::fromLocal8Bit(std::strerror(errno)));
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    // Read to the size the file had when opened: one read for a small file.
-    QByteArray bytes(static_cast<qsizetype>(info.st_size), Qt::Uninitialized);
+    if (opened.st_size > limit)
+        throw ExchangeError(AdminText::tr("%1 is larger than %2 MiB, the most one entry may hold")
+                                .arg(AdminIo::printable(path))
+                                .arg(limit / (1024 * 1024)));
+    // One byte more than the file had: reading it means the file grew.
+    QByteArray bytes(static_cast<qsizetype>(opened.st_size) + 1, Qt::Uninitialized);
     qsizetype size = 0;
     while (size < bytes.size()) {
         const ssize_t got = ::read(fd, bytes.data() + size, static_cast<size_t>(bytes.size() - size));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            cannotRead(shownPath(), QString::fromLocal8Bit(std::strerror(error)));
-        }
+        if (got < 0)
+            cannotRead(path, systemError(errno));
         if (got == 0)
             break;
         size += got;
     }
-    ::close(fd);
+    struct stat after {};
+    if (size != opened.st_size || ::fstat(fd, &after) != 0 || after.st_size != opened.st_size
+        || after.st_mtim.tv_sec != opened.st_mtim.tv_sec || after.st_mtim.tv_nsec != opened.st_mtim.tv_nsec)
+        throw ExchangeError(AdminText::tr("%1 changed while it was being read").arg(AdminIo::printable(path)));
     bytes.truncate(size);
     return bytes;
 }
 
-// An open folder and the names in it, read without looking at each file.
-class Folder
+// A JSON or markdown source file.
+QByteArray readSourceFile(const QString &path)
 {
-public:
-    explicit Folder(const QString &path) : m_folder(::opendir(QFile::encodeName(path).constData()))
-    {
-        if (!m_folder)
-            cannotRead(path, QString::fromLocal8Bit(std::strerror(errno)));
-        while (const dirent *entry = ::readdir(m_folder)) {
-            const QByteArray name(entry->d_name);
-            if (name != "." && name != "..")
-                m_names << name;
-        }
+    const Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0)
+        cannotRead(path, systemError(errno));
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        cannotRead(path, systemError(errno));
+    if (!S_ISREG(info.st_mode))
+        cannotRead(path, AdminText::tr("it is no regular file"));
+    return readOpenFile(fd.get(), info, std::numeric_limits<qint64>::max() / 2, path);
+}
+
+// One day file of the open folder `folder`: a regular file only, never
+// through a link, never waiting on a pipe. Empty for anything else.
+std::optional<QByteArray> readDayFile(int folder, const QByteArray &name, const QString &shownPath)
+{
+    const Descriptor fd(::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno == ELOOP)
+            return std::nullopt; // a link
+        cannotRead(shownPath, systemError(errno));
     }
-    ~Folder() { ::closedir(m_folder); }
-    Folder(const Folder &) = delete;
-    Folder &operator=(const Folder &) = delete;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        cannotRead(shownPath, systemError(errno));
+    if (!S_ISREG(info.st_mode))
+        return std::nullopt;
+    return readOpenFile(fd.get(), info, MaxEntryBytes, shownPath);
+}
 
-    int descriptor() const { return ::dirfd(m_folder); }
-    const QList<QByteArray> &names() const { return m_names; }
-
-private:
-    DIR *m_folder;
-    QList<QByteArray> m_names;
-};
-
-ImportSource readFolder(const QString &path)
+void readFolder(const QString &path, const std::function<void(ExchangeEntry &&)> &take, QStringList &skipped)
 {
     struct DayFile
     {
         DayFiles::Name name;
         QByteArray fileName;
     };
-    const Folder folder(path);
-    ImportSource source;
+    const Descriptor folder(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        cannotRead(path, systemError(errno));
     QList<DayFile> files;
-    files.reserve(folder.names().size());
-    for (const QByteArray &name : folder.names()) {
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(QFile::encodeName(path).toStdString(), error)) {
+        const QByteArray name = QByteArray::fromStdString(entry.path().filename().native());
         if (const std::optional<DayFiles::Name> day = DayFiles::parse(QFile::decodeName(name)))
             files.append({*day, name});
         else
-            source.skippedNames << QFile::decodeName(name);
+            skipped << QFile::decodeName(name);
     }
+    if (error)
+        cannotRead(path, QString::fromStdString(error.message()));
     std::sort(files.begin(), files.end(), [](const DayFile &a, const DayFile &b) {
         if (!(a.name.date == b.name.date))
             return a.name.date < b.name.date;
@@ -132,40 +136,52 @@ ImportSource readFolder(const QString &path)
             return a.name.occurrence < b.name.occurrence;
         return a.fileName < b.fileName; // "….txt" and "….md" of one day
     });
-    source.entries.reserve(files.size());
     ProgressLine progress(AdminText::tr("reading"), files.size());
+    qsizetype done = 0;
     for (const DayFile &file : std::as_const(files)) {
-        progress.advance(source.entries.size());
-        std::optional<QByteArray> text = readDayFile(folder.descriptor(), file.fileName, path);
-        if (!text) { // a folder with a day's name
-            source.skippedNames << QFile::decodeName(file.fileName);
+        progress.advance(done++);
+        const QString shownPath = path + u'/' + QFile::decodeName(file.fileName);
+        std::optional<QByteArray> text = readDayFile(folder.get(), file.fileName, shownPath);
+        if (!text) { // a folder, a link or a pipe with a day's name
+            skipped << QFile::decodeName(file.fileName);
             continue;
         }
         // An editor's byte order mark is no part of the entry.
         if (text->startsWith("\xEF\xBB\xBF"))
             text->remove(0, 3);
         if (!text->isValidUtf8())
-            requireUtf8(*text, path + u'/' + QFile::decodeName(file.fileName));
-        source.entries.append({file.name.date, std::move(*text)});
+            requireUtf8(*text, AdminIo::printable(shownPath));
+        take({file.name.date, std::move(*text)});
     }
-    source.skippedNames.sort();
-    return source;
+    skipped.sort();
 }
 
 } // namespace
 
-ImportSource readImportSource(const QString &path)
+void readImportSource(const QString &path, const std::function<void(ExchangeEntry &&)> &take,
+                      QStringList &skippedNames)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        throw ExchangeError(AdminText::tr("%1 does not exist").arg(path));
+        throw ExchangeError(AdminText::tr("%1 does not exist").arg(AdminIo::printable(path)));
     if (info.isDir())
-        return readFolder(path);
+        return readFolder(path, take, skippedNames);
 
     const QString suffix = info.suffix().toLower();
+    QList<ExchangeEntry> entries;
     if (suffix == QLatin1String("json"))
-        return {JsonFormat::read(SourceFile(path).bytes()), {}};
-    if (suffix == QLatin1String("md") || suffix == QLatin1String("markdown"))
-        return {MarkdownFormat::read(SourceFile(path).bytes()), {}};
-    throw ExchangeError(AdminText::tr("%1 is neither a folder of day files, a .json file nor a .md file").arg(path));
+        entries = JsonFormat::read(readSourceFile(path));
+    else if (suffix == QLatin1String("md") || suffix == QLatin1String("markdown"))
+        entries = MarkdownFormat::read(readSourceFile(path));
+    else
+        throw ExchangeError(AdminText::tr("%1 is neither a folder of day files, a .json file nor a .md file")
+                                .arg(AdminIo::printable(path)));
+    for (ExchangeEntry &entry : entries) {
+        if (entry.text && entry.text->size() > MaxEntryBytes)
+            throw ExchangeError(AdminText::tr("the entry of %1 in %2 is larger than %3 MiB, the most one entry "
+                                               "may hold")
+                                    .arg(entry.date.iso(), AdminIo::printable(path))
+                                    .arg(MaxEntryBytes / (1024 * 1024)));
+        take(std::move(entry));
+    }
 }

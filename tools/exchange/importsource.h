@@ -2,17 +2,19 @@
 
 #include "exchangeentry.h"
 
-#include <QList>
 #include <QStringList>
+#include <functional>
 
 // What `import` reads: a folder of day files, or a JSON or markdown file in
-// the export's formats. Files of a folder whose names are no day are listed,
-// never guessed at.
-struct ImportSource
-{
-    QList<ExchangeEntry> entries; // in date order for a folder, in file order otherwise
-    QStringList skippedNames;
-};
+// the export's formats. Files of a folder whose names are no day, and names
+// that are no regular file (links, folders, pipes), are listed, never guessed
+// at or followed.
+//
+// The entries are handed to `take` one at a time: in date order for a
+// folder, whose files are read one by one, in file order otherwise. No entry
+// may be larger than MaxEntryBytes. Throws ExchangeError when the source
+// cannot be read, changes while it is read, or is not in its format.
+constexpr qint64 MaxEntryBytes = 16 * 1024 * 1024;
 
-// Throws ExchangeError when the source cannot be read or is not in its format.
-ImportSource readImportSource(const QString &path);
+void readImportSource(const QString &path, const std::function<void(ExchangeEntry &&)> &take,
+                      QStringList &skippedNames);

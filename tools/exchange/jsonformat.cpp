@@ -55,6 +55,7 @@ void appendUtf8(QByteArray &out, char32_t code)
 }
 
 // A reader for the one shape the export writes, strict about JSON itself.
+// Kept by hand: QJsonDocument took 1.6 times as long on the 100,000-day import (bench/RESULTS.md).
 class Reader
 {
 public:

@@ -2,7 +2,9 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QFont>
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 #include <algorithm>
 
@@ -13,6 +15,8 @@ namespace {
 constexpr int Cell = 11;
 constexpr int Gap = 3;
 constexpr int Margin = 12;
+constexpr int DayLabels = 14;   // the weekday initials' column, left of the grid
+constexpr int MonthLabels = 14; // the month names' row, above the grid
 
 const QColor Empty(0xeb, 0xed, 0xf0);
 const QColor Greens[] = {QColor(0x9b, 0xe9, 0xa8), QColor(0x40, 0xc4, 0x63), QColor(0x30, 0xa1, 0x4e),
@@ -42,10 +46,33 @@ QByteArray drawPng(const QHash<QDate, qint64> &lengthPerDay, const QDate &today)
     const QList<qint64> bounds = quartiles(written);
 
     const int step = Cell + Gap;
-    QImage image(2 * Margin + Weeks * step - Gap, 2 * Margin + 7 * step - Gap, QImage::Format_RGB32);
+    const int left = Margin + DayLabels;
+    const int top = Margin + MonthLabels;
+    QImage image(left + Weeks * step - Gap + Margin, top + 7 * step - Gap + Margin, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+
+    // Labels: the weekday initials down the left, each month's short name
+    // above the week that holds its first day.
+    QFont font = painter.font();
+    font.setPixelSize(9);
+    painter.setFont(font);
+    painter.setPen(QColor(0x57, 0x60, 0x6a));
+    const QLocale english = QLocale::c();
+    // The C locale's narrow day names are digits; these are the initials.
+    static const char *const Initials[] = {"M", "T", "W", "T", "F", "S", "S"};
+    for (int weekday = 0; weekday < 7; ++weekday)
+        painter.drawText(QRectF(Margin, top + weekday * step, DayLabels - 3, Cell), Qt::AlignLeft | Qt::AlignVCenter,
+                         QString::fromLatin1(Initials[weekday]));
+    for (int week = 0; week < Weeks; ++week) {
+        const QDate monday = firstMonday.addDays(7 * week);
+        const QDate sunday = monday.addDays(6);
+        const QDate first(sunday.year(), sunday.month(), 1);
+        if (first >= monday && first <= sunday && first <= today)
+            painter.drawText(QRectF(left + week * step, Margin, 4 * step, MonthLabels - 2),
+                             Qt::AlignLeft | Qt::AlignBottom, english.monthName(first.month(), QLocale::ShortFormat));
+    }
     painter.setPen(Qt::NoPen);
     for (QDate day = firstMonday; day <= today; day = day.addDays(1)) {
         const int week = static_cast<int>(firstMonday.daysTo(day) / 7);
@@ -58,7 +85,7 @@ QByteArray drawPng(const QHash<QDate, qint64> &lengthPerDay, const QDate &today)
             colour = Greens[level];
         }
         painter.setBrush(colour);
-        painter.drawRoundedRect(QRectF(Margin + week * step, Margin + weekday * step, Cell, Cell), 2, 2);
+        painter.drawRoundedRect(QRectF(left + week * step, top + weekday * step, Cell, Cell), 2, 2);
     }
     painter.end();
 

@@ -432,10 +432,6 @@
         <translation>输出文件（默认：标准输出）；text 格式则为新的文件夹</translation>
     </message>
     <message>
-        <source>writing</source>
-        <translation>正在写入</translation>
-    </message>
-    <message>
         <source>would add</source>
         <translation>将新增</translation>
     </message>
@@ -454,10 +450,6 @@
     <message>
         <source>; nothing was imported.</source>
         <translation>；没有导入任何内容。</translation>
-    </message>
-    <message>
-        <source>skipped %1: not a day&apos;s file (2026-12-13.txt or .md)</source>
-        <translation>已跳过 %1：不是按日的文件（2026-12-13.txt 或 .md）</translation>
     </message>
     <message>
         <source>%1added %2, skipped %3, replaced %4, appended %5</source>
@@ -624,14 +616,6 @@
         <translation>原来的日记保留为 %1。</translation>
     </message>
     <message>
-        <source>Check a backup, keep the current diary as data.sql.bak and put the backup in its place. Close the diary window first.</source>
-        <translation>检查备份，把当前日记保留为 data.sql.bak，再用备份替换它。请先关闭日记窗口。</translation>
-    </message>
-    <message>
-        <source>The backup file</source>
-        <translation>备份文件</translation>
-    </message>
-    <message>
         <source>a search word must not be empty.</source>
         <translation>搜索词不能为空。</translation>
     </message>
@@ -754,6 +738,86 @@
     <message>
         <source>newest backup: </source>
         <translation>最新的备份: </translation>
+    </message>
+    <message>
+        <source>the entry of %1 in %2 is larger than %3 MiB, the most one entry may hold</source>
+        <translation>%2 里 %1 的日记大于 %3 MiB, 超过了一篇日记的上限</translation>
+    </message>
+    <message>
+        <source>Replace an existing file (never the diary itself)</source>
+        <translation>替换已有的文件 (日记文件本身永远不会被替换)</translation>
+    </message>
+    <message>
+        <source>skipped %1: not a day&apos;s regular file (2026-12-13.txt or .md)</source>
+        <translation>跳过 %1: 不是一天的普通文件 (2026-12-13.txt 或 .md)</translation>
+    </message>
+    <message>
+        <source>keep the diary as</source>
+        <translation>把日记保留为</translation>
+    </message>
+    <message>
+        <source>the check of %1 ran past its time limit and was stopped: the file may be built to make a reader run for ever; nothing was restored</source>
+        <translation>对 %1 的检查超过了时间上限, 已经停止: 这个文件也许是故意做成让读取它的程序永远运行下去的; 没有恢复任何东西</translation>
+    </message>
+    <message>
+        <source>Replace an existing picture file (never the diary itself)</source>
+        <translation>替换已有的图片文件 (日记文件本身永远不会被替换)</translation>
+    </message>
+    <message>
+        <source>%1 was left by an interrupted change to an earlier file; it is kept as %2 so that it is never played into the new one.</source>
+        <translation>%1 是之前的文件在一次中断的修改中留下的; 它被保留为 %2, 这样它永远不会被写进新文件。</translation>
+    </message>
+    <message>
+        <source>%1 is the diary itself; it is never written over, not even with --force. Nothing was written.</source>
+        <translation>%1 就是日记文件本身; 它永远不会被覆盖, 加上 --force 也不会。什么都没有写入。</translation>
+    </message>
+    <message>
+        <source>%1 already exists; give --force to replace it. Nothing was written.</source>
+        <translation>%1 已经存在; 要替换它请加上 --force。什么都没有写入。</translation>
+    </message>
+    <message>
+        <source>standard output</source>
+        <translation>标准输出</translation>
+    </message>
+    <message>
+        <source>%1 is larger than %2 MiB, the most one entry may hold</source>
+        <translation>%1 大于 %2 MiB, 超过了一篇日记的上限</translation>
+    </message>
+    <message>
+        <source>%1 changed while it was being read</source>
+        <translation>%1 在读取的过程中被改动了</translation>
+    </message>
+    <message>
+        <source>it is no regular file</source>
+        <translation>它不是普通文件</translation>
+    </message>
+    <message>
+        <source>the diary file</source>
+        <translation>日记文件</translation>
+    </message>
+    <message>
+        <source>its folder</source>
+        <translation>它所在的文件夹</translation>
+    </message>
+    <message>
+        <source>%1 %2 lets other users in (mode %3); chmod %4 makes it the owner&apos;s alone</source>
+        <translation>%1 %2 允许其他用户访问 (权限 %3); 用 chmod %4 让它只属于所有者</translation>
+    </message>
+    <message>
+        <source>the check of %1 ran past its time limit and was stopped: the file may be built to make a reader run for ever.</source>
+        <translation>对 %1 的检查超过了时间上限, 已经停止: 这个文件也许是故意做成让读取它的程序永远运行下去的。</translation>
+    </message>
+    <message>
+        <source>cannot read the terminal&apos;s settings; no password was read</source>
+        <translation>无法读取终端的设置; 没有读取密码</translation>
+    </message>
+    <message>
+        <source>cannot turn the terminal&apos;s echo off; no password was read</source>
+        <translation>无法关闭终端的回显; 没有读取密码</translation>
+    </message>
+    <message>
+        <source>the password is not valid UTF-8 text, so the diary window could never take it; type it in a UTF-8 terminal (or give it as UTF-8 on standard input)</source>
+        <translation>密码不是有效的 UTF-8 文字, 日记窗口永远无法接受它; 请在 UTF-8 终端里输入 (或者以 UTF-8 从标准输入给出)</translation>
     </message>
 </context>
 </TS>
