@@ -14,7 +14,10 @@ void WindowFlow::start()
     m_form3 = new Form3;
     m_form3->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_form3, &Form3::passwordAccepted, this, &WindowFlow::openMainWindow);
-    connect(m_form3, &QObject::destroyed, this, &WindowFlow::windowGone);
+    connect(m_form3, &QObject::destroyed, this, [this](QObject *window) {
+        m_form3 = nullptr;
+        windowGone(window);
+    });
     m_form3->Form_Load();
     centerOnScreen(m_form3);
     m_form3->show();
@@ -45,20 +48,21 @@ void WindowFlow::openMainWindow()
         return;
     }
     m_form1 = form1;
-    connect(form1, &QObject::destroyed, this, &WindowFlow::windowGone);
+    connect(form1, &QObject::destroyed, this, [this](QObject *window) {
+        m_form1 = nullptr;
+        windowGone(window);
+    });
     centerOnScreen(form1);
     form1->show();
     if (!m_backup)
         m_backup = std::make_unique<BackgroundBackup>(App::databasePath());
 }
 
-void WindowFlow::windowGone(QObject *window)
+void WindowFlow::windowGone(QObject *)
 {
-    // A widget reports its end before its guarded pointers are cleared.
-    if (window == static_cast<QObject *>(m_form3.data()))
-        m_form3 = nullptr;
-    if (window == static_cast<QObject *>(m_form1.data()))
-        m_form1 = nullptr;
-    if (!m_form3 && !m_form1)
+    // A widget reports its end before its guarded pointers are cleared, so
+    // the connection clears the window's pointer itself first: reading it
+    // would take the half-destroyed widget for a whole Form1 or Form3.
+    if (m_form3.isNull() && m_form1.isNull())
         EndProgram();
 }

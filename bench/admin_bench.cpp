@@ -1,6 +1,8 @@
 // How fast mossvale-admin is on a diary of 100,000 days: builds the diary in a
 // temporary folder, runs each subcommand through the built program, and
-// prints the wall-clock times as a table. Not a test: it fails nothing.
+// prints the wall-clock times as a table. Then the same diary encrypted
+// (mossvale-admin encrypt, timed too): export and search again, beside the
+// figures in the clear. Not a test: it fails nothing.
 // Usage: admin_bench [FOLDER]   (default: a temporary folder, removed after)
 #include "diaryfile.h"
 #include "password.h"
@@ -86,7 +88,10 @@ struct Timing
     bool ok;
 };
 
-double timeRun(const QStringList &arguments, bool *ok, QByteArray *out = nullptr)
+// The password of both diaries, given on standard input as to the tool.
+const QByteArray PasswordLine = QByteArrayLiteral("secret\n");
+
+double timeRun(const QStringList &arguments, bool *ok, QByteArray *out = nullptr, const QByteArray &input = {})
 {
     // What the last run wrote reaches the disk first, so that its writing
     // back is not timed as part of this run.
@@ -96,6 +101,8 @@ double timeRun(const QStringList &arguments, bool *ok, QByteArray *out = nullptr
     QElapsedTimer clock;
     clock.start();
     process.start(Admin, arguments);
+    process.write(input);
+    process.closeWriteChannel();
     process.waitForFinished(-1);
     const double seconds = clock.nsecsElapsed() / 1e9;
     const QByteArray output = process.readAllStandardOutput();
@@ -207,6 +214,55 @@ int main(int argc, char *argv[])
     record(QStringLiteral("backup"),
            QStringList{QStringLiteral("backup")} + db + QStringList{QStringLiteral("--to"), dir.filePath(QStringLiteral("backups"))});
 
+    // The same diary encrypted: export and search, beside the figures in the clear.
+    const QDir sealedDir(dir.filePath(QStringLiteral("sealed")));
+    QDir().mkpath(sealedDir.path());
+    const QString sealedDiary = sealedDir.filePath(QStringLiteral("data.sql"));
+    QFile::copy(diary, sealedDiary);
+    const QStringList sealedDb = {QStringLiteral("--db"), sealedDiary};
+    struct Pair
+    {
+        QString operation;
+        double plain;
+        double sealed;
+        bool ok;
+    };
+    QList<Pair> pairs;
+    const double encryptSeconds = timeRun(QStringList{QStringLiteral("encrypt")} + sealedDb, &ok, nullptr, PasswordLine);
+    pairs.append({QStringLiteral("encrypt"), 0, encryptSeconds, ok});
+    auto plainSeconds = [&](const QString &operation) {
+        for (const Timing &t : std::as_const(timings)) {
+            if (t.operation == operation)
+                return t.seconds;
+        }
+        return 0.0;
+    };
+    for (const QString &format : {QStringLiteral("markdown"), QStringLiteral("json"), QStringLiteral("text")}) {
+        const QString operation = QStringLiteral("export --format ") + format;
+        const double seconds = timeRun(QStringList{QStringLiteral("export")} + sealedDb
+                                           + QStringList{QStringLiteral("--format"), format, QStringLiteral("--out"),
+                                                         sealedDir.filePath(QStringLiteral("export-") + format)},
+                                       &ok, nullptr, PasswordLine);
+        pairs.append({operation, plainSeconds(operation), seconds, ok});
+    }
+    // What every command on the encrypted diary pays before it reads a text:
+    // start-up, the opening, and Argon2id on the password (here a wrong one,
+    // which fails right after).
+    QList<double> unlockRuns;
+    for (int i = 0; i < SearchRepeats; ++i)
+        unlockRuns << timeRun(QStringList{QStringLiteral("search")} + sealedDb + QStringList{QStringLiteral("鹤")},
+                              &ok, nullptr, QByteArrayLiteral("wrong\n"));
+    pairs.append({QStringLiteral("unlock alone (a wrong password)"), 0, median(unlockRuns), !ok});
+    for (const auto &[name, words] : searches) {
+        QList<double> runs;
+        bool allOk = true;
+        for (int i = 0; i < SearchRepeats; ++i) {
+            runs << timeRun(QStringList{QStringLiteral("search")} + sealedDb + words, &ok, nullptr, PasswordLine);
+            allOk = allOk && ok;
+        }
+        pairs.append({name, plainSeconds(name), median(runs), allOk});
+    }
+
     std::printf("mossvale-admin on a diary of %d days: %s, %lld characters of text (%lld per entry on average)\n\n",
                 Days, qPrintable(megabytes(QFileInfo(diary).size())), characters, characters / Days);
     std::printf("| %-42s | %9s | %-28s |\n", "operation", "seconds", "note");
@@ -217,6 +273,20 @@ int main(int argc, char *argv[])
         std::printf("| %-42s | %9.3f | %-28s |\n", qPrintable(t.operation + (t.ok ? QString() : QStringLiteral(" FAILED"))),
                     t.seconds, qPrintable(t.note));
         allOk = allOk && t.ok;
+    }
+    std::printf("\nThe same diary encrypted (%s; search rows are medians of %d), beside the figures above\n\n",
+                qPrintable(megabytes(QFileInfo(sealedDiary).size())), SearchRepeats);
+    std::printf("| %-42s | %9s | %9s | %7s |\n", "operation", "clear s", "sealed s", "ratio");
+    std::printf("|%s|%s|%s|%s|\n", QByteArray(44, '-').constData(), QByteArray(11, '-').constData(),
+                QByteArray(11, '-').constData(), QByteArray(9, '-').constData());
+    for (const Pair &p : pairs) {
+        const QString operation = p.operation + (p.ok ? QString() : QStringLiteral(" FAILED"));
+        if (p.plain > 0)
+            std::printf("| %-42s | %9.3f | %9.3f | %7.2f |\n", qPrintable(operation), p.plain, p.sealed,
+                        p.sealed / p.plain);
+        else
+            std::printf("| %-42s | %9s | %9.3f | %7s |\n", qPrintable(operation), "-", p.sealed, "-");
+        allOk = allOk && p.ok;
     }
     return allOk ? 0 : 1;
 }

@@ -13,7 +13,11 @@
 //   save       the new entry window's save button: the day's query, Refresh,
 //              BOF/EOF, AddNew, yz, date, Update (it puts back the deleted day
 //              with its first text)
-// and prints one line per step: days, step, median and 99th percentile in
+//   password   the password label: the old password checked, then changed
+//              (to itself), every text sealed anew in a sealed diary (at
+//              most 100,000 days: a change takes seconds)
+// The password is checked once first, as the password window does, so that a
+// sealed diary's texts open. It prints one line per step: days, step, median and 99th percentile in
 // microseconds, samples. Each diary is left with the same days and texts.
 #include "benchdiary.h"
 #include "datacontrol.h"
@@ -37,6 +41,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int OpenSamples = 5;
 constexpr int LoadSamples = 2000;
 constexpr int WriteSamples = 200;
+constexpr int PasswordSamples = 3;
+constexpr qint64 PasswordDaysAtMost = 100000;
 
 class Samples
 {
@@ -110,6 +116,8 @@ void benchDiary(const QString &path)
     data1.setDatabaseName(path);
     data1.setRecordSource(QStringLiteral("select * from admin"));
     data1.Refresh();
+    if (!data1.Recordset().checkPassword(BenchDiary::Password))
+        throw std::runtime_error("the diary does not open with the benchmark's password");
 
     Samples load;
     for (int i = 0; i < LoadSamples; ++i) {
@@ -172,6 +180,22 @@ void benchDiary(const QString &path)
     overwrite.print(days, "overwrite");
     remove.print(days, "delete");
     save.print(days, "save");
+
+    if (days > PasswordDaysAtMost)
+        return;
+    DataControl data2; // the main window's password record source
+    data2.setDatabaseName(path);
+    data2.setRecordSource(QStringLiteral("select * from admin"));
+    data2.Refresh();
+    Samples password;
+    for (int i = 0; i < PasswordSamples; ++i) {
+        password.time([&] {
+            if (!data2.Recordset().checkPassword(BenchDiary::Password))
+                throw std::runtime_error("the password no longer opens the diary");
+            data2.Recordset().setPassword(BenchDiary::Password);
+        });
+    }
+    password.print(days, "password");
 }
 
 } // namespace

@@ -15,7 +15,15 @@ fi
 cmake -S "$here" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$out" -j2
 
-for target in querytext datetext; do
+# Sealed entries are a few blocks of 256 bytes; the other inputs are short.
+max_len_of() {
+  case "$1" in
+    entryseal) echo 1200 ;;
+    *) echo 256 ;;
+  esac
+}
+
+for target in querytext datetext keyenvelope entryseal; do
   fuzzer="$out/fuzz_$target"
   shopt -s nullglob
   kept=("$here/regressions/$target"/*)
@@ -28,7 +36,7 @@ for target in querytext datetext; do
   mkdir -p "$out/corpus-$target"
   log="$out/fuzz-$target.log"
   status=0
-  "$fuzzer" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len=256 \
+  "$fuzzer" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len="$(max_len_of "$target")" \
     -print_final_stats=1 -artifact_prefix="$out/crash-$target-" \
     "$out/corpus-$target" "$here/corpus/$target" >"$log" 2>&1 || status=$?
   grep -E '^(stat::number_of_executed_units|stat::new_units_added|#[0-9]+ +DONE|INFO: seed corpus)' "$log" || true

@@ -24,28 +24,40 @@ trap 'rm -f "$ROWS"' EXIT
 
 echo "Store: making the big diaries (once) and timing its steps..." >&2
 mkdir -p "$BUILD/bench-data"
-diaries=()
-for days in 1000 100000 1000000; do
-  diary="$BUILD/bench-data/diary-$days.sql"
+# Each size twice: texts in the clear, and sealed (-sealed) as a diary made today.
+make_diary() { # DAYS KIND
+  local diary="$BUILD/bench-data/diary-$1$2.sql"
   if [ ! -e "$diary" ] || [ "$BUILD/mossvale-bench-diary" -nt "$diary" ]; then
     rm -f "$diary"
-    "$BUILD/mossvale-bench-diary" "$days" "$diary"
+    "$BUILD/mossvale-bench-diary" "$1" "$diary" ${2:+--sealed} >&2
   fi
-  diaries+=("$diary")
+  echo "$diary"
+}
+diaries=() sealed_diaries=()
+for days in 1000 100000 1000000; do
+  diaries+=("$(make_diary "$days" "")")
+  sealed_diaries+=("$(make_diary "$days" -sealed)")
 done
-"$BUILD/mossvale-store-bench" "${diaries[@]}" | awk -F'\t' '
-  NR == 1 { next }
-  {
-    goal = "-"
-    if ($2 == "load" && $1 == 1000000) goal = "< 1000 us"
-    printf "ROW|store, %s days|%s: median / p99, us (%s runs)|%s / %s|-|-|%s\n", $1, $2, $5, $3, $4, goal
-  }' >>"$ROWS"
+store_rows() { # KIND DIARY...
+  local kind=$1
+  shift
+  "$BUILD/mossvale-store-bench" "$@" | awk -F'\t' -v kind="$kind" '
+    NR == 1 { next }
+    {
+      goal = "-"
+      if ($2 == "load" && $1 == 1000000) goal = "< 1000 us"
+      if ($2 == "password" && $1 == 100000 && kind != "") goal = "<= 3 s"
+      printf "ROW|store, %s%s days|%s: median / p99, us (%s runs)|%s / %s|-|-|%s\n", kind, $1, $2, $5, $3, $4, goal
+    }' >>"$ROWS"
+}
+store_rows "" "${diaries[@]}"
+store_rows "sealed, " "${sealed_diaries[@]}"
 
 # --- Windows and idle, under their own X server -----------------------------
 
 echo "Windows: start-up and idle under Xvfb..." >&2
 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" bash -c '
-  "$1/window_bench.sh" "$2" 9 "$3" && "$1/idle_bench.sh" "$2" 10' _ "$ROOT/bench" "$BUILD" "${diaries[2]}" \
+  "$1/window_bench.sh" "$2" 9 "$3" && "$1/idle_bench.sh" "$2" 10' _ "$ROOT/bench" "$BUILD" "${sealed_diaries[2]}" \
   2> >(grep -v "^QStandardPaths" >&2) | grep '^ROW|' >>"$ROWS"
 
 # --- The table --------------------------------------------------------------

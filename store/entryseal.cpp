@@ -24,7 +24,8 @@ QByteArray seal(const DataKey::Access &key, QByteArrayView utf8, QByteArrayView 
     // The padded copy of the clear text is wiped before it is freed.
     const size_t padded = (static_cast<size_t>(utf8.size()) / PaddingBlock + 1) * PaddingBlock;
     QByteArray plain(static_cast<qsizetype>(padded), '\0');
-    memcpy(plain.data(), utf8.data(), static_cast<size_t>(utf8.size()));
+    if (!utf8.isEmpty()) // an empty text may have no bytes at all
+        memcpy(plain.data(), utf8.data(), static_cast<size_t>(utf8.size()));
     size_t paddedLength = 0;
     if (sodium_pad(&paddedLength, reinterpret_cast<unsigned char *>(plain.data()),
                    static_cast<size_t>(utf8.size()), PaddingBlock, padded)

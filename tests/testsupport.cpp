@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QCalendarWidget>
 #include <QTableView>
 #include <QTest>
@@ -244,4 +245,32 @@ void savePicture(QWidget *widget, const QString &name)
     const QString folder = QStringLiteral(MOSSVALE_PICTURE_DIR);
     QDir().mkpath(folder);
     widget->grab().save(folder + u'/' + name + QStringLiteral(".png"));
+}
+
+QString clearTextIn(const QByteArray &bytes, const QStringList &texts)
+{
+    for (const QString &text : texts) {
+        if (text.isEmpty())
+            continue;
+        QByteArray littleEndian(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        QByteArray bigEndian = littleEndian;
+        for (qsizetype i = 0; i + 1 < bigEndian.size(); i += 2)
+            std::swap(bigEndian[i], bigEndian[i + 1]);
+        if (bytes.contains(text.toUtf8()) || bytes.contains(littleEndian) || bytes.contains(bigEndian))
+            return text;
+    }
+    return {};
+}
+
+QString clearTextInDiaryFiles(const QString &path, const QStringList &texts)
+{
+    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")}) {
+        QFile file(path + suffix);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString found = clearTextIn(file.readAll(), texts);
+        if (!found.isEmpty())
+            return found + QStringLiteral(" (in ") + QFileInfo(file).fileName() + u')';
+    }
+    return {};
 }

@@ -121,3 +121,9 @@ void clickCalendarDay(class QCalendarWidget *calendar, const QDate &day);
 
 // Saves a picture of `widget` under the build folder, for anyone to look at.
 void savePicture(class QWidget *widget, const QString &name);
+
+// The first of `texts` whose bytes lie in `bytes` as UTF-8, UTF-16LE or
+// UTF-16BE; an empty text when none does.
+QString clearTextIn(const QByteArray &bytes, const QStringList &texts);
+// The same over the diary file at `path` and whatever journal lies beside it.
+QString clearTextInDiaryFiles(const QString &path, const QStringList &texts);

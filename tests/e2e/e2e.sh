@@ -73,8 +73,9 @@ stop_program() {
 }
 
 DB="$WORK/diary/data.sql"
+# Waits for the program's own lock, as the program waits for others (5 s).
 sql() {
-  sqlite3 -batch -noheader "$DB" "$1"
+  sqlite3 -batch -noheader -cmd ".timeout 5000" "$DB" "$1"
 }
 
 expect_sql() {

@@ -3,7 +3,8 @@
 // integrity check passes, and every change the driver printed as done is in
 // the file, exactly. Entries are written, and the password of a sealed diary
 // is changed (every text sealed anew): the diary then opens with exactly one
-// of the two passwords and every entry reads. Prints the figures;
+// of the two passwords and every entry reads. Neither the file nor a journal
+// a kill leaves holds a text in the clear. Prints the figures;
 // MOSSVALE_KILL_SEED repeats a run.
 #include "diaryentries.h"
 #include "diaryformat.h"
@@ -33,9 +34,12 @@ constexpr int PasswordRuns = 25;
 constexpr int RunBlock = 1000;
 // The latest moment of a kill after the driver opened the diary, in ms.
 constexpr int LatestKillMs = 250;
-// A password change derives the new envelope's key first (a few hundred ms),
-// then seals every text anew: the kills are spread over both.
-constexpr int LatestPasswordKillMs = 900;
+// A password change derives the new envelope's key first (Argon2id, about a
+// hundred ms), then seals every text anew in one transaction: a whole change
+// of the 400 entries takes about 250 ms from "ready" on a busy two-core
+// machine (the test prints it), so the kills, spread over 300 ms, land
+// before, inside and after it.
+constexpr int LatestPasswordKillMs = 300;
 
 // Starts the driver with `input` on its standard input, waits until it has
 // opened the diary, lets it work for up to `latestMs` and kills it. Returns
@@ -77,6 +81,19 @@ QString storedDay(int number)
     return EntryDate(KillEntries::dayOf(number)).stored();
 }
 
+// What a text of `numbers` would show of itself in the clear: its first line,
+// and the phrase every text of more than a line repeats.
+QStringList cleartextNeedles(const QList<int> &numbers)
+{
+    QStringList needles{QStringLiteral(" line\n日记 ")};
+    for (int number : numbers) {
+        const QString firstLine = KillEntries::textOf(number).left(8);
+        if (firstLine.size() >= 6) // shorter ones could turn up in any ciphertext
+            needles << firstLine;
+    }
+    return needles;
+}
+
 } // namespace
 
 class TestKillNine : public QObject
@@ -111,6 +128,9 @@ private slots:
             QVERIFY(next < first + RunBlock);
             if (QFile::exists(journal))
                 ++killedMidChange;
+            // Before the opening rolls a cut-short change back.
+            const QString clear = clearTextInDiaryFiles(diary.path(), cleartextNeedles({first, next}));
+            QVERIFY2(clear.isEmpty(), qPrintable(clear));
 
             // Opened as the program opens it: a change cut short is rolled back.
             auto db = DiaryFile::open(diary.path());
@@ -156,9 +176,27 @@ private slots:
         DiaryKeys::forgetAll(); // from here on only the passwords open it
         QRandomGenerator random(seedOfRun());
         const QString passwords[2] = {TestDiary::Password, QStringLiteral("新的 密码")};
-        int current = 0;
+        // One whole change, timed from "ready": the kills must land before
+        // and inside the transaction that seals every text anew.
+        qint64 changeMs = 0;
+        {
+            QProcess driver;
+            driver.start(QStringLiteral(MOSSVALE_KILL_DRIVER), {diary.path(), QStringLiteral("password")});
+            driver.write((passwords[0] + u'\n' + passwords[1] + u'\n').toUtf8());
+            driver.closeWriteChannel();
+            QByteArray out;
+            while (!out.contains("ready\n") && driver.waitForReadyRead(10000))
+                out += driver.readAllStandardOutput();
+            QElapsedTimer changeClock;
+            changeClock.start();
+            QVERIFY(driver.waitForFinished(30000));
+            changeMs = changeClock.elapsed();
+            QVERIFY(driver.readAllStandardOutput().contains("changed"));
+        }
+        int current = 1;
         int changed = 0;
         int interrupted = 0;
+        int journalsLeft = 0;
 
         for (int run = 0; run < PasswordRuns; ++run) {
             const int next = 1 - current;
@@ -167,6 +205,10 @@ private slots:
                            (passwords[current] + u'\n' + passwords[next] + u'\n').toUtf8(), random,
                            LatestPasswordKillMs);
             const bool printedChanged = lines.contains("changed");
+            if (QFile::exists(diary.path() + QStringLiteral("-journal")))
+                ++journalsLeft;
+            const QString clear = clearTextInDiaryFiles(diary.path(), cleartextNeedles({0, 1, 399}));
+            QVERIFY2(clear.isEmpty(), qPrintable(clear));
 
             auto db = DiaryFile::open(diary.path());
             QCOMPARE(db->execAndGet("PRAGMA integrity_check").getString(), std::string("ok"));
@@ -185,11 +227,17 @@ private slots:
                 ++interrupted;
             }
         }
-        qInfo().noquote() << QStringLiteral("kill -9 while changing the password: %1 runs, %2 changes done, "
-                                            "%3 cut short and rolled back")
+        qInfo().noquote() << QStringLiteral("kill -9 while changing the password (%4 entries, a change takes %5 ms "
+                                            "after the old password is checked, kills up to %6 ms): %1 runs, %2 "
+                                            "changes done, %3 cut short and rolled back, %7 of them inside the "
+                                            "re-sealing transaction (a journal was left)")
                                  .arg(PasswordRuns)
                                  .arg(changed)
-                                 .arg(interrupted);
+                                 .arg(interrupted)
+                                 .arg(expected.size())
+                                 .arg(changeMs)
+                                 .arg(LatestPasswordKillMs)
+                                 .arg(journalsLeft);
     }
 };
 

@@ -57,9 +57,13 @@ void fsyncFile(const QString &path)
 // Builds the sealed copy of `source` at `target`: every text sealed under a
 // fresh key, the password's envelope in place of its hash, then VACUUM, so
 // that no free page keeps an old text. Its journal stays in memory: a journal
-// file would hold the texts in the clear until it is deleted.
-void buildSealedCopy(SQLite::Database &source, const QString &target, const QString &password)
+// file would hold the texts in the clear until it is deleted. The copy is read
+// through a connection of its own: SQLite refuses (SQLITE_BUSY) to back up
+// from a connection inside a write transaction, and the caller's holds one so
+// that no other change slips in.
+void buildSealedCopy(const QString &sourcePath, const QString &target, const QString &password)
 {
+    SQLite::Database source(sourcePath.toStdString(), SQLite::OPEN_READONLY);
     PrivateFile::writeNew(target, {}, PrivateFile::Sync::Unsynced);
     SQLite::Database copy(target.toStdString(), SQLite::OPEN_READWRITE);
     copy.exec("PRAGMA journal_mode = MEMORY");
@@ -136,7 +140,7 @@ int runEncrypt(const QString &databasePath)
     const QString incoming = databasePath + QStringLiteral(".encrypt-%1").arg(::getpid());
     QFile::remove(incoming);
     try {
-        buildSealedCopy(*diary.db, incoming, password);
+        buildSealedCopy(databasePath, incoming, password);
         fsyncFile(incoming);
         checkSealedCopy(incoming, password);
         if (::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(databasePath).constData()) != 0)

@@ -25,7 +25,8 @@ int fail(const QString &text)
 
 void result(QByteArrayView bytes)
 {
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    if (!bytes.isEmpty()) // an empty view may have no bytes at all
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
 }
 
 void resultLine(const QString &line)
