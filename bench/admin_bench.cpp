@@ -4,6 +4,7 @@
 // (mossvale-admin encrypt, timed too): export and search again, beside the
 // figures in the clear. Not a test: it fails nothing.
 // Usage: admin_bench [FOLDER]   (default: a temporary folder, removed after)
+#include "diaryentries.h"
 #include "diaryfile.h"
 #include "password.h"
 
@@ -66,15 +67,12 @@ qint64 buildDiary(const QString &path)
     DiaryFile::createPlain(path, Password::hash(QStringLiteral("secret")));
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
     SQLite::Transaction transaction(db);
-    SQLite::Statement insert(db, "INSERT INTO yz (yz, date) VALUES (?, ?)");
+    DiaryEntries::Writer writer(db);
     const QDate first = QDate(2026, 12, 13).addDays(-(Days - 1));
     for (int day = 0; day < Days; ++day) {
         const QString text = entryText(day);
         characters += text.size();
-        insert.bind(1, text.toStdString());
-        insert.bind(2, (first.addDays(day).toString(Qt::ISODate) + QStringLiteral(" 00:00:00")).toStdString());
-        insert.exec();
-        insert.reset();
+        writer.add(EntryDate(first.addDays(day)), text.toUtf8());
     }
     transaction.commit();
     return characters;

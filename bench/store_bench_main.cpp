@@ -22,6 +22,8 @@
 #include "benchdiary.h"
 #include "datacontrol.h"
 #include "datetext.h"
+#include "diaryentries.h"
+#include "diaryformat.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -73,7 +75,7 @@ private:
 
 QString dayQuery(const QDate &day)
 {
-    return QStringLiteral("select * from yz where date=#") + DateText::fromDate(day) + u'#';
+    return DiaryFormat::dayQuery(DateText::fromDate(day));
 }
 
 // The go label's store work; returns whether the day has an entry.
@@ -84,14 +86,14 @@ bool loadDay(DataControl &data, const QDate &day, QString &text)
     OpenResult &entry = data.Recordset();
     if (entry.BOF() || entry.EOF_())
         return false;
-    text = entry.Fields(QStringLiteral("yz")).Value().toString();
+    text = entry.Fields(QLatin1String(DiaryFormat::TextField)).Value().toString();
     return true;
 }
 
 qint64 countDays(const QString &path)
 {
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
-    return db.execAndGet("SELECT count(*) FROM yz").getInt64();
+    return DiaryEntries::count(db);
 }
 
 void benchDiary(const QString &path)
@@ -106,7 +108,7 @@ void benchDiary(const QString &path)
         open.time([&] {
             DataControl fresh;
             fresh.setDatabaseName(path);
-            fresh.setRecordSource(QStringLiteral("select * from admin"));
+            fresh.setRecordSource(DiaryFormat::passwordQuery());
             fresh.Refresh();
         });
     }
@@ -114,7 +116,7 @@ void benchDiary(const QString &path)
 
     DataControl data1; // the main window's
     data1.setDatabaseName(path);
-    data1.setRecordSource(QStringLiteral("select * from admin"));
+    data1.setRecordSource(DiaryFormat::passwordQuery());
     data1.Refresh();
     if (!data1.Recordset().checkPassword(BenchDiary::Password))
         throw std::runtime_error("the diary does not open with the benchmark's password");
@@ -141,7 +143,7 @@ void benchDiary(const QString &path)
 
     DataControl form2Data1; // the new entry window's
     form2Data1.setDatabaseName(path);
-    form2Data1.setRecordSource(QStringLiteral("select * from yz"));
+    form2Data1.setRecordSource(DiaryFormat::entriesQuery());
     form2Data1.Refresh();
 
     Samples overwrite, remove, save;
@@ -156,7 +158,7 @@ void benchDiary(const QString &path)
         overwrite.time([&] {
             OpenResult &entry = data1.Recordset();
             entry.Edit();
-            entry.Fields(QStringLiteral("yz")).setValue(changed);
+            entry.Fields(QLatin1String(DiaryFormat::TextField)).setValue(changed);
             entry.Update();
             data1.Refresh();
         });
@@ -172,8 +174,8 @@ void benchDiary(const QString &path)
             if (!(today.BOF() || today.EOF_()))
                 throw std::runtime_error("a deleted day still has an entry");
             today.AddNew();
-            today.Fields(QStringLiteral("yz")).setValue(original);
-            today.Fields(QStringLiteral("date")).setValue(day.startOfDay());
+            today.Fields(QLatin1String(DiaryFormat::TextField)).setValue(original);
+            today.Fields(QLatin1String(DiaryFormat::DateField)).setValue(day.startOfDay());
             today.Update();
         });
     }
@@ -185,7 +187,7 @@ void benchDiary(const QString &path)
         return;
     DataControl data2; // the main window's password record source
     data2.setDatabaseName(path);
-    data2.setRecordSource(QStringLiteral("select * from admin"));
+    data2.setRecordSource(DiaryFormat::passwordQuery());
     data2.Refresh();
     Samples password;
     for (int i = 0; i < PasswordSamples; ++i) {
