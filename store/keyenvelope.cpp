@@ -74,7 +74,9 @@ Parsed parse(const QString &envelope)
                          != 0)
         throw damaged(QStringLiteral("校验和不符"));
 
-    static const QRegularExpression settingsPattern(QStringLiteral("^m=([1-9][0-9]{0,9}),t=([1-9][0-9]{0,3})$"));
+    // Anchored at the very end: a "$" would also match before a final newline.
+    static const QRegularExpression settingsPattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("m=([1-9][0-9]{0,9}),t=([1-9][0-9]{0,3})")));
     const QRegularExpressionMatch m = settingsPattern.match(fields[0]);
     if (!m.hasMatch())
         throw damaged(QStringLiteral("参数不对"));
