@@ -189,18 +189,30 @@ private slots:
         diary->addEntry(QDate::currentDate(), QStringLiteral("today"));
         auto form = openMainWindow();
         QVERIFY(form->Label3->text().isEmpty());
-        // The timer is aimed at the start of the next second, not every millisecond.
-        QVERIFY(form->Timer1.isActive());
-        QVERIFY(form->Timer1.isSingleShot());
-        QVERIFY(form->Timer1.remainingTime() <= 1001);
+        // The timer is aimed at the start of the next second, not every millisecond. Read
+        // between two looks at the clock, its remaining time points at that start however
+        // late the check runs (looks that straddle a second are taken again).
+        const auto aimsAtNextSecond = [&form] {
+            for (;;) {
+                const int before = QTime::currentTime().msec();
+                const int remaining = form->Timer1.remainingTime();
+                const int after = QTime::currentTime().msec();
+                if (after < before)
+                    continue;
+                return form->Timer1.isActive() && form->Timer1.isSingleShot()
+                    && remaining + before <= 1002 && remaining + after >= 1000;
+            }
+        };
+        QVERIFY(aimsAtNextSecond());
+        bool aimedAfterTick = false;
+        connect(&form->Timer1, &QTimer::timeout, form.get(), [&] { aimedAfterTick = aimsAtNextSecond(); });
         QTRY_VERIFY_WITH_TIMEOUT(!form->Label3->text().isEmpty(), 2000);
+        QVERIFY(aimedAfterTick);
         const QString shown = form->Label3->text();
         QVERIFY(shown.startsWith(Form1::ClockPrefix));
         const QDateTime now = QDateTime::currentDateTime();
         const QStringList near = {DateText::fromDateTime(now.addSecs(-1)), DateText::fromDateTime(now)};
         QVERIFY2(near.contains(shown.mid(Form1::ClockPrefix.size())), qPrintable(shown));
-        // Fired within a few milliseconds after the second began.
-        QVERIFY(form->Timer1.remainingTime() >= 900);
     }
 
     void closeLabelEndsTheProgram_data()
