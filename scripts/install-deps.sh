@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-tools-dev qt6-l10n-tools
-  libsqlite3-dev libsqlitecpp-dev libsodium-dev libcli11-dev
+  libsqlite3-dev libsqlitecpp-dev libsodium-dev libcli11-dev libyaml-cpp-dev
   fonts-wqy-microhei
   xvfb xauth xdotool imagemagick sqlite3 libx11-dev libxtst-dev
   clang libclang-rt-14-dev

@@ -7,6 +7,7 @@
 #include "diaryfile.h"
 #include "diaryunlock.h"
 #include "importsource.h"
+#include "otherdiary.h"
 #include "progressline.h"
 
 #include <QSet>
@@ -102,24 +103,29 @@ int runImport(const ImportOptions &options)
     ImportPlan plan(diary, options.onConflict, options.dryRun);
     int counts[4] = {};
     QByteArray report;
-    QStringList skippedNames;
+    QStringList skipped;
+    const auto take = [&](ExchangeEntry &&entry) {
+        const EntryDate date = entry.date;
+        const Action action = plan.take(std::move(entry));
+        ++counts[static_cast<int>(action)];
+        if (options.dryRun)
+            report += (wouldDo(action) + u' ' + date.iso() + u'\n').toUtf8();
+    };
     try {
-        readImportSource(
-            options.source,
-            [&](ExchangeEntry &&entry) {
-                const EntryDate date = entry.date;
-                const Action action = plan.take(std::move(entry));
-                ++counts[static_cast<int>(action)];
-                if (options.dryRun)
-                    report += (wouldDo(action) + u' ' + date.iso() + u'\n').toUtf8();
-            },
-            skippedNames);
+        if (options.from) {
+            readOtherDiary(*options.from, options.source, take, skipped);
+        } else {
+            QStringList skippedNames;
+            readImportSource(options.source, take, skippedNames);
+            for (const QString &name : std::as_const(skippedNames))
+                skipped << AdminText::tr("skipped %1: not a day's regular file (2026-12-13.txt or .md)")
+                               .arg(AdminIo::printable(name));
+        }
     } catch (const ExchangeError &error) {
         return AdminIo::fail(QString::fromUtf8(error.what()) + AdminText::tr("; nothing was imported."));
     }
-    for (const QString &name : std::as_const(skippedNames))
-        AdminIo::message(AdminText::tr("skipped %1: not a day's regular file (2026-12-13.txt or .md)")
-                             .arg(AdminIo::printable(name)));
+    for (const QString &line : std::as_const(skipped))
+        AdminIo::message(line);
     if (transaction)
         transaction->commit();
 
@@ -141,12 +147,14 @@ void addImportCommand(AdminCli &cli)
     {
         std::string source;
         std::string onConflict = "skip";
+        std::string from;
         bool dryRun = false;
     };
     auto values = std::make_shared<Values>();
     CLI::App *command = cli.addCommand("import",
-                                       AdminText::tr("Add the entries of a folder of YYYY-MM-DD.txt (or .md) files, or of "
-                                       "an exported JSON or markdown file, in one transaction.").toStdString());
+                                       AdminText::tr("Add the entries of a folder of YYYY-MM-DD.txt (or .md) files, of an "
+                                                     "exported JSON or markdown file, or (with --from) of another "
+                                                     "program's diary, in one transaction.").toStdString());
     command->add_option("SOURCE", values->source, AdminText::tr("The folder or file to import").toStdString())->required();
     command
         ->add_option("--on-conflict", values->onConflict,
@@ -154,13 +162,25 @@ void addImportCommand(AdminCli &cli)
                      "the new text after a blank line").toStdString())
         ->check(CLI::IsMember({"skip", "replace", "append"}))
         ->capture_default_str();
+    command
+        ->add_option("--from", values->from,
+                     AdminText::tr("Read another program's diary: a RedNotebook data folder, an Almanah diary.db "
+                                   "or a Lifeograph diary file").toStdString())
+        ->check(CLI::IsMember({"rednotebook", "almanah"}));
     command->add_flag("--dry-run", values->dryRun, AdminText::tr("Change nothing; print what would happen").toStdString());
     command->callback([&cli, values] {
         const ConflictPolicy policy = values->onConflict == "replace"  ? ConflictPolicy::Replace
                                       : values->onConflict == "append" ? ConflictPolicy::Append
                                                                        : ConflictPolicy::Skip;
+        std::optional<OtherDiary> from;
+        if (values->from == "rednotebook")
+            from = OtherDiary::RedNotebook;
+        else if (values->from == "almanah")
+            from = OtherDiary::Almanah;
+        else if (values->from == "lifeograph")
+            from = OtherDiary::Lifeograph;
         cli.run([&] {
-            return runImport({cli.database(), QString::fromStdString(values->source), policy, values->dryRun});
+            return runImport({cli.database(), QString::fromStdString(values->source), from, policy, values->dryRun});
         });
     });
 }

@@ -18,3 +18,7 @@ constexpr qint64 MaxEntryBytes = 16 * 1024 * 1024;
 
 void readImportSource(const QString &path, const std::function<void(ExchangeEntry &&)> &take,
                       QStringList &skippedNames);
+
+// Throws unless the entry's text fits MaxEntryBytes; `source` names where
+// it came from.
+void requireEntryLimit(const ExchangeEntry &entry, const QString &source);
