@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <SQLiteCpp/Database.h>
 
 namespace {
 
@@ -63,6 +64,19 @@ private slots:
                    row("2024-04-16", QStringLiteral("C:\\path\\file and \a bell")),
                }
             << QStringList{QStringLiteral("skipped 2024-03.old.txt")};
+        // Almanah's rich text as the user saw it; a control character it
+        // wrote as a reference XML does not allow comes back as itself.
+        QTest::newRow("almanah")
+            << QStringLiteral("almanah") << fixture(QStringLiteral("almanah/diary.db"))
+            << StoredRows{
+                   row("2024-03-01", QStringLiteral("今天去了长城。\n风很大，但是很开心。")),
+                   row("2024-03-02",
+                       QStringLiteral("A bold and italic and under see site (https://example.org/a?b=1&c=2) 🎉 done")),
+                   row("2024-03-03", QStringLiteral("Important day\n#work")),
+                   row("2024-03-05", QStringLiteral("first\n\nthird")),
+                   row("2024-03-06", QStringLiteral("ctl\u0001end")),
+               }
+            << QStringList();
     }
     void importsEveryDatedEntry()
     {
@@ -77,6 +91,136 @@ private slots:
         QVERIFY2(run.outText().contains(QStringLiteral("added %1,").arg(expected.size())), run.out.constData());
         for (const QString &line : skipped)
             QVERIFY2(run.err.contains(line), qPrintable(run.err));
+    }
+
+    // A day the diary has already meets the other diary's day as the policy
+    // says; a dry run only tells.
+    void aDayThatIsThereFollowsThePolicy_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("policy");
+        QTest::addColumn<bool>("dryRun");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("days");
+        const QString rednotebook = fixture(QStringLiteral("rednotebook"));
+        const QString almanah = fixture(QStringLiteral("almanah/diary.db"));
+        QTest::newRow("skip") << QStringLiteral("rednotebook") << rednotebook << QStringLiteral("skip") << false
+                              << QStringLiteral("原有") << 7;
+        QTest::newRow("append") << QStringLiteral("rednotebook") << rednotebook << QStringLiteral("append") << false
+                                << QStringLiteral("原有\n\n今天去了长城。\n风很大，但是很开心。\n#work #旅行:长城") << 7;
+        QTest::newRow("replace") << QStringLiteral("almanah") << almanah << QStringLiteral("replace") << false
+                                 << QStringLiteral("今天去了长城。\n风很大，但是很开心。") << 5;
+        QTest::newRow("dry run") << QStringLiteral("almanah") << almanah << QStringLiteral("replace") << true
+                                 << QStringLiteral("原有") << 1;
+    }
+    void aDayThatIsThereFollowsThePolicy()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, source);
+        QFETCH(QString, policy);
+        QFETCH(bool, dryRun);
+        QFETCH(QString, expected);
+        QFETCH(int, days);
+        TestDiary diary;
+        diary.addEntry(QDate(2024, 3, 1), QStringLiteral("原有"));
+        QStringList more{QStringLiteral("--on-conflict"), policy};
+        if (dryRun)
+            more << QStringLiteral("--dry-run");
+        const AdminRun run = runAdmin(importFrom(diary, format, source, more));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const StoredRows rows = storedRows(diary.path());
+        QCOMPARE(rows.first(), row("2024-03-01", expected));
+        QCOMPARE(rows.size(), days);
+        if (dryRun)
+            QVERIFY2(run.outText().contains(QLatin1String("would replace 2024-03-01")), run.out.constData());
+    }
+
+    // Damaged, encrypted or foreign sources stop the import, which changes
+    // nothing, with a message that says why (and for an encrypted Almanah
+    // diary how to decrypt it).
+    void whatCannotBeReadChangesNothing_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("almanah encrypted") << QStringLiteral("almanah") << QStringLiteral("encrypted")
+                                           << QStringLiteral("gpg --output diary.db --decrypt");
+        QTest::newRow("almanah no database") << QStringLiteral("almanah") << QStringLiteral("garbage")
+                                             << QStringLiteral("is no Almanah diary");
+        QTest::newRow("almanah damaged entry") << QStringLiteral("almanah") << QStringLiteral("entry")
+                                               << QStringLiteral("the entry of 2024-03-02 is damaged");
+        QTest::newRow("rednotebook damaged month") << QStringLiteral("rednotebook") << QStringLiteral("month")
+                                                   << QStringLiteral("is no RedNotebook month");
+        QTest::newRow("rednotebook no months") << QStringLiteral("rednotebook") << QStringLiteral("empty")
+                                               << QStringLiteral("holds no month file of RedNotebook");
+    }
+    void whatCannotBeReadChangesNothing()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, damage);
+        QFETCH(QString, message);
+        TestDiary diary;
+        diary.addEntry(QDate(2024, 3, 1), QStringLiteral("原有"));
+        const StoredRows before = storedRows(diary.path());
+        QTemporaryDir dir;
+        QString source = dir.filePath(QStringLiteral("source"));
+        if (damage == QLatin1String("encrypted")) {
+            source = fixture(QStringLiteral("almanah/diary.db.encrypted"));
+        } else if (damage == QLatin1String("garbage")) {
+            writeBytes(source, "not a database at all, only words");
+        } else if (damage == QLatin1String("entry")) {
+            QVERIFY(QFile::copy(fixture(QStringLiteral("almanah/diary.db")), source));
+            SQLite::Database db(source.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("UPDATE entries SET content = CAST('<entry><bold>cut short' AS BLOB) WHERE day = 2");
+        } else {
+            QVERIFY(QDir().mkdir(source));
+            if (damage == QLatin1String("month")) {
+                for (const char *name : {"2024-03.txt", "2024-04.txt"})
+                    QVERIFY(QFile::copy(fixture(QStringLiteral("rednotebook/") + QLatin1String(name)),
+                                        source + u'/' + QLatin1String(name)));
+                writeBytes(source + QStringLiteral("/2024-05.txt"), "1:\n  text: 'never closed\n2: [");
+            }
+        }
+        const AdminRun run = runAdmin(importFrom(diary, format, source));
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(message) && run.err.contains(QLatin1String("nothing was imported")),
+                 qPrintable(run.err));
+        QCOMPARE(storedRows(diary.path()), before);
+    }
+
+    // What no Almanah of today writes: rows of the first version, in GTK's
+    // serialisation of rich text or plain; and the edges of its XML.
+    void almanahTextAsTheUserSawIt_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QString>("expected");
+        const QByteArray markup = "<text_view_markup>\n <tags>\n  <tag name=\"bold\" priority=\"1\">\n"
+                                  "   <attr name=\"weight\" type=\"gint\" value=\"700\" />\n  </tag>\n </tags>\n"
+                                  "<text><apply_tag name=\"bold\">粗体</apply_tag> and &lt;plain&gt;\nline</text>\n"
+                                  "</text_view_markup>\n";
+        QByteArray gtk = "GTKTEXTBUFFERCONTENTS-0001";
+        for (int shift : {24, 16, 8, 0})
+            gtk += char((markup.size() >> shift) & 0xFF);
+        QTest::newRow("gtk serialisation") << gtk + markup << 1 << QStringLiteral("粗体 and <plain>\nline");
+        QTest::newRow("plain first version") << QByteArray("plain <b>\ntext") << 1
+                                             << QStringLiteral("plain <b>\ntext");
+        const QByteArray entry = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<entry xmlns=\"http://www.gnome.org/almanah-diary/entry/2.0/\">";
+        QTest::newRow("a link that shows its address") << entry + "<link uri=\"https://a.example/\">https://a.example/</link></entry>"
+                                                       << 2 << QStringLiteral("https://a.example/");
+        QTest::newRow("nested formatting in a link")
+            << entry + "<link uri=\"x:y\"><bold>go</bold> on</link>!</entry>" << 2 << QStringLiteral("go on (x:y)!");
+        QTest::newRow("decimal references, NUL dropped") << entry + "a&#7;b&#0;c&#65;</entry>" << 2
+                                                         << QStringLiteral("a\u0007bcA");
+    }
+    void almanahTextAsTheUserSawIt()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, version);
+        QFETCH(QString, expected);
+        QCOMPARE(AlmanahFormat::plainText(content, version, QStringLiteral("2024-03-01")), expected);
     }
 };
 
