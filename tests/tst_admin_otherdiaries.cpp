@@ -40,6 +40,7 @@ const QString LongLine = QStringLiteral(
 class TestAdminOtherDiaries : public QObject
 {
     Q_OBJECT
+    QTemporaryDir m_work;
 
 private slots:
     // Every dated entry with its text exact and its tags on a last line;
@@ -77,6 +78,21 @@ private slots:
                    row("2024-03-06", QStringLiteral("ctl\u0001end")),
                }
             << QStringList();
+        // Two entries of one day joined in their order; the ":旅行:" tag stays
+        // in the text and goes on the last line; the title is the first line.
+        const StoredRows lifeograph{
+            row("2024-03-01", QStringLiteral("长城\n今天去了长城。\n风很大，*但是*很开心。\n:旅行:\n\n"
+                                             "Evening\nsecond entry 🎉\n#旅行")),
+            row("2024-03-02", QStringLiteral("Line one\n\nLine three")),
+        };
+        const QStringList lifeographSkipped{
+            QStringLiteral("chapters 1, undated 2 (tags among them), in the trash 1, of no calendar day 0")};
+        const QString diary = fixture(QStringLiteral("lifeograph/diary.lifeograph"));
+        QTest::newRow("lifeograph") << QStringLiteral("lifeograph") << diary << lifeograph << lifeographSkipped;
+        const QString crlf = m_work.filePath(QStringLiteral("crlf.lifeograph"));
+        writeBytes(crlf, fileBytes(diary).replace("\n", "\r\n"));
+        QTest::newRow("lifeograph, CRLF line ends") << QStringLiteral("lifeograph") << crlf << lifeograph
+                                                    << lifeographSkipped;
     }
     void importsEveryDatedEntry()
     {
@@ -105,10 +121,13 @@ private slots:
         QTest::addColumn<int>("days");
         const QString rednotebook = fixture(QStringLiteral("rednotebook"));
         const QString almanah = fixture(QStringLiteral("almanah/diary.db"));
+        const QString lifeograph = fixture(QStringLiteral("lifeograph/diary.lifeograph"));
         QTest::newRow("skip") << QStringLiteral("rednotebook") << rednotebook << QStringLiteral("skip") << false
                               << QStringLiteral("原有") << 7;
-        QTest::newRow("append") << QStringLiteral("rednotebook") << rednotebook << QStringLiteral("append") << false
-                                << QStringLiteral("原有\n\n今天去了长城。\n风很大，但是很开心。\n#work #旅行:长城") << 7;
+        QTest::newRow("append") << QStringLiteral("lifeograph") << lifeograph << QStringLiteral("append") << false
+                                << QStringLiteral("原有\n\n长城\n今天去了长城。\n风很大，*但是*很开心。\n:旅行:\n\n"
+                                                  "Evening\nsecond entry 🎉\n#旅行")
+                                << 2;
         QTest::newRow("replace") << QStringLiteral("almanah") << almanah << QStringLiteral("replace") << false
                                  << QStringLiteral("今天去了长城。\n风很大，但是很开心。") << 5;
         QTest::newRow("dry run") << QStringLiteral("almanah") << almanah << QStringLiteral("replace") << true
@@ -150,6 +169,12 @@ private slots:
                                              << QStringLiteral("is no Almanah diary");
         QTest::newRow("almanah damaged entry") << QStringLiteral("almanah") << QStringLiteral("entry")
                                                << QStringLiteral("the entry of 2024-03-02 is damaged");
+        QTest::newRow("lifeograph encrypted") << QStringLiteral("lifeograph") << QStringLiteral("encrypted")
+                                              << QStringLiteral("is an encrypted Lifeograph diary");
+        QTest::newRow("lifeograph of another version") << QStringLiteral("lifeograph") << QStringLiteral("version")
+                                                       << QStringLiteral("its format version is 1050");
+        QTest::newRow("lifeograph no diary") << QStringLiteral("lifeograph") << QStringLiteral("garbage")
+                                             << QStringLiteral("does not begin with LIFEOGRAPHDB");
         QTest::newRow("rednotebook damaged month") << QStringLiteral("rednotebook") << QStringLiteral("month")
                                                    << QStringLiteral("is no RedNotebook month");
         QTest::newRow("rednotebook no months") << QStringLiteral("rednotebook") << QStringLiteral("empty")
@@ -166,7 +191,11 @@ private slots:
         QTemporaryDir dir;
         QString source = dir.filePath(QStringLiteral("source"));
         if (damage == QLatin1String("encrypted")) {
-            source = fixture(QStringLiteral("almanah/diary.db.encrypted"));
+            source = fixture(format == QLatin1String("almanah") ? QStringLiteral("almanah/diary.db.encrypted")
+                                                                 : QStringLiteral("lifeograph/encrypted.lifeograph"));
+        } else if (damage == QLatin1String("version")) {
+            writeBytes(source,
+                       fileBytes(fixture(QStringLiteral("lifeograph/diary.lifeograph"))).replace("V 2000", "V 1050"));
         } else if (damage == QLatin1String("garbage")) {
             writeBytes(source, "not a database at all, only words");
         } else if (damage == QLatin1String("entry")) {

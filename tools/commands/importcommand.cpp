@@ -166,7 +166,7 @@ void addImportCommand(AdminCli &cli)
         ->add_option("--from", values->from,
                      AdminText::tr("Read another program's diary: a RedNotebook data folder, an Almanah diary.db "
                                    "or a Lifeograph diary file").toStdString())
-        ->check(CLI::IsMember({"rednotebook", "almanah"}));
+        ->check(CLI::IsMember({"rednotebook", "almanah", "lifeograph"}));
     command->add_flag("--dry-run", values->dryRun, AdminText::tr("Change nothing; print what would happen").toStdString());
     command->callback([&cli, values] {
         const ConflictPolicy policy = values->onConflict == "replace"  ? ConflictPolicy::Replace

@@ -5,9 +5,19 @@
 #include <QStringList>
 #include <functional>
 
-// An unencrypted Lifeograph 2 diary file.
+// An unencrypted Lifeograph 2 diary ("LIFEOGRAPHDB", "V 2000", "E n"): a
+// record per entry, its date packed into a number and its text one "Ep" line
+// per paragraph, the first of them its title. Several entries of one day are
+// joined in their order with a blank line. Chapters, undated entries (tags
+// among them) and entries in the trash are left out and counted. A tag is
+// written in the text as ":name:", naming another entry; it stays there and
+// goes on the day's last line as well.
 namespace LifeographFormat {
 
 void read(const QString &path, const std::function<void(ExchangeEntry &&)> &take, QStringList &skipped);
+
+// The same for the diary's bytes; `shownPath` names it in messages.
+void readBytes(const QByteArray &bytes, const QString &shownPath, const std::function<void(ExchangeEntry &&)> &take,
+               QStringList &skipped);
 
 } // namespace LifeographFormat

@@ -464,10 +464,6 @@
         <translation>试运行：日记没有改变。</translation>
     </message>
     <message>
-        <source>Add the entries of a folder of YYYY-MM-DD.txt (or .md) files, or of an exported JSON or markdown file, in one transaction.</source>
-        <translation>在一个事务里导入日记：来自 YYYY-MM-DD.txt（或 .md）文件的文件夹，或导出的 JSON 或 markdown 文件。</translation>
-    </message>
-    <message>
         <source>The folder or file to import</source>
         <translation>要导入的文件夹或文件</translation>
     </message>
@@ -818,6 +814,98 @@
     <message>
         <source>the password is not valid UTF-8 text, so the diary window could never take it; type it in a UTF-8 terminal (or give it as UTF-8 on standard input)</source>
         <translation>密码不是有效的 UTF-8 文字, 日记窗口永远无法接受它; 请在 UTF-8 终端里输入 (或者以 UTF-8 从标准输入给出)</translation>
+    </message>
+    <message>
+        <source>%1 is no RedNotebook month: %2 (line %3)</source>
+        <translation>%1 不是 RedNotebook 的月份文件：%2（第 %3 行）</translation>
+    </message>
+    <message>
+        <source>%1 is no RedNotebook month: it maps no days</source>
+        <translation>%1 不是 RedNotebook 的月份文件：其中没有按日期排列的内容</translation>
+    </message>
+    <message>
+        <source>skipped day &quot;%1&quot; of %2: no day of that month</source>
+        <translation>已跳过 %2 中的“%1”：该月没有这一天</translation>
+    </message>
+    <message>
+        <source>%1 is no RedNotebook month: day %2 holds no text</source>
+        <translation>%1 不是 RedNotebook 的月份文件：第 %2 天没有正文</translation>
+    </message>
+    <message>
+        <source>skipped %1: not a month file of RedNotebook (2024-03.txt)</source>
+        <translation>已跳过 %1：不是 RedNotebook 的月份文件（2024-03.txt）</translation>
+    </message>
+    <message>
+        <source>%1 holds no month file of RedNotebook (2024-03.txt)</source>
+        <translation>%1 中没有 RedNotebook 的月份文件（2024-03.txt）</translation>
+    </message>
+    <message>
+        <source>skipped %1: no regular file</source>
+        <translation>已跳过 %1：不是普通文件</translation>
+    </message>
+    <message>
+        <source>the entry of %1 is damaged: %2</source>
+        <translation>%1 的日记已损坏：%2</translation>
+    </message>
+    <message>
+        <source>%1 is encrypted with GPG. Close Almanah, decrypt it first (gpg --output diary.db --decrypt diary.db.encrypted), then import diary.db</source>
+        <translation>%1 已用 GPG 加密。请先关闭 Almanah 并解密（gpg --output diary.db --decrypt diary.db.encrypted），再导入 diary.db</translation>
+    </message>
+    <message>
+        <source>%1 is no Almanah diary: it has no table of entries</source>
+        <translation>%1 不是 Almanah 日记：其中没有日记表</translation>
+    </message>
+    <message>
+        <source>skipped the entry of %1-%2-%3: no calendar day</source>
+        <translation>已跳过 %1-%2-%3 的日记：不是有效的日期</translation>
+    </message>
+    <message>
+        <source>skipped the entry of %1: it has no content</source>
+        <translation>已跳过 %1 的日记：没有内容</translation>
+    </message>
+    <message>
+        <source>%1 is no Almanah diary that can be read: %2</source>
+        <translation>%1 不是可读取的 Almanah 日记：%2</translation>
+    </message>
+    <message>
+        <source>Add the entries of a folder of YYYY-MM-DD.txt (or .md) files, of an exported JSON or markdown file, or (with --from) of another program&apos;s diary, in one transaction.</source>
+        <translation>在一个事务里导入日记：来自 YYYY-MM-DD.txt（或 .md）文件的文件夹、导出的 JSON 或 markdown 文件，或（用 --from）其他程序的日记。</translation>
+    </message>
+    <message>
+        <source>Read another program&apos;s diary: a RedNotebook data folder, an Almanah diary.db or a Lifeograph diary file</source>
+        <translation>读取其他程序的日记：RedNotebook 的数据文件夹、Almanah 的 diary.db 或 Lifeograph 的日记文件</translation>
+    </message>
+    <message>
+        <source>%1 is no Lifeograph 2 diary that can be read: %2</source>
+        <translation>%1 不是可读取的 Lifeograph 2 日记：%2</translation>
+    </message>
+    <message>
+        <source>it does not begin with LIFEOGRAPHDB</source>
+        <translation>文件开头不是 LIFEOGRAPHDB</translation>
+    </message>
+    <message>
+        <source>its format version is %1; only version 2000, which Lifeograph 2 writes, can be read. Open it in Lifeograph 2 and save it first</source>
+        <translation>其格式版本为 %1；只能读取 Lifeograph 2 写的 2000 版。请先用 Lifeograph 2 打开并保存</translation>
+    </message>
+    <message>
+        <source>not given</source>
+        <translation>未注明</translation>
+    </message>
+    <message>
+        <source>%1 is an encrypted Lifeograph diary. Open it in Lifeograph, save a copy without a password, and import the copy</source>
+        <translation>%1 是加密的 Lifeograph 日记。请用 Lifeograph 打开，另存一份不带密码的副本，再导入该副本</translation>
+    </message>
+    <message>
+        <source>line %1 is no entry&apos;s first line</source>
+        <translation>第 %1 行不是日记条目的首行</translation>
+    </message>
+    <message>
+        <source>line %1 is a paragraph without its alignment</source>
+        <translation>第 %1 行是缺少对齐标记的段落</translation>
+    </message>
+    <message>
+        <source>skipped entries of %1: chapters %2, undated %3 (tags among them), in the trash %4, of no calendar day %5</source>
+        <translation>已跳过 %1 中的条目：章节 %2 个，无日期 %3 个（含标签），回收站中 %4 个，日期无效 %5 个</translation>
     </message>
 </context>
 </TS>
