@@ -19,11 +19,13 @@ cmake --build "$out" -j2
 max_len_of() {
   case "$1" in
     entryseal) echo 1200 ;;
+    lifeograph) echo 4096 ;;
+    almanahtext) echo 1024 ;;
     *) echo 256 ;;
   esac
 }
 
-for target in querytext datetext keyenvelope entryseal; do
+for target in querytext datetext keyenvelope entryseal lifeograph almanahtext; do
   fuzzer="$out/fuzz_$target"
   shopt -s nullglob
   kept=("$here/regressions/$target"/*)

@@ -1,7 +1,7 @@
 // mossvale-admin import --from: diaries made by RedNotebook, Almanah and
 // Lifeograph themselves (fixtures/otherdiaries, remade by the scripts there),
 // brought into a sealed diary.
-#include "almanahformat.h"
+#include "almanahtext.h"
 #include "testsupport.h"
 #include "tst_admin_support.h"
 
@@ -249,7 +249,7 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(int, version);
         QFETCH(QString, expected);
-        QCOMPARE(AlmanahFormat::plainText(content, version, QStringLiteral("2024-03-01")), expected);
+        QCOMPARE(AlmanahText::plainText(content, version, QStringLiteral("2024-03-01")), expected);
     }
 };
 

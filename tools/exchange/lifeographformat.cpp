@@ -1,9 +1,7 @@
 #include "lifeographformat.h"
 
-#include "adminio.h"
 #include "admintext.h"
-#include "otherdiary.h"
-#include "sourcefiles.h"
+#include "tagline.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -103,8 +101,8 @@ QStringList tagsIn(const QStringList &paragraphs, const QSet<QString> &names)
 
 } // namespace
 
-void LifeographFormat::readBytes(const QByteArray &bytes, const QString &shownPath,
-                                 const std::function<void(ExchangeEntry &&)> &take, QStringList &skipped)
+void LifeographFormat::read(const QByteArray &bytes, const QString &shownPath,
+                            const std::function<void(ExchangeEntry &&)> &take, QStringList &skipped)
 {
     QList<QByteArray> lines = bytes.split('\n');
     for (QByteArray &line : lines)
@@ -155,12 +153,6 @@ void LifeographFormat::readBytes(const QByteArray &bytes, const QString &shownPa
                 if (!tags.contains(tag))
                     tags << tag;
         }
-        take({EntryDate(day.key()), OtherDiaryText::withTags(texts.join(QStringLiteral("\n\n")), tags)});
+        take({EntryDate(day.key()), TagLine::withTags(texts.join(QStringLiteral("\n\n")), tags)});
     }
-}
-
-void LifeographFormat::read(const QString &path, const std::function<void(ExchangeEntry &&)> &take,
-                            QStringList &skipped)
-{
-    readBytes(SourceFiles::readSourceFile(path), AdminIo::printable(path), take, skipped);
 }

@@ -14,10 +14,8 @@
 // goes on the day's last line as well.
 namespace LifeographFormat {
 
-void read(const QString &path, const std::function<void(ExchangeEntry &&)> &take, QStringList &skipped);
-
-// The same for the diary's bytes; `shownPath` names it in messages.
-void readBytes(const QByteArray &bytes, const QString &shownPath, const std::function<void(ExchangeEntry &&)> &take,
-               QStringList &skipped);
+// Reads the diary's `bytes`; `shownPath` names it in messages.
+void read(const QByteArray &bytes, const QString &shownPath, const std::function<void(ExchangeEntry &&)> &take,
+          QStringList &skipped);
 
 } // namespace LifeographFormat

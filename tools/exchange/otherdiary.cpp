@@ -1,29 +1,11 @@
 #include "otherdiary.h"
 
+#include "adminio.h"
 #include "almanahformat.h"
 #include "importsource.h"
 #include "lifeographformat.h"
 #include "rednotebookformat.h"
-
-#include <QRegularExpression>
-
-QByteArray OtherDiaryText::withTags(const QString &text, const QStringList &tags)
-{
-    static const QRegularExpression spaces(QStringLiteral("\\s+"));
-    QStringList words;
-    for (const QString &tag : tags) {
-        const QString word = tag.trimmed().replace(spaces, QStringLiteral("_"));
-        if (!word.isEmpty())
-            words << u'#' + word;
-    }
-    if (words.isEmpty())
-        return text.toUtf8();
-    const QString line = words.join(u' ');
-    if (text.isEmpty())
-        return line.toUtf8();
-    const QString lineBreak = text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    return (text + (text.endsWith(lineBreak) ? QString() : lineBreak) + line).toUtf8();
-}
+#include "sourcefiles.h"
 
 void readOtherDiary(OtherDiary format, const QString &path, const std::function<void(ExchangeEntry &&)> &take,
                     QStringList &skipped)
@@ -38,6 +20,7 @@ void readOtherDiary(OtherDiary format, const QString &path, const std::function<
     case OtherDiary::Almanah:
         return AlmanahFormat::read(path, takeChecked, skipped);
     case OtherDiary::Lifeograph:
-        return LifeographFormat::read(path, takeChecked, skipped);
+        return LifeographFormat::read(SourceFiles::readSourceFile(path), AdminIo::printable(path), takeChecked,
+                                      skipped);
     }
 }

@@ -1,11 +1,11 @@
 #include "rednotebookformat.h"
 
 #include "adminio.h"
-#include "importsource.h"
 #include "admintext.h"
-#include "otherdiary.h"
+#include "importsource.h"
 #include "progressline.h"
 #include "sourcefiles.h"
+#include "tagline.h"
 
 #include <QFile>
 #include <QMap>
@@ -100,7 +100,7 @@ QMap<int, QByteArray> readMonth(const QByteArray &bytes, const QDate &month, con
         const QStringList tags = field.second.IsMap() ? tagsOf(field.second) : QStringList();
         if (dayText.isEmpty() && tags.isEmpty())
             continue; // RedNotebook keeps a day it showed; nothing was written on it
-        days.insert(dayNumber, OtherDiaryText::withTags(dayText, tags));
+        days.insert(dayNumber, TagLine::withTags(dayText, tags));
     }
     return days;
 }
