@@ -101,7 +101,7 @@ QString fromGtkSerialisation(const QByteArray &content, const QString &where)
 {
     const qsizetype start = GtkSerialisation.size() + 4;
     if (content.size() < start)
-        throw ExchangeError(AdminText::tr("the entry of %1 is damaged: %2").arg(where, QStringLiteral("short")));
+        throw ExchangeError(AdminText::tr("the entry of %1 is damaged: %2").arg(where, AdminText::tr("it is cut short")));
     const auto *size = reinterpret_cast<const uchar *>(content.constData() + GtkSerialisation.size());
     const quint32 length = (quint32(size[0]) << 24) | (quint32(size[1]) << 16) | (quint32(size[2]) << 8) | size[3];
     QXmlStreamReader xml(withControlsAsElements(content.mid(start, length)));

@@ -88,6 +88,6 @@ void requireEntryLimit(const ExchangeEntry &entry, const QString &source)
 {
     if (entry.text && entry.text->size() > MaxEntryBytes)
         throw ExchangeError(AdminText::tr("the entry of %1 in %2 is larger than %3 MiB, the most one entry may hold")
-                                .arg(entry.date.iso(), AdminIo::printable(source))
-                                .arg(MaxEntryBytes / (1024 * 1024)));
+                                .arg(entry.date.iso(), AdminIo::printable(source),
+                                     QString::number(MaxEntryBytes / (1024 * 1024))));
 }

@@ -136,11 +136,8 @@ void LifeographFormat::read(const QByteArray &bytes, const QString &shownPath,
     if (chapters + undated + trashed + notADay > 0)
         skipped << AdminText::tr("skipped entries of %1: chapters %2, undated %3 (tags among them), in the trash "
                                  "%4, of no calendar day %5")
-                       .arg(shownPath)
-                       .arg(chapters)
-                       .arg(undated)
-                       .arg(trashed)
-                       .arg(notADay);
+                       .arg(shownPath, QString::number(chapters), QString::number(undated),
+                            QString::number(trashed), QString::number(notADay));
 
     for (auto day = days.begin(); day != days.end(); ++day) {
         std::stable_sort(day->begin(), day->end(),

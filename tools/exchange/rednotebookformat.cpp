@@ -76,8 +76,8 @@ QMap<int, QByteArray> readMonth(const QByteArray &bytes, const QDate &month, con
         root = YAML::Load(bytes.toStdString());
     } catch (const YAML::Exception &error) {
         throw ExchangeError(AdminText::tr("%1 is no RedNotebook month: %2 (line %3)")
-                                .arg(AdminIo::printable(shownPath), QString::fromStdString(error.msg))
-                                .arg(error.mark.line + 1));
+                                .arg(AdminIo::printable(shownPath), QString::fromStdString(error.msg),
+                                     QString::number(error.mark.line + 1)));
     }
     if (root.IsNull())
         return days; // an empty month
@@ -94,8 +94,7 @@ QMap<int, QByteArray> readMonth(const QByteArray &bytes, const QDate &month, con
         }
         if (!field.second.IsMap() && !field.second.IsNull())
             throw ExchangeError(AdminText::tr("%1 is no RedNotebook month: day %2 holds no text")
-                                    .arg(AdminIo::printable(shownPath))
-                                    .arg(dayNumber));
+                                    .arg(AdminIo::printable(shownPath), QString::number(dayNumber)));
         const QString dayText = field.second.IsMap() ? text(field.second["text"]) : QString();
         const QStringList tags = field.second.IsMap() ? tagsOf(field.second) : QStringList();
         if (dayText.isEmpty() && tags.isEmpty())

@@ -33,8 +33,7 @@ QByteArray readOpenFile(int fd, const struct stat &opened, qint64 limit, const Q
 {
     if (opened.st_size > limit)
         throw ExchangeError(AdminText::tr("%1 is larger than %2 MiB, the most one entry may hold")
-                                .arg(AdminIo::printable(path))
-                                .arg(limit / (1024 * 1024)));
+                                .arg(AdminIo::printable(path), QString::number(limit / (1024 * 1024))));
     // One byte more than the file had: reading it means the file grew.
     QByteArray bytes(static_cast<qsizetype>(opened.st_size) + 1, Qt::Uninitialized);
     qsizetype size = 0;

@@ -907,5 +907,9 @@
         <source>skipped entries of %1: chapters %2, undated %3 (tags among them), in the trash %4, of no calendar day %5</source>
         <translation>已跳过 %1 中的条目：章节 %2 个，无日期 %3 个（含标签），回收站中 %4 个，日期无效 %5 个</translation>
     </message>
+    <message>
+        <source>it is cut short</source>
+        <translation>内容不完整</translation>
+    </message>
 </context>
 </TS>
