@@ -59,7 +59,7 @@ QString newestBackup(SQLite::Database &db, const QString &databasePath, QStringL
     const qint64 hours = backups.first().made.secsTo(QDateTime::currentDateTimeUtc()) / 3600;
     if (hours >= 7 * 24)
         warnings << AdminText::tr("the newest backup is %1 days old").arg(hours / 24);
-    return AdminText::tr("%1 (%2 hours old)").arg(QFileInfo(backups.first().path).fileName()).arg(hours);
+    return AdminText::tr("%1 (%2 hours old)").arg(QFileInfo(backups.first().path).fileName(), QString::number(hours));
 }
 
 } // namespace
