@@ -91,6 +91,19 @@ private slots:
         QVERIFY(wrongArgument.exitCode != 0);
         expectAll(wrongArgument.err, {chinese ? QStringLiteral("加上 --help 运行可查看更多说明。")
                                               : QStringLiteral("Run with --help for more information.")});
+        // The command line's own refusals too.
+        const AdminRun noSource = runIn(environment, {QStringLiteral("import"), QStringLiteral("--db"), db});
+        QVERIFY(noSource.exitCode != 0);
+        expectAll(noSource.err, {chinese ? QStringLiteral("缺少 SOURCE") : QStringLiteral("SOURCE is required")});
+        const AdminRun badKeep = runIn(environment, {QStringLiteral("backup"), QStringLiteral("--keep"),
+                                                     QStringLiteral("-2"), QStringLiteral("--db"), db});
+        QVERIFY(badKeep.exitCode != 0);
+        expectAll(badKeep.err, {chinese ? QStringLiteral("--keep：-2 不是大于等于 0 的整数")
+                                        : QStringLiteral("--keep: -2 is not a whole number of 0 or more")});
+        const AdminRun extra = runIn(environment, {QStringLiteral("verify"), QStringLiteral("surplus"),
+                                                   QStringLiteral("--db"), db});
+        QVERIFY(extra.exitCode != 0);
+        expectAll(extra.err, {chinese ? QStringLiteral("多余的参数：surplus") : QStringLiteral("Not expected: surplus")});
 
         // What is written for programs never changes with the language.
         const QStringList exportJson{QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("json"),

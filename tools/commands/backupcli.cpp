@@ -20,7 +20,16 @@ void addBackupCommand(AdminCli &cli)
     backup->add_option("--to", values->folder,
                        AdminText::tr("The folder for backups (default: backups beside the diary)").toStdString());
     backup->add_option("--keep", values->keep, AdminText::tr("How many of the newest backups to keep").toStdString())
-        ->check(CLI::PositiveNumber)
+        ->check(CLI::Validator(
+            [](std::string &input) {
+                bool isNumber = false;
+                const int keep = QString::fromStdString(input).toInt(&isNumber);
+                return isNumber && keep >= 0
+                           ? std::string()
+                           : AdminText::tr("%1 is not a whole number of 0 or more").arg(QString::fromStdString(input))
+                                 .toStdString();
+            },
+            "N"))
         ->capture_default_str();
     backup->callback([&cli, values] {
         cli.run([&] { return runBackup({cli.database(), QString::fromStdString(values->folder), values->keep}); });

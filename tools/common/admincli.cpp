@@ -5,6 +5,7 @@
 #include "diarylocation.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <memory>
 
 namespace {
@@ -30,6 +31,45 @@ public:
     }
 };
 
+// CLI11's own refusals, in the user's language: each English form CLI11
+// writes is matched and said again through the translation; a form not known
+// here stays as CLI11 wrote it.
+QString cliErrorText(const std::string &what)
+{
+    struct Form
+    {
+        const char *pattern;
+        QString (*say)(const QStringList &parts);
+    };
+    static const Form forms[] = {
+        {"A subcommand is required", [](const QStringList &) { return AdminText::tr("A subcommand is required"); }},
+        {"(.+) is required", [](const QStringList &p) { return AdminText::tr("%1 is required").arg(p[1]); }},
+        {"The following arguments? (?:was|were) not expected: (.+)",
+         [](const QStringList &p) { return AdminText::tr("Not expected: %1").arg(p[1]); }},
+        {"(\\S+): (.*) not in \\{(.*)\\}",
+         [](const QStringList &p) { return AdminText::tr("%1: %2 is not one of %3").arg(p[1], p[2], p[3]); }},
+        {"(\\S+): \\d+ required (\\S+) missing",
+         [](const QStringList &p) { return AdminText::tr("%1 needs a value: %2").arg(p[1], p[2]); }},
+        {"The value (.*) is not an allowed value for (.+)",
+         [](const QStringList &p) { return AdminText::tr("%1 is not an allowed value for %2").arg(p[1], p[2]); }},
+        {"Could not convert: (.+) = (.*)",
+         [](const QStringList &p) { return AdminText::tr("%1 cannot take %2").arg(p[1], p[2]); }},
+        {"(\\S+) requires (\\S+)", [](const QStringList &p) { return AdminText::tr("%1 needs %2").arg(p[1], p[2]); }},
+        {"(\\S+) excludes (\\S+)",
+         [](const QStringList &p) { return AdminText::tr("%1 cannot go with %2").arg(p[1], p[2]); }},
+        // An option's value refused by its check, which says why itself.
+        {"(-\\S+): (.+)", [](const QStringList &p) { return AdminText::tr("%1: %2").arg(p[1], p[2]); }},
+    };
+    const QString text = QString::fromStdString(what);
+    for (const Form &form : forms) {
+        const QRegularExpression pattern(QRegularExpression::anchoredPattern(QLatin1String(form.pattern)));
+        const QRegularExpressionMatch match = pattern.match(text);
+        if (match.hasMatch())
+            return form.say(match.capturedTexts());
+    }
+    return text;
+}
+
 } // namespace
 
 AdminCli::AdminCli(CLI::App &app) : m_app(app)
@@ -40,7 +80,7 @@ AdminCli::AdminCli(CLI::App &app) : m_app(app)
     app.set_help_flag("-h,--help", AdminText::tr("Print this help message and exit").toStdString());
     app.group(AdminText::tr("Subcommands").toStdString());
     app.failure_message([](const CLI::App *, const CLI::Error &error) {
-        return std::string(error.what()) + '\n'
+        return cliErrorText(error.what()).toStdString() + '\n'
                + AdminText::tr("Run with %1 for more information.").arg(QStringLiteral("--help")).toStdString()
                + '\n';
     });

@@ -911,5 +911,49 @@
         <source>it is cut short</source>
         <translation>内容不完整</translation>
     </message>
+    <message>
+        <source>A subcommand is required</source>
+        <translation>需要一个子命令</translation>
+    </message>
+    <message>
+        <source>%1 is required</source>
+        <translation>缺少 %1</translation>
+    </message>
+    <message>
+        <source>Not expected: %1</source>
+        <translation>多余的参数：%1</translation>
+    </message>
+    <message>
+        <source>%1: %2 is not one of %3</source>
+        <translation>%1：%2 不是 %3 之一</translation>
+    </message>
+    <message>
+        <source>%1 needs a value: %2</source>
+        <translation>%1 需要一个值：%2</translation>
+    </message>
+    <message>
+        <source>%1 is not an allowed value for %2</source>
+        <translation>%1 不是 %2 可以取的值</translation>
+    </message>
+    <message>
+        <source>%1 cannot take %2</source>
+        <translation>%1 不能取 %2</translation>
+    </message>
+    <message>
+        <source>%1 needs %2</source>
+        <translation>%1 需要同时给出 %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot go with %2</source>
+        <translation>%1 不能与 %2 同时使用</translation>
+    </message>
+    <message>
+        <source>%1 is not a whole number of 0 or more</source>
+        <translation>%1 不是大于等于 0 的整数</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
 </context>
 </TS>
