@@ -4,6 +4,7 @@
 #include "diaryfile.h"
 #include "diaryformat.h"
 #include "diarylocation.h"
+#include "ownerfile.h"
 #include "sqliteerror.h"
 #include "storeerror.h"
 
@@ -117,8 +118,7 @@ void removeLeftovers(const QString &folder, const QString &id)
 
 void createPrivate(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = OwnerFile::createNew(path);
     if (fd < 0)
         failWith(QStringLiteral("无法创建备份文件"), path, errno);
     ::close(fd);

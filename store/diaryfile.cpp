@@ -3,6 +3,7 @@
 #include "diarycheck.h"
 #include "diaryformat.h"
 #include "keyenvelope.h"
+#include "ownerfile.h"
 #include "sqliteerror.h"
 
 #include <QDateTime>
@@ -118,8 +119,7 @@ QList<MovedAside> createPlain(const QString &path, const QString &storedPassword
     QFile::remove(temporary);
     // A diary is its owner's alone from its first byte: the engine takes the
     // empty file as a new database, and gives its journal the same mode.
-    const int made = ::open(QFile::encodeName(temporary).constData(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int made = OwnerFile::createNew(temporary);
     if (made < 0)
         throw StoreError(StoreError::CannotCreate,
                          QStringLiteral("无法创建 %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
@@ -146,12 +146,7 @@ QList<MovedAside> createPlain(const QString &path, const QString &storedPassword
                          QStringLiteral("无法创建 %1: %2")
                                         .arg(path, QString::fromLocal8Bit(std::strerror(linkErrno))));
     // The new name must survive a power cut as well as the file's contents.
-    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    OwnerFile::syncFolder(QFileInfo(path).absolutePath());
     return moved;
 }
 

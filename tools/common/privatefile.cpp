@@ -2,6 +2,7 @@
 
 #include "adminio.h"
 #include "admintext.h"
+#include "ownerfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,14 +41,6 @@ void writeAll(int fd, QByteArrayView bytes, const QString &path)
         at += written;
         left -= written;
     }
-}
-
-int create(const QString &path, int flags)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0600);
-    if (fd < 0)
-        throwFor(AdminText::tr("create"), path, errno);
-    return fd;
 }
 
 struct FileId
@@ -120,8 +113,7 @@ Temporary createTemporary(const QString &beside, const QString &tag)
     for (int attempt = 0;; ++attempt) {
         const QString path = beside + tag
                              + QString::number(QRandomGenerator::system()->generate64(), 36);
-        const int fd = ::open(QFile::encodeName(path).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = OwnerFile::createNew(path);
         if (fd >= 0)
             return {fd, path};
         if (errno != EEXIST || attempt >= 100)
@@ -227,7 +219,9 @@ void write(const QString &path, QByteArrayView bytes, const OutputRule &rule)
 
 void writeNew(const QString &path, QByteArrayView bytes, Sync sync)
 {
-    const int fd = create(path, O_EXCL);
+    const int fd = OwnerFile::createNew(path);
+    if (fd < 0)
+        throwFor(AdminText::tr("create"), path, errno);
     try {
         writeAll(fd, bytes, path);
         if (sync == Sync::Synced && ::fsync(fd) != 0)
@@ -251,11 +245,7 @@ void makeFolder(const QString &path)
 
 void syncFolder(const QString &folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    OwnerFile::syncFolder(folder);
 }
 
 } // namespace PrivateFile

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Files that are their owner's alone: the diary, its backups, the companion
+// tool's outputs.
+namespace OwnerFile {
+
+// Creates `path` with mode 0600 from its first byte, never through a link and
+// never over anything already there. The open descriptor, or -1 with errno set.
+int createNew(const QString &path);
+
+// Makes the new names in `folder` survive a power cut. Best effort: a folder
+// that cannot be opened or synced leaves the names as the system keeps them.
+void syncFolder(const QString &folder);
+
+} // namespace OwnerFile
