@@ -68,7 +68,8 @@ void openText(const SQLite::Column &column, DiaryEntry &entry, const DataKey::Ac
     entry.text = QByteArrayView(bytes, column.getBytes());
 }
 
-void readRow(const SQLite::Statement &query, DiaryEntry &entry, const DataKey::Access *access)
+// The row number and the date of a row that selectRows() picked.
+void readDate(const SQLite::Statement &query, DiaryEntry &entry)
 {
     entry.row = query.getColumn(0).getInt64();
     const SQLite::Column date = query.getColumn(2);
@@ -82,6 +83,11 @@ void readRow(const SQLite::Statement &query, DiaryEntry &entry, const DataKey::A
                                          : QByteArrayView();
         entry.date.reset();
     }
+}
+
+void readRow(const SQLite::Statement &query, DiaryEntry &entry, const DataKey::Access *access)
+{
+    readDate(query, entry);
     openText(query.getColumn(1), entry, access);
 }
 
@@ -267,10 +273,7 @@ Census census(SQLite::Database &db, bool diaryIsSealed, const DataKey *key, QStr
             DiaryEntry entry;
             while (rows.executeStep()) {
                 ++result.entries;
-                entry.row = rows.getColumn(0).getInt64();
-                const SQLite::Column date = rows.getColumn(2);
-                entry.storedDate = date.isText() ? QByteArrayView(date.getText(), date.getBytes()) : QByteArrayView();
-                entry.date = date.isText() ? EntryDate::fromStored(entry.storedDate) : std::nullopt;
+                readDate(rows, entry);
                 if (!entry.date)
                     ++result.undatedRows;
                 else if (entry.date->hasTimeOfDay())
