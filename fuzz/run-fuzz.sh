@@ -2,18 +2,35 @@
 # Builds the fuzz targets with clang into BUILD-FOLDER, runs every crash kept
 # in regressions/ once, then fuzzes each target for SECONDS from its seed
 # corpus. New crashes land in BUILD-FOLDER as crash-<target>-*: keep each one
-# in regressions/<target>/ once it is fixed.
+# in regressions/<target>/ once it is fixed. A SECONDS of 0 only builds;
+# TARGETS fuzzes only those, built before (ctest builds once, then runs one
+# test per target side by side with the other tests).
+#
+#   run-fuzz.sh BUILD-FOLDER [SECONDS [TARGETS...]]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-out="${1:?usage: run-fuzz.sh BUILD-FOLDER [SECONDS]}"
+out="${1:?usage: run-fuzz.sh BUILD-FOLDER [SECONDS [TARGETS...]]}"
 seconds="${2:-30}"
+shift $(($# < 2 ? $# : 2))
+targets=("$@")
+build=1
+if [ ${#targets[@]} -gt 0 ]; then
+  build=0
+else
+  targets=(querytext datetext keyenvelope entryseal lifeograph almanahtext)
+fi
 
 if ! command -v clang++ >/dev/null; then
   echo "clang++ is missing: scripts/install-deps.sh installs it" >&2
   exit 1
 fi
-cmake -S "$here" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$out" -j2
+if [ "$build" = 1 ]; then
+  launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S "$here" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+  cmake --build "$out" -j2
+fi
+[ "$seconds" -gt 0 ] || exit 0
 
 # Sealed entries are a few blocks of 256 bytes; the other inputs are short.
 max_len_of() {
@@ -25,7 +42,7 @@ max_len_of() {
   esac
 }
 
-for target in querytext datetext keyenvelope entryseal lifeograph almanahtext; do
+for target in "${targets[@]}"; do
   fuzzer="$out/fuzz_$target"
   shopt -s nullglob
   kept=("$here/regressions/$target"/*)

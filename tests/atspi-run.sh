@@ -7,14 +7,14 @@
 set -euo pipefail
 
 LAUNCHER=/usr/libexec/at-spi-bus-launcher
-for tool in dbus-run-session xvfb-run; do
+for tool in dbus-run-session Xvfb; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed" >&2; exit 77; }
 done
 [ -x "$LAUNCHER" ] || { echo "SKIP: $LAUNCHER is not installed (at-spi2-core)" >&2; exit 77; }
 
 if [ -z "${MOSSVALE_ATSPI_SESSION:-}" ]; then
   export MOSSVALE_ATSPI_SESSION=1
-  exec dbus-run-session -- xvfb-run -a -s "-nolisten tcp -noreset" "$0" "$@"
+  exec dbus-run-session -- "$(dirname "$0")/with-xvfb.sh" -screen 1280x1024x24 "$0" "$@"
 fi
 
 WORK=$(mktemp -d)

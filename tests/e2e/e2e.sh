@@ -13,12 +13,11 @@ if [ $# -ne 3 ]; then
   exit 2
 fi
 
-# A fixed screen, so that the centred windows land where the test expects.
-# -noreset: without it the server resets when its last client goes, and a
-# program started at that moment finds no display.
+# A fixed screen, so that the centred windows land where the test expects,
+# on an X server of the test's own.
 if [ -z "${MOSSVALE_E2E_XVFB:-}" ]; then
   export MOSSVALE_E2E_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" "$0" "$@"
+  exec "$(dirname "$0")/../with-xvfb.sh" -screen 1024x768x24 "$0" "$@"
 fi
 
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -196,7 +195,9 @@ shoot today-taken
 
 step "the go label loads today's entry"
 click_in "$form1" 512 256
-if poll 1000 box_window >/dev/null; then
+# No wait for a message that should not come: the overwrite that follows
+# proves the load (a box left up would take its keys and its click).
+if box_window >/dev/null; then
   shoot unexpected-message
   fail "loading today showed a message: today was not taken or not found"
 fi
@@ -299,7 +300,9 @@ poll 5000 eval '! calendar_shows_selection "$form1" "$WORK/calendar.png"' ||
 
 step "ctrl+Return loads today's entry"
 keys_to "$form1" ctrl+Return
-if poll 1000 box_window >/dev/null; then
+# No wait for a message that should not come: the overwrite that follows
+# proves the load (a box left up would take its keys and its click).
+if box_window >/dev/null; then
   shoot unexpected-message
   fail "loading today showed a message: today was not taken or not found"
 fi

@@ -144,9 +144,12 @@ answer_message_box() {
 }
 
 SHOT_NUMBER=0
-# Saves a picture of the whole screen, numbered in the order of the steps.
+# Saves a picture of the whole screen, numbered in the order of the steps,
+# when MOSSVALE_E2E_PICTURES=1 (for a look at every step); a failure always
+# keeps one of the screen as it was.
 shoot() {
   SHOT_NUMBER=$((SHOT_NUMBER + 1))
+  [ "${MOSSVALE_E2E_PICTURES:-0}" = 1 ] || return 0
   sleep 0.2 # a window just mapped paints a moment later
   import -window root "$SHOT_DIR/$(printf '%02d' "$SHOT_NUMBER")-$1.png" ||
     fail "could not take the picture $1"
