@@ -29,7 +29,7 @@ QString openingCause(const StoreError &error)
         return QStringLiteral("这个文件已经损坏 (数据库的快速检查没有通过)。请用备份替换它。");
     case Cause::Busy:
         return QStringLiteral("文件正被另一个程序占用, 等了 %1 秒仍没有释放。请关闭那个程序后再打开日记。")
-            .arg(DiaryFile::BusyTimeoutMs / 1000);
+            .arg((DiaryFile::busyTimeoutMs() + 999) / 1000);
     case Cause::Unreadable:
         return QStringLiteral("无法读取这个文件, 也许没有读取它的权限。");
     case Cause::IoError:

@@ -160,7 +160,7 @@ void copyOnline(SQLite::Database &diary, const QString &target, const std::atomi
             waited.restart();
             continue;
         }
-        if (waited.elapsed() > DiaryFile::BusyTimeoutMs)
+        if (waited.elapsed() > DiaryFile::busyTimeoutMs())
             throw StoreError(step, QStringLiteral("日记文件一直被另一个程序占用, 没有做备份"));
         QThread::msleep(50);
     }

@@ -112,7 +112,7 @@ bool canWrite(SQLite::Database &db)
         const int code = e.getErrorCode() & 0xff;
         writable = code != SQLITE_READONLY && code != SQLITE_CANTOPEN && code != SQLITE_PERM;
     }
-    db.setBusyTimeout(DiaryFile::BusyTimeoutMs);
+    db.setBusyTimeout(DiaryFile::busyTimeoutMs());
     return writable;
 }
 

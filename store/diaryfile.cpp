@@ -7,6 +7,7 @@
 #include "sqliteerror.h"
 
 #include <QDateTime>
+#include <atomic>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -33,7 +34,7 @@ static void applyConnectionSettings(SQLite::Database &db)
 static std::unique_ptr<SQLite::Database> connect(const QString &path, int flags)
 {
     try {
-        auto db = std::make_unique<SQLite::Database>(path.toStdString(), flags, BusyTimeoutMs);
+        auto db = std::make_unique<SQLite::Database>(path.toStdString(), flags, busyTimeoutMs());
         applyConnectionSettings(*db);
         return db;
     } catch (const SQLite::Exception &e) {
@@ -150,10 +151,25 @@ QList<MovedAside> createPlain(const QString &path, const QString &storedPassword
     return moved;
 }
 
-QList<MovedAside> createSealed(const QString &path, const QString &password)
+namespace {
+std::atomic<int> busyTimeout{BusyTimeoutMs};
+}
+
+int busyTimeoutMs()
+{
+    return busyTimeout.load();
+}
+
+void setBusyTimeoutForTesting(int milliseconds)
+{
+    busyTimeout.store(milliseconds);
+}
+
+QList<MovedAside> createSealed(const QString &path, const QString &password,
+                               const KeyEnvelope::Settings &settings)
 {
     const DataKey key = DataKey::random();
-    return createPlain(path, KeyEnvelope::make(password, key));
+    return createPlain(path, KeyEnvelope::make(password, key, settings));
 }
 
 } // namespace DiaryFile

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "keyenvelope.h"
+
 #include <QList>
 #include <QString>
 #include <chrono>
@@ -17,6 +19,10 @@ class Database;
 namespace DiaryFile {
 
 constexpr int BusyTimeoutMs = 5000;
+// How long a connection waits for another program that holds the file:
+// BusyTimeoutMs, unless a test shortened it where the wait is not what it tests.
+int busyTimeoutMs();
+void setBusyTimeoutForTesting(int milliseconds);
 
 // Checks the file first (see DiaryCheck) and refuses a folder, a missing or
 // empty file, a file that is no database or is damaged, and a diary without
@@ -45,7 +51,10 @@ QList<MovedAside> moveAsideJournals(const QString &path);
 // A sealed diary keeps its texts sealed under a fresh data key, whose envelope
 // `password` opens; this is what new diaries are. A journal left at the path
 // is moved aside first (see moveAsideJournals), and the moves returned.
-QList<MovedAside> createSealed(const QString &path, const QString &password);
+// `settings` are Argon2id's for the envelope; the envelope carries them, so
+// any setting opens the same way.
+QList<MovedAside> createSealed(const QString &path, const QString &password,
+                               const KeyEnvelope::Settings &settings = KeyEnvelope::defaultSettings());
 // A diary whose password row holds `storedPassword` as it is (a hash), with
 // texts in the clear: as diaries were before sealing.
 QList<MovedAside> createPlain(const QString &path, const QString &storedPassword);

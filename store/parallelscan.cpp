@@ -17,7 +17,7 @@ namespace {
 std::unique_ptr<SQLite::Database> openForReading(const QString &path)
 {
     auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX,
-                                                 DiaryFile::BusyTimeoutMs);
+                                                 DiaryFile::busyTimeoutMs());
     db->exec("PRAGMA cache_size = 64");
     return db;
 }

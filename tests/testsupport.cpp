@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "appinfo.h"
 #include "datakey.h"
 #include "diaryentries.h"
 #include "diaryfile.h"
@@ -31,9 +32,16 @@ void privateDataHome()
 {
     static QTemporaryDir folder;
     qputenv(DataHome, QFile::encodeName(folder.path()));
+    pinToday();
 }
 
 } // namespace
+
+void pinToday()
+{
+    static const QDate startDay = QDate::currentDate();
+    App::setClockForTesting([] { return startDay; });
+}
 
 Q_COREAPP_STARTUP_FUNCTION(privateDataHome)
 
@@ -56,7 +64,7 @@ TestDiary::TestDiary(const QString &folder, Kind kind, Make make) : m_folder(fol
     if (make == Make::Existing)
         return;
     if (kind == Kind::Sealed)
-        DiaryFile::createSealed(path(), Password);
+        DiaryFile::createSealed(path(), Password, fastKeySettings());
     else
         DiaryFile::createPlain(path(), Password::hash(Password));
     // As after the password window: the record sources may read and write.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boxes.h"
+#include "keyenvelope.h"
 
 #include <QDate>
 #include <QList>
@@ -24,6 +25,11 @@ class TestDiary
 {
 public:
     static inline const QString Password = QStringLiteral("secret");
+    // Argon2id at its least cost for the fixtures' envelopes: the envelope
+    // carries its settings and opens as any other, and the hundreds of
+    // derivations a test run makes cost milliseconds instead of minutes. The
+    // tests of the real cost make their envelopes with the store's defaults.
+    static KeyEnvelope::Settings fastKeySettings() { return {1, 1024}; }
     enum class Kind { Sealed, Plain };
 
     explicit TestDiary(Kind kind = Kind::Sealed);
@@ -94,6 +100,11 @@ public:
     void runtimeError(int number, const QString &description) override;
     void endProgram() override;
 };
+
+// Every test program's "today" is the day it started, for the windows
+// (App::today()) and the tests alike, so that a run across midnight sees one
+// day. This puts that clock back after a test turned it.
+void pinToday();
 
 // The user's data folder (XDG_DATA_HOME) of every test program is a new empty
 // folder of its own, so that no test meets the real user's diary. This puts

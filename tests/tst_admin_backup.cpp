@@ -285,7 +285,7 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("reported");
 
-        QTest::newRow("a sound diary") << QString() << 0 << QStringLiteral("password: key envelope (texts encrypted; "
+        QTest::newRow("a sound diary") << QStringLiteral("@full-cost envelope") << 0 << QStringLiteral("password: key envelope (texts encrypted; "
                                                                            "Argon2id, 64 MiB, 3 passes)");
         QTest::newRow("no file") << QStringLiteral("@missing") << 1 << QStringLiteral("cannot be used");
         QTest::newRow("not a database") << QStringLiteral("@text") << 1 << QStringLiteral("problem:");
@@ -337,6 +337,9 @@ private slots:
             writeBytes(diary.path(), QByteArray());
         else if (setup == QLatin1String("@damaged"))
             damagePage(diary.path());
+        else if (setup == QLatin1String("@full-cost envelope"))
+            diary.exec(QStringLiteral("UPDATE admin SET pass = '%1'")
+                           .arg(KeyEnvelope::make(TestDiary::Password, *diary.key())));
         else if (!setup.isEmpty())
             diary.exec(setup);
         const QByteArray before = fileBytes(diary.path());

@@ -112,7 +112,15 @@ private slots:
             QVERIFY(::truncate(QFile::encodeName(json).constData(), 100) == 0);
             QVERIFY(process.waitForFinished(60000));
             QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-            QVERIFY2(process.exitCode() == 0 || process.exitCode() == 1, qPrintable(process.readAllStandardError()));
+            // Either the whole source was read before the cut, or the import
+            // fails and says so: never a part of it taken as the whole.
+            const QString out = QString::fromUtf8(process.readAllStandardOutput());
+            const QString err = QString::fromUtf8(process.readAllStandardError());
+            if (process.exitCode() == 0)
+                QVERIFY2(out.contains(QLatin1String("dry run: added 100001,")), qPrintable(out + err));
+            else
+                QVERIFY2(process.exitCode() == 1 && err.contains(QLatin1String("nothing was imported")) && out.isEmpty(),
+                         qPrintable(out + err));
         }
     }
 

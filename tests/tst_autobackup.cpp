@@ -89,7 +89,7 @@ private slots:
         QFETCH(QStringList, present);
         QFETCH(bool, made);
         TestDiary diary;
-        diary.addEntry(QDate::currentDate(), QStringLiteral("今天的日记"));
+        diary.addEntry(App::today(), QStringLiteral("今天的日记"));
         const QString folder = backupFolderOf(diary);
         if (!present.isEmpty()) {
             QVERIFY(QDir().mkpath(folder));
@@ -158,7 +158,7 @@ private slots:
             window->Text1->setPlainText(QStringLiteral("备份失败了, 日记照样写"));
             QTest::mouseClick(window->Command1, Qt::LeftButton);
         }));
-        QCOMPARE(diary.entriesOn(QDate::currentDate()), QList<QVariant>{QStringLiteral("备份失败了, 日记照样写")});
+        QCOMPARE(diary.entriesOn(App::today()), QList<QVariant>{QStringLiteral("备份失败了, 日记照样写")});
         QCOMPARE(boxes.errors, (QList<QPair<int, QString>>()));
         QVERIFY(QDir(folder).isEmpty());
         ::chmod(QFile::encodeName(folder).constData(), 0700);

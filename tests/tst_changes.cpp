@@ -23,7 +23,7 @@ class TestChanges : public MainWindowTest
 {
     Q_OBJECT
 
-    const QDate today = QDate::currentDate();
+    const QDate today = App::today();
 
     // The main window as the user first sees it, its opening message answered.
     std::unique_ptr<Form1> openMainWindow()
@@ -146,7 +146,7 @@ private slots:
         auto form = openMainWindow();
         int readings = 0;
         App::setClockForTesting([&] { return readings++ == 0 ? before : after; });
-        const auto realClock = qScopeGuard([] { App::setClockForTesting({}); });
+        const auto pinnedClock = qScopeGuard([] { pinToday(); });
         QVERIFY(withNewEntryWindow(*form, [&](Form2 *window) {
             window->Text1->setPlainText(QStringLiteral("just before midnight"));
             QTest::mouseClick(window->Command1, Qt::LeftButton);

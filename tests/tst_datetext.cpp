@@ -22,14 +22,18 @@ private slots:
         QVERIFY(!DateText::shortDateFormat(l).contains(QRegularExpression(QStringLiteral("(?<!y)yy(?!y)"))));
         const QDate first(1753, 1, 1);
         const QDate last(9999, 12, 31);
-        // Every day of a few whole years, and a stride through the rest.
+        // Every day of a few whole years, and one day of every other year, its
+        // day of the year moving on by a prime stride so that every month and
+        // every length of day and month number comes round.
         QList<QDate> days;
         for (QDate d(1753, 1, 1); d <= QDate(1754, 12, 31); d = d.addDays(1))
             days << d;
         for (QDate d(1999, 1, 1); d <= QDate(2001, 12, 31); d = d.addDays(1))
             days << d;
-        for (QDate d = first; d <= last; d = d.addDays(97))
-            days << d;
+        for (int year = first.year(); year <= last.year(); ++year) {
+            const QDate newYear(year, 1, 1);
+            days << newYear.addDays((year * 97) % newYear.daysInYear());
+        }
         days << QDate(2026, 12, 13) << QDate(1926, 12, 13) << last << QDate(2000, 2, 29);
         for (const QDate &day : days) {
             const QString text = DateText::fromDate(day, l);

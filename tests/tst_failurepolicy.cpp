@@ -1,6 +1,7 @@
 // The boxes and the failure policy: a failure stops its handler and shows the
 // run-time error message; the real boxes look as the program promises.
 #include "appinfo.h"
+#include "diaryfile.h"
 #include "failurepolicy.h"
 #include "qtboxes.h"
 #include "testsupport.h"
@@ -37,14 +38,29 @@ private slots:
     void failureStopsTheHandlerAndIsReported()
     {
         ScriptedBoxes boxes;
+        // A step of the store that fails stops the handler there.
+        QTemporaryDir dir;
         bool reachedEnd = false;
-        const bool ok = runHandler([&] {
+        bool ok = runHandler([&] {
             MsgBox(QStringLiteral("before"));
-            throw StoreError(1234, QStringLiteral("磁盘已满"));
+            DiaryFile::open(dir.filePath(QStringLiteral("missing.sql")));
             reachedEnd = true;
         });
         QVERIFY(!ok);
         QVERIFY(!reachedEnd);
+        QCOMPARE(boxes.messages, QStringList{QStringLiteral("before")});
+        QCOMPARE(boxes.errors.size(), 1);
+        QVERIFY2(boxes.errors.first().second.contains(QStringLiteral("missing.sql")),
+                 qPrintable(boxes.errors.first().second));
+
+        // The failure's number and description reach the message unchanged.
+        boxes.messages.clear();
+        boxes.errors.clear();
+        ok = runHandler([&] {
+            MsgBox(QStringLiteral("before"));
+            throw StoreError(1234, QStringLiteral("磁盘已满"));
+        });
+        QVERIFY(!ok);
         QCOMPARE(boxes.messages, QStringList{QStringLiteral("before")});
         QCOMPARE(boxes.errors.size(), 1);
         QCOMPARE(boxes.errors.first().first, 1234);

@@ -2,6 +2,7 @@
 // action's shortcut does what a click on its label does, the calendar takes a
 // day by the arrow keys and Enter, and assistive tools meet the labels as
 // buttons and the clock as quiet text.
+#include "appinfo.h"
 #include "clicklabel.h"
 #include "datetext.h"
 #include "form1.h"
@@ -172,7 +173,7 @@ private slots:
         QVERIFY(boxes->answers.isEmpty());
         QCOMPARE(boxes->prompts.size(), answers.size());
         QCOMPARE(diary->entriesOn(Day), dayEntries);
-        QCOMPARE(diary->entriesOn(QDate::currentDate()),
+        QCOMPARE(diary->entriesOn(App::today()),
                  newEntry.isEmpty() ? QList<QVariant>() : QList<QVariant>{newEntry});
         QCOMPARE(form->Text1->toPlainText(), shown);
         QCOMPARE(form->MonthView1->isVisible(), calendarShown);

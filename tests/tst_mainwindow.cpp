@@ -57,7 +57,7 @@ private slots:
         QFETCH(QColor, color);
         QFETCH(QString, toolTip);
         QFETCH(bool, enabled);
-        diary->addEntry(QDate::currentDate(), QStringLiteral("today"));
+        diary->addEntry(App::today(), QStringLiteral("today"));
         auto form = openMainWindow();
         auto *label = form->findChild<ClickLabel *>(name);
         QVERIFY(label);
@@ -81,7 +81,7 @@ private slots:
 
     void windowAndOtherControls()
     {
-        diary->addEntry(QDate::currentDate(), QStringLiteral("today"));
+        diary->addEntry(App::today(), QStringLiteral("today"));
         auto form = openMainWindow();
         QCOMPARE(form->size(), QSize(602, 430));
         QVERIFY(form->windowFlags() & Qt::FramelessWindowHint);
@@ -111,7 +111,7 @@ private slots:
     // and shows a whole month, nothing cut off.
     void calendarCoversItsLabelsAndShowsAWholeMonth()
     {
-        diary->addEntry(QDate::currentDate(), QStringLiteral("today"));
+        diary->addEntry(App::today(), QStringLiteral("today"));
         auto form = openMainWindow();
         QTest::mouseClick(form->Label4, Qt::LeftButton);
         QVERIFY(form->MonthView1->isVisible());
@@ -152,8 +152,8 @@ private slots:
     {
         QFETCH(bool, todayWritten);
         if (todayWritten)
-            diary->addEntry(QDate::currentDate(), QStringLiteral("today's words"));
-        diary->addEntry(QDate::currentDate().addDays(-1), QStringLiteral("yesterday"));
+            diary->addEntry(App::today(), QStringLiteral("today's words"));
+        diary->addEntry(App::today().addDays(-1), QStringLiteral("yesterday"));
         // Through the whole flow, so that the message is seen to come up while
         // no window of the program is visible.
         bool windowVisibleDuringMessage = false;
@@ -186,7 +186,7 @@ private slots:
 
     void clock()
     {
-        diary->addEntry(QDate::currentDate(), QStringLiteral("today"));
+        diary->addEntry(App::today(), QStringLiteral("today"));
         auto form = openMainWindow();
         QVERIFY(form->Label3->text().isEmpty());
         // The timer is aimed at the start of the next second, not every millisecond. Read
@@ -224,7 +224,7 @@ private slots:
     void closeLabelEndsTheProgram()
     {
         QFETCH(bool, calendarShown);
-        diary->addEntry(QDate::currentDate(), QStringLiteral("today"));
+        diary->addEntry(App::today(), QStringLiteral("today"));
         auto form = openMainWindow();
         form->Text1->setPlainText(QStringLiteral("typed, never stored"));
         if (calendarShown)
@@ -232,12 +232,12 @@ private slots:
         QTest::mouseClick(form->Label1, Qt::LeftButton);
         QCOMPARE(boxes->endCalls, 1);
         QVERIFY(boxes->messages.isEmpty());
-        QCOMPARE(diary->entriesOn(QDate::currentDate()), QList<QVariant>{QStringLiteral("today")});
+        QCOMPARE(diary->entriesOn(App::today()), QList<QVariant>{QStringLiteral("today")});
     }
 
     void takingADayOnlyWritesItsText()
     {
-        diary->addEntry(QDate::currentDate(), QStringLiteral("today"));
+        diary->addEntry(App::today(), QStringLiteral("today"));
         diary->addEntry(QDate(2026, 7, 8), QStringLiteral("summer"));
         auto form = openMainWindow();
         form->Text1->setPlainText(QStringLiteral("typed"));
@@ -282,7 +282,7 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(bool, toldNotWritten);
         const QDate day(2025, 2, 28);
-        diary->addEntry(QDate::currentDate(), QStringLiteral("today"));
+        diary->addEntry(App::today(), QStringLiteral("today"));
         diary->addEntry(day.addDays(1), QStringLiteral("next day"));
         diary->addRow(QStringLiteral("2025-02-28 09:00:00"), QStringLiteral("a time of day is never found"));
         for (const QVariant &text : rows)
@@ -308,7 +308,7 @@ private slots:
     void twoDigitYearLocale()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        diary->addEntry(QDate::currentDate(), QStringLiteral("today"));
+        diary->addEntry(App::today(), QStringLiteral("today"));
         diary->addEntry(QDate(1925, 12, 13), QStringLiteral("a century ago"));
         diary->addEntry(QDate(2025, 12, 13), QStringLiteral("this year"));
         auto form = openMainWindow();

@@ -98,7 +98,7 @@ private slots:
             diary.exec(QStringLiteral("UPDATE admin SET pass = '%1'").arg(stored.toString()));
         else
             diary.exec(QStringLiteral("UPDATE admin SET pass = NULL"));
-        diary.addEntry(QDate::currentDate(), QStringLiteral("today"));
+        diary.addEntry(App::today(), QStringLiteral("today"));
         App::setFolderForTesting(diary.folder());
         ScriptedBoxes boxes;
         WindowFlow flow;

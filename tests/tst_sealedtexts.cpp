@@ -4,6 +4,7 @@
 // ever written (in UTF-8, UTF-16LE or UTF-16BE), and every text reads back
 // exactly through the store with the password of the moment. The password
 // change leaves the old password and the old envelope with nothing to open.
+#include "appinfo.h"
 #include "clicklabel.h"
 #include "entryseal.h"
 #include "form1.h"
@@ -22,7 +23,7 @@ class TestSealedTexts : public MainWindowTest
 {
     Q_OBJECT
 
-    const QDate today = QDate::currentDate();
+    const QDate today = App::today();
     // Every text that was ever written, and what each day holds now.
     QStringList written;
     QMap<QString, QString> expected;

@@ -212,7 +212,7 @@ void tryChangeUnderFault(const QString &folder, Change change, int number, const
                          const std::function<void()> &clearFault, QString &description)
 {
     const QString path = folder + QStringLiteral("/data.sql");
-    const QDate today = QDate::currentDate();
+    const QDate today = App::today();
     const QString todaysText = QStringLiteral("今天早上写的");
     // Large enough to need new pages, so that a full disk is met for sure.
     const QString typed = QString(20000, QChar(u'改')) + QStringLiteral("\n最后一行");
@@ -306,7 +306,7 @@ void tryChangeUnderFault(const QString &folder, Change change, int number, const
 void tryReadOnlyDiary(const QString &folder, int number, QList<QPair<int, QString>> &errors)
 {
     const QString path = folder + QStringLiteral("/data.sql");
-    const QDate yesterday = QDate::currentDate().addDays(-1);
+    const QDate yesterday = App::today().addDays(-1);
     const QByteArray bytesBefore = bytesOf(path);
     const QStringList namesBefore = namesIn(folder);
 
@@ -379,7 +379,7 @@ QString checkChangeUnderFault(const QString &folder, Change change, int number,
 QString makeReadOnlyTestDiary(const QString &folder)
 {
     const QString path = makeDiary(folder);
-    addEntry(path, QDate::currentDate().addDays(-1), QStringLiteral("昨天的日记"));
+    addEntry(path, App::today().addDays(-1), QStringLiteral("昨天的日记"));
     return path;
 }
 

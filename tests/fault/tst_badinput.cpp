@@ -159,7 +159,7 @@ private slots:
         qInfo() << "saved" << text.toUtf8().size() << "bytes in" << clock.elapsed() << "ms";
         QCOMPARE(boxes.errors, (QList<QPair<int, QString>>()));
         // What the window held is what the file holds, to the byte.
-        QCOMPARE(storedBytes(diary, QDate::currentDate()), shown.toUtf8());
+        QCOMPARE(storedBytes(diary, App::today()), shown.toUtf8());
         if (!textAreaKeepsIt)
             QEXPECT_FAIL("", "the text area turns CR, CRLF and U+2029 into LF", Continue);
         QCOMPARE(shown, text);
@@ -171,7 +171,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, textAreaKeepsIt);
         TestDiary diary;
-        const QDate day = QDate::currentDate().addDays(-1);
+        const QDate day = App::today().addDays(-1);
         diary.addEntry(day, text);
         App::setFolderForTesting(diary.folder());
         ScriptedBoxes boxes;
@@ -199,22 +199,42 @@ private slots:
     {
         QFETCH(QString, password);
         TestDiary diary;
-        DataControl admin;
-        admin.setDatabaseName(diary.path());
-        admin.setRecordSource(QStringLiteral("select * from admin"));
-        admin.Refresh();
-        admin.Recordset().Edit();
-        admin.Recordset().Fields(QStringLiteral("pass")).setValue(Password::hash(password));
-        admin.Recordset().Update();
-        const QVariant stored = diary.storedPassword();
-        QVERIFY(Password::isHash(stored));
-        QVERIFY(Password::matches(stored, password));
-        QVERIFY(!Password::matches(stored, password.chopped(1)));
-        QVERIFY(!Password::matches(stored, password + u' '));
+        diary.addEntry(QDate(2026, 12, 13), QStringLiteral("今天"));
+        // Each check as the program makes it: a record source of its own on
+        // the password table, as a new start would open one.
+        const auto checks = [&](const QString &typed) {
+            DataControl admin;
+            admin.setDatabaseName(diary.path());
+            admin.setRecordSource(QStringLiteral("select * from admin"));
+            admin.Refresh();
+            return admin.Recordset().checkPassword(typed);
+        };
+        {
+            DataControl admin;
+            admin.setDatabaseName(diary.path());
+            admin.setRecordSource(QStringLiteral("select * from admin"));
+            admin.Refresh();
+            QVERIFY(admin.Recordset().checkPassword(TestDiary::Password));
+            admin.Recordset().setPassword(password);
+        }
+        diary.passwordChangedTo(password);
+        QVERIFY(Password::isEnvelope(diary.storedPassword()));
+        QVERIFY(checks(password));
+        QVERIFY(!checks(password.chopped(1)));
+        QVERIFY(!checks(password + u' '));
+        QVERIFY(!checks(TestDiary::Password));
+        QCOMPARE(diary.entriesOn(QDate(2026, 12, 13)), QList<QVariant>{QStringLiteral("今天")});
 
         // A diary made by hand keeps it in the clear: compared exactly as text.
-        diary.exec(QStringLiteral("UPDATE admin SET pass = '%1'").arg(QString(password).replace(u'\'', QStringLiteral("''"))));
-        QCOMPARE(diary.storedPassword(), QVariant(password));
+        TestDiary plain(TestDiary::Kind::Plain);
+        plain.exec(QStringLiteral("UPDATE admin SET pass = '%1'").arg(QString(password).replace(u'\'', QStringLiteral("''"))));
+        QCOMPARE(plain.storedPassword(), QVariant(password));
+        DataControl admin;
+        admin.setDatabaseName(plain.path());
+        admin.setRecordSource(QStringLiteral("select * from admin"));
+        admin.Refresh();
+        QVERIFY(!admin.Recordset().checkPassword(password.chopped(1)));
+        QVERIFY(admin.Recordset().checkPassword(password));
     }
 
     // Changed in the main window, then given to the password window.
@@ -223,7 +243,7 @@ private slots:
     {
         QFETCH(QString, password);
         TestDiary diary;
-        diary.addEntry(QDate::currentDate(), QStringLiteral("today"));
+        diary.addEntry(App::today(), QStringLiteral("today"));
         App::setFolderForTesting(diary.folder());
         ScriptedBoxes boxes;
         {

@@ -4,6 +4,7 @@
 // message with its number and description; the program goes on, what the user
 // typed stays, and the file holds the whole change or none of it.
 #include "appinfo.h"
+#include "diaryfile.h"
 #include "faultsupport.h"
 #include "testsupport.h"
 
@@ -23,6 +24,9 @@ class TestFaultsInHandlers : public QObject
     Q_OBJECT
 
 private slots:
+    // The file held by another program is what these rows test, not the
+    // length of the wait (the opening's test keeps the full five seconds).
+    void initTestCase() { DiaryFile::setBusyTimeoutForTesting(300); }
     void init() { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); }
     void cleanup() { App::setFolderForTesting(QString()); }
 

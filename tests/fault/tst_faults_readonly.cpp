@@ -117,7 +117,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = makeReadOnlyTestDiary(dir.path());
-        const QDate yesterday = QDate::currentDate().addDays(-1);
+        const QDate yesterday = App::today().addDays(-1);
         App::setFolderForTesting(dir.path());
         ScriptedBoxes boxes;
         Form1 form;
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(kept, todays);
         QCOMPARE(boxes.errors.size(), 1);
         QCOMPARE(boxes.errors.first().first, SqliteReadOnly);
-        QCOMPARE(entriesOn(path, QDate::currentDate()), QStringList());
+        QCOMPARE(entriesOn(path, App::today()), QStringList());
 
         loadDay(form, yesterday);
         const QString typed = QStringLiteral("只读以后改的");

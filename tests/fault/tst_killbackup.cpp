@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
@@ -70,13 +72,23 @@ private slots:
 
         QRandomGenerator random(seedOfRun());
         int finished = 0;
+        // A backup is read through once, when it first carries its name; after
+        // each later kill it must still be the very file that was read then.
+        QHash<QString, QPair<qint64, QDateTime>> checked;
         for (int run = 0; run < Runs; ++run) {
             if (runDriver(arguments, random.bounded(wholeMs)).endsWith(".sql"))
                 ++finished;
             for (const DiaryBackup::Backup &backup : DiaryBackup::backupsOf(*db, diary.path(), folder)) {
+                const QFileInfo file(backup.path);
+                const QPair<qint64, QDateTime> seen{file.size(), file.lastModified()};
+                if (const auto was = checked.constFind(backup.path); was != checked.cend()) {
+                    QCOMPARE(seen, *was);
+                    continue;
+                }
                 SQLite::Database copy(backup.path.toStdString(), SQLite::OPEN_READONLY);
                 QCOMPARE(copy.execAndGet("PRAGMA integrity_check").getString(), std::string("ok"));
                 QCOMPARE(DiaryEntries::count(copy), entries);
+                checked.insert(backup.path, seen);
             }
         }
         const int named = int(DiaryBackup::backupsOf(*db, diary.path(), folder).size());

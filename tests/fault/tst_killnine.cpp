@@ -34,12 +34,14 @@ constexpr int PasswordRuns = 25;
 constexpr int RunBlock = 1000;
 // The latest moment of a kill after the driver opened the diary, in ms.
 constexpr int LatestKillMs = 250;
-// A password change derives the new envelope's key first (Argon2id, about a
-// hundred ms), then seals every text anew in one transaction: a whole change
-// of the 400 entries takes about 250 ms from "ready" on a busy two-core
-// machine (the test prints it), so the kills, spread over 300 ms, land
-// before, inside and after it.
-constexpr int LatestPasswordKillMs = 300;
+// A password change derives the new envelope's key first (Argon2id), then
+// seals every text anew in one transaction. The test times one whole change
+// from "ready" and spreads the kills over a quarter more than that, so that
+// they land before, inside and after it however fast the machine is.
+int latestPasswordKillMs(qint64 changeMs)
+{
+    return int(changeMs + changeMs / 4) + 1;
+}
 
 // Starts the driver with `input` on its standard input, waits until it has
 // opened the diary, lets it work for up to `latestMs` and kills it. Returns
@@ -193,6 +195,7 @@ private slots:
             changeMs = changeClock.elapsed();
             QVERIFY(driver.readAllStandardOutput().contains("changed"));
         }
+        const int latestKillMs = latestPasswordKillMs(changeMs);
         int current = 1;
         int changed = 0;
         int interrupted = 0;
@@ -203,7 +206,7 @@ private slots:
             const QList<QByteArray> lines =
                 runAndKill({diary.path(), QStringLiteral("password")},
                            (passwords[current] + u'\n' + passwords[next] + u'\n').toUtf8(), random,
-                           LatestPasswordKillMs);
+                           latestKillMs);
             const bool printedChanged = lines.contains("changed");
             if (QFile::exists(diary.path() + QStringLiteral("-journal")))
                 ++journalsLeft;
@@ -236,8 +239,12 @@ private slots:
                                  .arg(interrupted)
                                  .arg(expected.size())
                                  .arg(changeMs)
-                                 .arg(LatestPasswordKillMs)
+                                 .arg(latestKillMs)
                                  .arg(journalsLeft);
+        // Only the re-sealing writes after "ready": a journal left by a kill
+        // proves that the kills reached inside it, not only around it.
+        QVERIFY2(journalsLeft > 0, "no kill landed inside the re-sealing transaction");
+        QVERIFY2(changed > 0 && interrupted > 0, "the kills landed only before or only after the change");
     }
 };
 
