@@ -955,5 +955,9 @@
         <source>%1: %2</source>
         <translation>%1：%2</translation>
     </message>
+    <message>
+        <source>Print the version and exit</source>
+        <translation>显示版本号并退出</translation>
+    </message>
 </context>
 </TS>
