@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package from a build folder with cpack, checks its files
 # and control fields, then installs the build into a staging folder (DESTDIR)
 # and starts the staged program under Xvfb until its password window shows;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs every Debian 12 package that building, running and testing Mossvale need.
 # Only missing packages are fetched, so a second run costs a second.
 set -euo pipefail

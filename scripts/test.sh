@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Mossvale and runs every test; then builds it again into build-asan/
 # with AddressSanitizer and UndefinedBehaviorSanitizer and runs the tests
 # there too. The sanitized run leaves out the package (the package is made

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which diary the windows and mossvale-admin use: a portable copy beside the
 // program wins, otherwise the one in the user's data folder; an installed
 // program has no portable copy.
