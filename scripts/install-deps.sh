@@ -12,7 +12,7 @@ packages=(
   xvfb xauth xdotool imagemagick sqlite3 libx11-dev libxtst-dev
   clang libclang-rt-14-dev
   python3-pil
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file lintian man-db groff-base bash-completion
   at-spi2-core dbus-daemon
 )
 
