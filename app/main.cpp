@@ -1,12 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "diarykeys.h"
+#include "version.h"
 #include "windowflow.h"
 #include "windowlook.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
 #include <sys/prctl.h>
+
+namespace {
+
+// --version and --help answer on standard output and end the program before
+// any window, so they work without a display. Every other argument is Qt's.
+bool answeredOnTheCommandLine(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("mossvale %s\n", MOSSVALE_VERSION);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("Usage: mossvale [--version | --help]\n"
+                        "Opens the password window of the diary, then the diary itself.\n"
+                        "The diary is data.sql in ~/.local/share/Mossvale (or beside a portable copy\n"
+                        "of the program); mossvale-admin looks after it from the command line.\n"
+                        "See mossvale(1).\n");
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    if (answeredOnTheCommandLine(argc, argv))
+        return 0;
+
     // A diary's key lives in this process once its password is given: no
     // core dump and no other process of the user may read it.
     prctl(PR_SET_DUMPABLE, 0);

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Paint the main window's background picture, assets/background.jpg, and its
 twice-as-large copy for high-density screens, assets/background@2x.jpg.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draw the program's icon, mossvale, for the hicolor icon theme.
 
 Writes assets/icons/hicolor/scalable/apps/mossvale.svg and, from the same

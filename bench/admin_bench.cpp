@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How fast mossvale-admin is on a diary of 100,000 days: builds the diary in a
 // temporary folder, runs each subcommand through the built program, and
 // prints the wall-clock times as a table. Then the same diary encrypted

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers shared by the window and idle benchmarks. Sourced, not run.
 
 # Median of the numbers given as arguments.

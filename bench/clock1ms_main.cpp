@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mossvale's main window with the clock it was first drawn with: a timer of
 // 1 ms that sets the clock label at every tick, instead of the program's one
 // wake-up at each new second. Only for the idle benchmark, to show what the

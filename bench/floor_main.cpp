@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor for the window benchmarks: the least a Qt 6 Widgets program does
 // to show a frameless 602 x 430 window, centred on the screen, like Mossvale's
 // main window. Mossvale's figures are read against this one's.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Idle: what a program costs while its window stands open and nothing
 # happens, with the keyboard focus in the window (Mossvale's text area then
 # blinks its cursor) and with the focus elsewhere. CPU time as a share of one

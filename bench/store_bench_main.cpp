@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store as the windows use it, timed on big diaries:
 //
 //   mossvale-store-bench DIARY...

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up: from exec to the first window on the screen, from the click on the
 # enter label to the main window, and peak memory, for Mossvale and for the
 # floor (a bare Qt window), run alternately. Needs an X server ($DISPLAY).

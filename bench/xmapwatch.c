@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* xmapwatch: times how long a program takes to put a window on the screen.
  *
  * It listens on the root window for the MapNotify of a new top-level window

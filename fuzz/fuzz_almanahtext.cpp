@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Almanah's stored text on any bytes, as a row of either version (the first
 // byte chooses): plain text comes out, or an ExchangeError.
 #include "almanahtext.h"

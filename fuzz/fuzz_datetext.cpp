@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The date-text reader on any text under any of a dozen locales: a text it
 // reads as a day gives, written back and read again, the same day; writing
 // that day with any time of day does not fail.

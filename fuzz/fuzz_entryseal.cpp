@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry opener on any blob and any stored date, with a fixed key. The
 // first byte gives the date's length (up to 63 bytes), then come the date and
 // the blob. A blob that opens must be a whole number of padding blocks, and

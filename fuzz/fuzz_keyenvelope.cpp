@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key envelope's reader on any text. The first byte picks how the rest is
 // read: as Latin-1 or UTF-8, and as it is or with the right checksum put in
 // place of its last field, so that the fuzzer gets past the checksum to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Lifeograph reader on any bytes: it refuses them with an ExchangeError,
 // or hands over entries of calendar days in date order, each day once, their
 // texts in UTF-8.

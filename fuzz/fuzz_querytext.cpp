@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The query-text reader on any text under any of a dozen locales: it either
 // refuses the text with a StoreError or reads a table and maybe a day; and a
 // day it read, written back as the windows write it, is read as the same day.

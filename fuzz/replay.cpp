@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a fuzz target's entry point once on every file named, or on every file
 // in every folder named: the seed corpus and the kept crashes, replayed in the
 // main build without libFuzzer, so a crash once found stays fixed.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang into BUILD-FOLDER, runs every crash kept
 # in regressions/ once, then fuzzes each target for SECONDS from its seed
 # corpus. New crashes land in BUILD-FOLDER as crash-<target>-*: keep each one

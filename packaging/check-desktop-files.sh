@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The menu entry and the AppStream metainfo pass their validators (hints and
 # pedantic remarks are allowed, warnings and errors are not), and every fixed
 # size PNG of the icon is as large as its folder says.

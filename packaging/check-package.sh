@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package from a build folder with cpack, checks its files
-# and control fields, then installs the build into a staging folder (DESTDIR)
-# and starts the staged program under Xvfb until its password window shows;
-# the program is then killed.
+# and control fields, runs lintian on it (no error, no warning), checks that
+# the version and the release day are the same everywhere, then installs the
+# build into a staging folder (DESTDIR): man finds and formats its manual
+# pages, both programs print their version, and the staged program, started
+# under Xvfb, shows its password window; the program is then killed.
 #
-#   check-package.sh BUILD_FOLDER VERSION APP_ID
+#   check-package.sh BUILD_FOLDER VERSION RELEASE_DATE APP_ID
 set -Eeuo pipefail
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
-BUILD=$1 VERSION=$2 APP_ID=$3
+BUILD=$1 VERSION=$2 RELEASE_DATE=$3 APP_ID=$4
 
 fail() {
   echo "FAIL: $*" >&2
@@ -34,6 +37,12 @@ expected_files() {
   for size in 16 22 24 32 48 64 128 256 512; do
     echo "./usr/share/icons/hicolor/${size}x${size}/apps/mossvale.png"
   done
+  echo ./usr/share/man/man1/mossvale.1.gz
+  echo ./usr/share/man/man1/mossvale-admin.1.gz
+  echo ./usr/share/man/zh_CN/man1/mossvale.1.gz
+  echo ./usr/share/bash-completion/completions/mossvale-admin
+  echo ./usr/share/doc/mossvale/copyright
+  echo ./usr/share/doc/mossvale/changelog.gz
 }
 # Files only (directories aside), each owned by root, programs executable.
 listing=$(dpkg-deb -c "$DEB")
@@ -59,7 +68,32 @@ names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
 for package in fonts-wqy-microhei libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libsodium23 libsqlite3-0; do
   grep -Fqx "$package" <<<"$names" || fail "Depends lacks $package: $depends"
 done
+[ "$(field Recommends)" = fcitx5-frontend-qt6 ] || fail "Recommends: $(field Recommends)"
+[ -z "$(field Homepage)" ] || fail "a Homepage the project does not have: $(field Homepage)"
 echo "package: $(basename "$DEB"), $(wc -l <<<"$got") files; Depends: $depends"
+
+# What a Debian maintainer's first look finds: no error and no warning.
+lintian --fail-on error,warning --display-info "$DEB" >"$WORK/lintian.log" 2>&1 ||
+  fail "lintian: $(cat "$WORK/lintian.log")"
+echo "lintian: no error, no warning; $(grep -c '^[IP]:' "$WORK/lintian.log" || true) remarks of lower levels"
+
+# --- One version ----------------------------------------------------------------
+
+UNPACKED="$WORK/unpacked"
+dpkg-deb -x "$DEB" "$UNPACKED"
+release=$(grep -o '<release [^>]*>' "$UNPACKED/usr/share/metainfo/$APP_ID.metainfo.xml" | head -1)
+[ "$release" = "<release version=\"$VERSION\" date=\"$RELEASE_DATE\"/>" ] ||
+  fail "the newest AppStream release is $release, not $VERSION of $RELEASE_DATE"
+zcat "$UNPACKED/usr/share/doc/mossvale/changelog.gz" >"$WORK/changelog"
+[ "$(dpkg-parsechangelog -l "$WORK/changelog" -S Version)" = "$VERSION" ] ||
+  fail "the changelog's newest version is $(dpkg-parsechangelog -l "$WORK/changelog" -S Version), not $VERSION"
+[ "$(date -u -d "$(dpkg-parsechangelog -l "$WORK/changelog" -S Date)" +%F)" = "$RELEASE_DATE" ] ||
+  fail "the changelog's newest entry is not of $RELEASE_DATE"
+for page in man1/mossvale.1.gz man1/mossvale-admin.1.gz zh_CN/man1/mossvale.1.gz; do
+  th=$(zcat "$UNPACKED/usr/share/man/$page" | grep '^\.TH ')
+  [[ $th == ".TH "*" 1 $RELEASE_DATE \"Mossvale $VERSION\" "* ]] || fail "$page is not of Mossvale $VERSION, $RELEASE_DATE: $th"
+done
+echo "one version: $VERSION of $RELEASE_DATE in the package, the AppStream release, the changelog and the manual pages"
 
 # --- Installed into a staging folder ------------------------------------------
 
@@ -69,6 +103,22 @@ DESTDIR="$STAGE" cmake --install "$BUILD" --prefix /usr >"$WORK/install.log" 2>&
 staged=$(cd "$STAGE" && find . -type f | sort)
 [ "$staged" = "$want" ] || fail "the staging folder's files differ from the package's:
 $(diff <(echo "$want") <(echo "$staged"))"
+
+# Both programs print their version, with no display to open.
+for program in mossvale mossvale-admin; do
+  said=$(env -u DISPLAY -u WAYLAND_DISPLAY "$STAGE/usr/bin/$program" --version) || fail "$program --version failed: $said"
+  [ "$said" = "$program $VERSION" ] || fail "$program --version said: $said"
+done
+
+# man finds the installed pages by name, the Chinese one for a Chinese
+# reader, and formats them.
+MANUALS="$STAGE/usr/share/man"
+for page in mossvale mossvale-admin; do
+  [ "$(MANPATH=$MANUALS man -w "$page")" = "$MANUALS/man1/$page.1.gz" ] || fail "man finds no $page"
+  MANPATH=$MANUALS MANWIDTH=80 man "$page" 2>&1 | grep -q "^SYNOPSIS" || fail "man $page shows no synopsis"
+done
+[ "$(MANPATH=$MANUALS man -L zh_CN -w mossvale)" = "$MANUALS/zh_CN/man1/mossvale.1.gz" ] || fail "man finds no Chinese mossvale"
+echo "staged: both programs say $VERSION; man mossvale and man mossvale-admin work"
 
 # A user of the installed programs: a home of its own, no diary beside the
 # program, so init makes the diary in the user's data folder.

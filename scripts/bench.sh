@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Mossvale and runs its benchmarks: start-up and memory, idle cost,
 # and the store on diaries of 1,000, 100,000 and 1,000,000 days. Prints one
 # table (also kept in BUILD/bench-results.md). Takes a few minutes; the big

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, then configures build/ and builds the two
 # programs there (`cmake --build build` builds the tests and benchmarks too).
 set -euo pipefail

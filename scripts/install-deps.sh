@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs every Debian 12 package that building, running and testing Mossvale need.
 # Only missing packages are fetched, so a second run costs a second.
 set -euo pipefail
@@ -11,7 +12,7 @@ packages=(
   xvfb xauth xdotool imagemagick sqlite3 libx11-dev libxtst-dev
   clang libclang-rt-14-dev
   python3-pil
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file lintian man-db groff-base bash-completion
   at-spi2-core dbus-daemon
 )
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Mossvale, makes its Debian package (build/package/mossvale_*.deb) and
 # installs it with apt-get, which fetches what it depends on. Afterwards
 # mossvale and mossvale-admin are in /usr/bin and Mossvale (日记本) is in the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Mossvale and starts the diary. A portable build/data.sql beside the
 # program is used when it is there; otherwise the diary is the user's, in
 # ~/.local/share/Mossvale/ (or $XDG_DATA_HOME/Mossvale/), and a first run

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Mossvale and runs every test once, side by side:
 #   build-asan/  everything built with AddressSanitizer and UBSan; every test
 #                suite, the fault and kill -9 tests, the replays of the fuzz

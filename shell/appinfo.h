@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "diarylocation.h"
@@ -12,8 +13,9 @@ namespace App {
 inline const QString Title = QStringLiteral("Mossvale");
 
 QString folder();
-// The places the diary is looked for: beside the program (a portable copy)
-// and in the user's data folder (see DiaryLocation).
+// The places the diary is looked for: beside the program (a portable copy,
+// unless the program is installed in a system folder) and in the user's data
+// folder (see DiaryLocation).
 DiaryLocation::Places diaryPlaces();
 // The diary the windows open: the portable copy when it is there, otherwise
 // the one in the user's data folder.

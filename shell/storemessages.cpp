@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "storemessages.h"
 
 #include "diaryfile.h"
@@ -125,6 +126,11 @@ QString loadFailureMessage(const QString &databasePath, const StoreError &error)
 
 QString missingDiaryMessage(const DiaryLocation::Places &places, const QString &path)
 {
+    if (places.portable.isEmpty()) // an installed program looks in one place only
+        return QStringLiteral("找不到日记文件。程序找过这个地方:\n"
+                              "%1 (你的数据文件夹)\n\n"
+                              "要在 %2 创建一本新日记吗?")
+            .arg(places.user, path);
     return QStringLiteral("找不到日记文件。程序找过这两个地方:\n"
                           "%1 (程序所在的文件夹)\n"
                           "%2 (你的数据文件夹)\n\n"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "diarylocation.h"
@@ -13,8 +14,9 @@
 // is wrong with it, and that it was left as it was.
 QString loadFailureMessage(const QString &databasePath, const StoreError &error);
 
-// No diary at either place: names both and asks whether to create one at
-// `path` (see NewDiary::offer).
+// No diary where it was looked for: names each place (one only for an
+// installed program) and asks whether to create one at `path` (see
+// NewDiary::offer).
 QString missingDiaryMessage(const DiaryLocation::Places &places, const QString &path);
 // A new diary was made at `path`.
 QString createdMessage(const QString &path);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "diarylocation.h"
 
 #include "diaryfile.h"
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringList>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -17,6 +19,13 @@ namespace {
 
 const QString FileName = QStringLiteral("data.sql");
 const QString ApplicationName = QStringLiteral("Mossvale");
+
+// The folders an installed program lies in; the last is the bin folder of
+// this build's configured install prefix (CMAKE_INSTALL_FULL_BINDIR).
+const QStringList SystemProgramFolders = {
+    QStringLiteral("/usr/bin"),   QStringLiteral("/usr/local/bin"),   QStringLiteral("/bin"),
+    QStringLiteral("/usr/games"), QStringLiteral("/usr/local/games"), QDir::cleanPath(QStringLiteral(MOSSVALE_INSTALL_BINDIR)),
+};
 
 [[noreturn]] void cannotMakeFolder(const QString &folder, int error)
 {
@@ -43,17 +52,31 @@ void makeOwnFolder(const QString &folder)
         cannotMakeFolder(folder, errno);
 }
 
+bool isInstalledIn(const QString &programFolder)
+{
+    const QString named = QDir::cleanPath(programFolder);
+    const QString real = QFileInfo(programFolder).canonicalFilePath();
+    for (const QString &folder : SystemProgramFolders) {
+        if (named == folder || (!real.isEmpty() && real == QFileInfo(folder).canonicalFilePath()))
+            return true;
+    }
+    return false;
+}
+
 Places placesFor(const QString &programFolder)
 {
     // The data folder of an application named Mossvale with no organisation,
     // whatever name the running program goes by.
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return {programFolder + u'/' + FileName, dataHome + u'/' + ApplicationName + u'/' + FileName};
+    const QString user = dataHome + u'/' + ApplicationName + u'/' + FileName;
+    if (isInstalledIn(programFolder))
+        return {QString(), user};
+    return {programFolder + u'/' + FileName, user};
 }
 
 QString chosen(const Places &places)
 {
-    return QFileInfo::exists(places.portable) ? places.portable : places.user;
+    return !places.portable.isEmpty() && QFileInfo::exists(places.portable) ? places.portable : places.user;
 }
 
 QList<DiaryFile::MovedAside> createNew(const QString &path, const QString &password)

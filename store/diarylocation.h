@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "diaryfile.h"
@@ -12,15 +13,25 @@
 // user's data folder: $XDG_DATA_HOME/Mossvale/data.sql, which is
 // ~/.local/share/Mossvale/data.sql unless XDG_DATA_HOME says otherwise (the
 // data folder of an application named Mossvale with no organisation).
+//
+// A program installed in a system folder (/usr/bin and the like) is no
+// portable copy: it looks only in the user's data folder.
 namespace DiaryLocation {
 
 struct Places
 {
-    QString portable; // data.sql in the program's folder
+    QString portable; // data.sql in the program's folder; empty for an installed program
     QString user;     // data.sql in the user's data folder
 };
 
-// The two places a diary is looked for, for a program in `programFolder`.
+// Whether `programFolder` is a system folder of programs: /usr/bin,
+// /usr/local/bin, /bin, /usr/games, /usr/local/games or the bin folder of the
+// prefix this build was configured to install into, by its name or by the
+// folder its links lead to.
+bool isInstalledIn(const QString &programFolder);
+
+// The places a diary is looked for, for a program in `programFolder`: the
+// user's data folder, and beside the program unless it is installed.
 Places placesFor(const QString &programFolder);
 
 // The diary to use: the portable copy when anything is there by that name

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a test program with Qt's screen reader bridge live: a private D-Bus
 # session holding the accessibility (AT-SPI) bus, and an X server (Xvfb).
 # Exits 77, which ctest counts as skipped, when these tools are missing.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that the translation of mossvale-admin is whole: a copy of the .ts is
 # refreshed from the tool's sources by lupdate (as the update_translations
 # target does), and then holds no entry that is unfinished (new or changed

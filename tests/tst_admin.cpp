@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mossvale-admin init, through the built program.
 #include "password.h"
 #include "testsupport.h"

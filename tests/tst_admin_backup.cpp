@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mossvale-admin backup, verify and restore, through the built program.
 #include "testsupport.h"
 #include "tst_admin_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every mossvale-admin subcommand shares: --db, --help, exit status.
 #include "tst_admin_support.h"
 

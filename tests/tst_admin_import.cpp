@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mossvale-admin import before sources that are not what they seem: links,
 // pipes, huge files, files cut short while they are read, names that hold
 // terminal control characters.

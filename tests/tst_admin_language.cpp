@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mossvale-admin speaks the user's language: Chinese under a zh_* locale,
 // English under any other, while what it writes for programs stays the same.
 #include "tst_admin_support.h"

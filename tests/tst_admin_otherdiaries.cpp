@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mossvale-admin import --from: diaries made by RedNotebook, Almanah and
 // Lifeograph themselves (fixtures/otherdiaries, remade by the scripts there),
 // brought into a sealed diary.

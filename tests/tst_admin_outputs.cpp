@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where mossvale-admin's output files may go: never over the diary, over any
 // other existing file only with --force, and never through a file or link
 // someone else put where the output's temporary file would be.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mossvale-admin restore and init as they put a new file at the diary's
 // path, and verify and restore before a file built to hang them.
 #include "diaryentries.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mossvale-admin's hidden password prompt on a real (pseudo) terminal: the
 // echo comes back however the program ends.
 #include "testsupport.h"

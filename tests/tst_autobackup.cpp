@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The backup the program makes itself once the main window is up, through
 // the real window flow.
 #include "appinfo.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every change a user can make: today's entry in the new entry window,
 // overwriting and deleting the loaded entry, and changing the password. The
 // file is checked through a connection of its own after each change.

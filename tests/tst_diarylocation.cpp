@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which diary the windows and mossvale-admin use: a portable copy beside the
-// program wins, otherwise the one in the user's data folder.
+// program wins, otherwise the one in the user's data folder; an installed
+// program has no portable copy.
 #include "appinfo.h"
 #include "diarylocation.h"
 #include "password.h"
+#include "storemessages.h"
 #include "tst_admin_support.h"
 
 #include <QDir>
@@ -100,6 +103,46 @@ private slots:
                  portable ? QStringList({QStringLiteral("data.sql"), QStringLiteral("mossvale-admin")})
                           : QStringList{QStringLiteral("mossvale-admin")});
         QCOMPARE(namesIn(home.diaryFolder()), portable && !user ? QStringList() : QStringList{QStringLiteral("data.sql")});
+    }
+
+    // A program in a system folder of programs looks only in the user's data
+    // folder, and the first-run message names that one place; a folder of its
+    // own keeps the portable rule.
+    void installedProgramLooksOnlyInTheDataFolder_data()
+    {
+        QTest::addColumn<QString>("programFolder");
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("/usr/bin") << QStringLiteral("/usr/bin") << true;
+        QTest::newRow("/usr/local/bin") << QStringLiteral("/usr/local/bin") << true;
+        QTest::newRow("/usr/games") << QStringLiteral("/usr/games") << true;
+        QTest::newRow("a final slash") << QStringLiteral("/usr/bin/") << true;
+        QTest::newRow("a detour") << QStringLiteral("/usr/share/../bin") << true;
+        QTest::newRow("a link to /usr/bin") << QStringLiteral("@link/bin") << true;
+        QTest::newRow("a folder of its own") << QStringLiteral("@own") << false;
+        QTest::newRow("a like name") << QStringLiteral("/usr/binaries") << false;
+        QTest::newRow("below /usr/bin") << QStringLiteral("/usr/bin/mossvale.d") << false;
+        QTest::newRow("/opt") << QStringLiteral("/opt/mossvale") << false;
+    }
+    void installedProgramLooksOnlyInTheDataFolder()
+    {
+        QFETCH(QString, programFolder);
+        QFETCH(bool, installed);
+        QTemporaryDir own;
+        QVERIFY(QFile::link(QStringLiteral("/usr/bin"), own.filePath(QStringLiteral("bin"))));
+        programFolder.replace(QStringLiteral("@link"), own.path()).replace(QStringLiteral("@own"), own.path());
+        TestDataHome home;
+
+        QCOMPARE(DiaryLocation::isInstalledIn(programFolder), installed);
+        App::setFolderForTesting(programFolder);
+        const DiaryLocation::Places places = App::diaryPlaces();
+        QCOMPARE(places.user, home.diaryPath());
+        QCOMPARE(places.portable, installed ? QString() : programFolder + QStringLiteral("/data.sql"));
+        QCOMPARE(App::databasePath(), home.diaryPath());
+
+        const QString message = missingDiaryMessage(places, home.diaryPath());
+        QVERIFY2(message.contains(home.diaryPath() + QStringLiteral(" (你的数据文件夹)")), qPrintable(message));
+        QCOMPARE(message.contains(QStringLiteral("程序所在的文件夹")), !installed);
+        QCOMPARE(message.contains(programFolder), !installed);
     }
 };
 

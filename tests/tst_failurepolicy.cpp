@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The boxes and the failure policy: a failure stops its handler and shows the
 // run-time error message; the real boxes look as the program promises.
 #include "appinfo.h"

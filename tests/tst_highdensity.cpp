@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on a screen of two device pixels to the pixel (run with
 // QT_SCALE_FACTOR=2): the layout keeps its size in pixels, and the background
 // is the picture painted at twice the size, not the small one scaled up.

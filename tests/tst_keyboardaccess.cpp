@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window from the keyboard and through a screen reader: every
 // action's shortcut does what a click on its label does, the calendar takes a
 // day by the arrow keys and Enter, and assistive tools meet the labels as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: its layout, its opening, the clock, the close label and
 // the road of loading a day through the date label, the calendar and the go
 // label.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a diary in every state it can be found in, through the password
 // window and on to the main window, and through mossvale-admin export: the
 // right and a wrong password, a damaged envelope (told as damage, never as a

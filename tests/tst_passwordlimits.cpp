@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The password boxes take at most Password::MaxTypedLength characters: a
 // pasted text of millions is cut there instead of freezing the window.
 #include "appinfo.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The password window and the way from it to the main window.
 #include "appinfo.h"
 #include "clicklabel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record source over a real diary file: which rows a query finds, what a
 // field read gives, and what each change writes, checked with a second
 // connection.

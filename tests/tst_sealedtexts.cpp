@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // No text in the clear: entries written, overwritten and deleted through the
 // windows, imported through mossvale-admin, and a password change in between.
 // After every step neither data.sql nor a journal beside it holds any text

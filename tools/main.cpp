@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "admincli.h"
 #include "admintext.h"
 #include "backupcli.h"
@@ -9,6 +10,7 @@
 #include "searchcommand.h"
 #include "statscommand.h"
 #include "verifycommand.h"
+#include "version.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -45,6 +47,9 @@ int main(int argc, char *argv[])
                  "messages to standard error; the exit status is 0 on success.").toStdString()};
     cli.require_subcommand(1);
     AdminCli admin(cli);
+    // Answered before the subcommand is asked for.
+    cli.set_version_flag("--version", std::string("mossvale-admin ") + MOSSVALE_VERSION,
+                         AdminText::tr("Print the version and exit").toStdString());
     addInitCommand(admin);
     addExportCommand(admin);
     addImportCommand(admin);

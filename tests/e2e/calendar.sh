@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Finding a day's cell on the main window's month calendar. Sourced by e2e.sh.
 #
 # The calendar shows a navigation bar, a row of weekday names and six week rows,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Mossvale as a user meets it: the built program in a folder of its own, a
 # diary made by mossvale-admin, a real X server (Xvfb), real clicks and key
 # presses. After each step the diary file is checked with the sqlite3 program,

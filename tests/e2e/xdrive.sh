@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers that drive Mossvale's windows on an X server the way a user does:
 # find windows, wait for them with a deadline, click and type with xdotool,
 # take screenshots. Sourced by e2e.sh.

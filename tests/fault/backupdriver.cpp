@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes one backup of a diary as the program does, for the kill -9 test:
 // prints "ready" once the diary is open, then the backup's path once it is
 // made.

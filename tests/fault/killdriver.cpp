@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Changes a diary through the record sources the windows use, for the kill -9
 // test, and prints what it has done once the store has returned: from then on
 // the change must survive anything, kill -9 included. The diary's password

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a test program as an unprivileged user: root ignores permission bits,
 # and the read-only diaries the test makes need them honoured. The program is
 # copied into a folder of nobody's own, which is also its home and temporary

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts of every kind, stored and shown exactly: an entry of a megabyte,
 // characters outside the Basic Multilingual Plane, every kind of line break,
 // text that looks like SQL, and long or CJK passwords. The record source keeps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A store failure inside a handler: another program holding the file past the
 // busy timeout, a full disk, the diary's folder turning read-only while the
 // program runs, and a diary on a read-only mount. Each shows the run-time error

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bad diary files met while a window loads: each is told in the program's own
 // words, naming the file and the cause, and the file is left byte for byte as
 // it was. The password window stays open and answers the enter label with the

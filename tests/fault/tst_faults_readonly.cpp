@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Diaries that cannot be written because of their permission bits, run as an
 // unprivileged user (root ignores them). A diary read-only at opening opens for
 // reading and says so; a folder that turns read-only while the program runs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kill -9 at random moments while a backup of a large diary is made: after
 // every kill, whatever carries a backup's name (what pruning and verify count)
 // is a whole, sound copy; a copy cut short lies under its hidden temporary

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kill -9 at random moments while the diary changes through the record
 // source: after every kill the diary opens as the program opens it, SQLite's
 // integrity check passes, and every change the driver printed as done is in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "admincli.h"
 
 #include "adminio.h"
@@ -91,8 +92,9 @@ CLI::App *AdminCli::addCommand(const std::string &name, const std::string &descr
     CLI::App *command = m_app.add_subcommand(name, description);
     // Only one subcommand runs, so they all share the one value.
     command->add_option("--db", m_database,
-                        AdminText::tr("The diary file (default: data.sql beside mossvale if there, "
-                        "else data.sql in the user's data folder, ~/.local/share/Mossvale)").toStdString());
+                        AdminText::tr("The diary file (default: data.sql in the user's data folder, "
+                        "~/.local/share/Mossvale; beside a copy of mossvale outside the system's "
+                        "program folders, a data.sql there comes first)").toStdString());
     return command;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -18,7 +19,7 @@ public:
     // A subcommand that takes `--db`.
     CLI::App *addCommand(const std::string &name, const std::string &description);
     // The diary to work on: --db, else the diary the mossvale program beside
-    // this tool opens (DiaryLocation's rule).
+    // this tool opens (DiaryLocation's rule, installed or portable).
     QString database() const;
     // Runs `command` as the chosen subcommand: its status, or a failure message.
     void run(const std::function<int()> &command);

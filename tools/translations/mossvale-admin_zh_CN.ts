@@ -44,10 +44,6 @@
         <translation>加上 %1 运行可查看更多说明。</translation>
     </message>
     <message>
-        <source>The diary file (default: data.sql beside mossvale if there, else data.sql in the user&apos;s data folder, ~/.local/share/Mossvale)</source>
-        <translation>日记文件（默认：mossvale 旁边的 data.sql，没有时用用户数据文件夹 ~/.local/share/Mossvale 里的 data.sql）</translation>
-    </message>
-    <message>
         <source>could not write to standard output.</source>
         <translation>无法写入标准输出。</translation>
     </message>
@@ -954,6 +950,14 @@
     <message>
         <source>%1: %2</source>
         <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>Print the version and exit</source>
+        <translation>显示版本号并退出</translation>
+    </message>
+    <message>
+        <source>The diary file (default: data.sql in the user&apos;s data folder, ~/.local/share/Mossvale; beside a copy of mossvale outside the system&apos;s program folders, a data.sql there comes first)</source>
+        <translation>日记文件（默认：用户数据文件夹 ~/.local/share/Mossvale 里的 data.sql；mossvale 的副本不在系统的程序文件夹里、旁边又有 data.sql 时，先用那个）</translation>
     </message>
 </context>
 </TS>

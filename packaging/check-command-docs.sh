@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The manual pages and the bash completion follow the programs: every
+# subcommand and option that mossvale-admin's --help lists is in its manual
+# page and is offered by the completion, and nothing else is offered; the
+# completion offers the right values and files after an option; every manual
+# page is formatted by man without a warning.
+#
+#   check-command-docs.sh MOSSVALE_ADMIN COMPLETION ADMIN_MANUAL_PAGE MANUAL_PAGE...
+set -euo pipefail
+admin=$(realpath "$1") completion=$(realpath "$2") admin_page=$(realpath "$3")
+shift 3
+pages=()
+for page in "$@"; do pages+=("$(realpath "$page")"); done
+export LC_ALL=C.UTF-8 MANWIDTH=200
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# --- What --help lists ----------------------------------------------------------
+
+# The words of a help text's section: "Subcommands:" or "Options:".
+section_words() {
+  awk -v section="$1:" '
+    $0 == section { inside = 1; next }
+    /^[^ ]/ { inside = 0 }
+    inside && /^  [^ ]/ { print $1 }'
+}
+long_options() { section_words Options | sed 's/.*,//' | sort; }
+
+subcommands=$("$admin" --help | section_words Subcommands | sort)
+[ "$(wc -l <<<"$subcommands")" -ge 9 ] || fail "too few subcommands in --help: $subcommands"
+
+# --- The completion ---------------------------------------------------------------
+
+source /usr/share/bash-completion/bash_completion
+source "$completion"
+
+# What the completion offers for a command line whose last word is being typed.
+offered() {
+  COMP_LINE="mossvale-admin $1"
+  COMP_POINT=${#COMP_LINE}
+  read -ra COMP_WORDS <<<"$COMP_LINE"
+  [[ $COMP_LINE == *' ' ]] && COMP_WORDS+=('')
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMPREPLY=()
+  _mossvale_admin mossvale-admin "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  printf '%s\n' "${COMPREPLY[@]}" | sed '/^$/d' | sort
+}
+
+same() { # what, wanted, got
+  [ "$2" = "$3" ] || fail "$1: wanted
+$2
+got
+$3"
+}
+
+same "the subcommands offered" "$(printf '%s\n' $subcommands --help --version | sort)" "$(offered ' ')"
+for command in $subcommands; do
+  same "the options of $command" "$("$admin" "$command" --help | long_options)" "$(offered "$command -")"
+done
+
+# Values and files after an option: a folder with a picture, a text file and
+# a folder of days.
+files=$(mktemp -d)
+trap 'rm -rf "$files"' EXIT
+cd "$files"
+touch year.png notes.txt && mkdir days
+while IFS='|' read -r line wanted; do
+  same "completing '$line'" "$(tr ' ' '\n' <<<"$wanted" | sed '/^$/d' | sort)" "$(offered "$line")"
+done <<'CASES'
+export --format |json markdown text
+export --format m|markdown
+import days --on-conflict r|replace
+import --from |almanah lifeograph rednotebook
+import --dry-run --from a|almanah
+stats --keep |
+stats --today |
+stats --heatmap |days year.png
+backup --to |days
+backup --keep 3 --|--db --help --keep --to
+restore |days notes.txt year.png
+search 公园 |
+export --db notes.txt --f|--force --format
+in|init
+CASES
+
+# --- The manual pages -----------------------------------------------------------
+
+admin_text=$(man -l "$admin_page" 2>&1 | col -b)
+for command in $subcommands; do
+  grep -Eq "^ +$command( |\$)" <<<"$admin_text" || fail "the manual page has no subcommand $command"
+  options=$("$admin" "$command" --help | long_options)
+  for option in $options; do
+    grep -Fq -- "$option" <<<"$admin_text" || fail "the manual page has no $option of $command"
+  done
+done
+grep -Fq -- --version <<<"$admin_text" || fail "the manual page has no --version"
+
+for page in "${pages[@]}"; do
+  warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null) || fail "man cannot format $page: $warnings"
+  [ -z "$warnings" ] || fail "man warns about $page: $warnings"
+done
+echo "command docs: $(wc -w <<<"$subcommands") subcommands in the manual page and the completion; $# manual pages formatted"
