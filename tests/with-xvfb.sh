@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command on an X server of its own: Xvfb picks a free display itself
 # (-displayfd), so that tests run side by side never race for a number, as
 # `xvfb-run -a` does. -noreset: the server outlives its clients, so a program
