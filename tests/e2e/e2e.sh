@@ -140,21 +140,21 @@ click_in "$form3" 112 88
 answer_message_box empty-password
 still_there form3_window "the password window went away after an empty password"
 
-step "a wrong password is refused"
+step "a wrong password is refused, keypad Enter checking it as the Enter label does"
 click_in "$form3" 108 57
 type_to "$form3" "not-the-password"
 shoot wrong-password-typed
-click_in "$form3" 112 88
+keys_to "$form3" KP_Enter
 answer_message_box wrong-password
 still_there form3_window "the password window went away after a wrong password"
 no_form1 || fail "a wrong password opened the main window"
 expect_sql "select pass from admin" "$FIRST_HASH" "a refused password changed the file"
 
-step "the right password opens the main window, after the opening message"
+step "the right password and Return open the main window, after the opening message"
 click_in "$form3" 108 57
 keys_to "$form3" ctrl+a BackSpace
 type_to "$form3" "$FIRST_PASSWORD"
-click_in "$form3" 112 88
+keys_to "$form3" Return
 wait_window box_window "the today-not-written message" >/dev/null
 no_form1 || fail "the main window showed before its opening message was closed"
 no_form3 || fail "the password window stayed open"
@@ -246,6 +246,14 @@ grep -aq "$NEW_PASSWORD" "$DB" && fail "the new password lies in the file in the
 step "the close label ends the program"
 click_in "$form1" 560 24
 poll 10000 program_ended || fail "the program did not end after the close label"
+wait "$APP_PID" || fail "the program ended with status $?"
+APP_PID=
+
+step "Escape in the password window ends the program"
+start_program "$WORK/diary"
+form3=$(wait_window form3_window "the password window")
+keys_to "$form3" Escape
+poll 10000 program_ended || fail "the program did not end after Escape"
 wait "$APP_PID" || fail "the program ended with status $?"
 APP_PID=
 
