@@ -25,6 +25,7 @@ void MainWindowTest::checkNothingUnexpected()
 {
     QCOMPARE(boxes->errors, (QList<QPair<int, QString>>()));
     QCOMPARE(boxes->unexpectedPrompts, 0);
+    QCOMPARE(boxes->unexpectedQuestions, 0);
     boxes.reset();
     diary.reset();
 }
