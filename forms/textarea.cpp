@@ -1,7 +1,14 @@
 #include "textarea.h"
 
+#include "boxes.h"
+
 #include <QPlainTextEdit>
 #include <QTextDocument>
+
+bool userDiscardsTypedText()
+{
+    return boxes().questionBox(DiscardTypedTextQuestion, DiscardButton, KeepWritingButton);
+}
 
 QString textAreaText(const QPlainTextEdit *textArea)
 {

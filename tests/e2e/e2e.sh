@@ -216,8 +216,18 @@ answer_message_box modified
 expect_sql "select count(*), date from yz" "1|$TODAY 00:00:00" "overwriting moved or added an entry"
 expect_today_text "$FIRST_PASSWORD" "$ENTRY (edited)" "the overwrite did not store the text area"
 
-step "deleting the loaded entry"
+step "deleting asks first: Escape answers 取消 and keeps the entry"
 click_in "$form1" 548 72
+answer_message_box delete-question Escape
+if poll 1000 box_window >/dev/null; then
+  shoot unexpected-message
+  fail "取消 was answered by a message"
+fi
+expect_sql "select count(*) from yz" 1 "取消 deleted the entry"
+
+step "deleting the loaded entry, answering 删除"
+click_in "$form1" 548 72
+answer_message_box delete-question-again Tab space
 answer_message_box deleted
 expect_sql "select count(*) from yz" 0 "the entry was not deleted"
 grep -aq "second line." "$DB" && fail "the deleted entry's text still lies in the file"
@@ -322,8 +332,9 @@ keys_to "$form1" ctrl+s
 answer_message_box modified-by-keys
 expect_today_text "$NEW_PASSWORD" "$KEY_ENTRY (edited by keys)" "ctrl+s did not store the text area"
 
-step "ctrl+shift+d deletes the loaded entry"
+step "ctrl+shift+d deletes the loaded entry, once asked"
 keys_to "$form1" ctrl+shift+d
+answer_message_box delete-question-by-keys Tab space
 answer_message_box deleted-by-keys
 expect_sql "select count(*) from yz" 0 "ctrl+shift+d did not delete the entry"
 

@@ -233,6 +233,7 @@ void tryChangeUnderFault(const QString &folder, Change change, int number, const
             break;
         case Change::Delete:
             form.Text1->setPlainText(todaysText);
+            boxes.questionAnswers = {true};
             QTest::mouseClick(form.Label2, Qt::LeftButton);
             break;
         case Change::ChangePassword:
@@ -331,6 +332,7 @@ void tryReadOnlyDiary(const QString &folder, int number, QList<QPair<int, QStrin
     QTest::mouseClick(form->edit, Qt::LeftButton);
     QCOMPARE(boxes.errors.size(), 2);
     QCOMPARE(form->Text1->toPlainText(), QStringLiteral("改过的日记"));
+    boxes.questionAnswers = {true};
     QTest::mouseClick(form->Label2, Qt::LeftButton);
     QCOMPARE(boxes.errors.size(), 3);
     QCOMPARE(form->Text1->toPlainText(), QStringLiteral("改过的日记"));
