@@ -291,8 +291,9 @@ private slots:
         if (created) {
             QCOMPARE(modeOf(home.diaryFolder()), 0700);
             QCOMPARE(modeOf(path), 0600);
+            // The new diary is this copy's from now on: its lock lies beside it.
             QCOMPARE(QDir(home.diaryFolder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-                     QStringList{QStringLiteral("data.sql")});
+                     QStringList({QStringLiteral("data.sql"), QStringLiteral("data.sql.lock")}));
             // The password window works on the new diary at once.
             typeAndEnter(flow, QStringLiteral("wrong"));
             QCOMPARE(boxes.messages.last(), Form3::WrongPasswordMessage);
