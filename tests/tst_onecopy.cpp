@@ -1,13 +1,16 @@
 // One copy of the program per diary: a second start on a diary that is open
 // says so and opens no window, while another diary opens as ever; a copy that
-// was killed locks nobody out.
+// was killed locks nobody out; and mossvale-admin replaces no diary that a
+// window has open.
 #include "appinfo.h"
 #include "diarylock.h"
 #include "form3.h"
 #include "storemessages.h"
 #include "testsupport.h"
+#include "tst_admin_support.h"
 #include "windowflow.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTest>
 #include <csignal>
@@ -104,6 +107,59 @@ private slots:
         // It is this copy's lock now.
         QCOMPARE(DiaryLock(diary.path()).take(), DiaryLock::State::HeldElsewhere);
         close(flow);
+    }
+
+    // restore and encrypt put a new file in the diary's place: not while a
+    // window has it open. The commands that work in the file go on.
+    void adminReplacesNoOpenDiary_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("restore") << "restore" << true;
+        QTest::newRow("encrypt") << "encrypt" << true;
+        QTest::newRow("import") << "import" << false;
+        QTest::newRow("backup") << "backup" << false;
+    }
+    void adminReplacesNoOpenDiary()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, refused);
+        TestDiary diary(TestDiary::Kind::Plain);
+        diary.addEntry(QDate(2026, 3, 1), QStringLiteral("kept"));
+        QTemporaryDir work;
+        const QString copy = work.filePath(QStringLiteral("copy.sql"));
+        QVERIFY(QFile::copy(diary.path(), copy));
+        const QString json = work.filePath(QStringLiteral("in.json"));
+        writeBytes(json, "{\"entries\": [{\"date\": \"2026-03-02\", \"text\": \"imported\"}]}");
+        QStringList arguments{command, QStringLiteral("--db"), diary.path()};
+        if (command == QLatin1String("restore"))
+            arguments << copy;
+        else if (command == QLatin1String("import"))
+            arguments << json;
+        else if (command == QLatin1String("backup"))
+            arguments << QStringLiteral("--to") << work.filePath(QStringLiteral("backups"));
+
+        ScriptedBoxes boxes;
+        auto window = startOn(diary.folder());
+        QVERIFY(window);
+        const QStringList namesBefore = QDir(diary.folder()).entryList(QDir::Files);
+        const QByteArray bytesBefore = fileBytes(diary.path());
+        AdminRun run = runAdmin(arguments);
+        if (refused) {
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(run.err.contains(QLatin1String("close the window first")), qPrintable(run.err));
+            QCOMPARE(fileBytes(diary.path()), bytesBefore);
+            QCOMPARE(QDir(diary.folder()).entryList(QDir::Files), namesBefore);
+        } else {
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        }
+
+        // The window gone, the command goes through.
+        close(window);
+        if (refused) {
+            run = runAdmin(arguments);
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        }
     }
 };
 

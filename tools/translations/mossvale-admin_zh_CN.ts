@@ -955,5 +955,13 @@
         <source>%1: %2</source>
         <translation>%1：%2</translation>
     </message>
+    <message>
+        <source>%1 is open in the diary window; close the window first. Nothing was changed.</source>
+        <translation>%1 正在日记窗口中打开；请先关闭日记窗口。没有修改任何内容。</translation>
+    </message>
+    <message>
+        <source>%1 is open in the diary window; close the window first. Nothing was restored.</source>
+        <translation>%1 正在日记窗口中打开；请先关闭日记窗口。没有恢复任何内容。</translation>
+    </message>
 </context>
 </TS>
