@@ -51,7 +51,8 @@ int main(int argc, char *argv[])
     app.setFont(defaultFont());
 
     WindowFlow flow;
-    flow.start();
+    if (!flow.start())
+        return 0; // the diary is open in another copy, which goes on
     const int status = app.exec();
     DiaryKeys::forgetAll();
     return status;

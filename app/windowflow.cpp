@@ -10,8 +10,28 @@
 #include "newdiary.h"
 #include "windowlook.h"
 
-void WindowFlow::start()
+bool WindowFlow::holdDiary(const QString &path)
 {
+    auto lock = std::make_unique<DiaryLock>(path);
+    switch (lock->take()) {
+    case DiaryLock::State::Held:
+        m_lock = std::move(lock);
+        return true;
+    case DiaryLock::State::Unavailable:
+        return true;
+    case DiaryLock::State::HeldElsewhere:
+        break;
+    }
+    MsgBox(diaryAlreadyOpenMessage(path));
+    return false;
+}
+
+bool WindowFlow::start()
+{
+    if (!holdDiary(App::databasePath())) {
+        EndProgram();
+        return false;
+    }
     m_form3 = new Form3;
     m_form3->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_form3, &Form3::passwordAccepted, this, &WindowFlow::openMainWindow);
@@ -25,8 +45,15 @@ void WindowFlow::start()
     // Where no diary is found, the user may make one and go on in this window.
     const std::optional<StoreError> failure = m_form3->openRecordSourceAtLoad();
     if (failure && failure->cause() == StoreError::Cause::Missing
-        && NewDiary::offer(App::diaryPlaces(), m_form3->Data1.DatabaseName()))
+        && NewDiary::offer(App::diaryPlaces(), m_form3->Data1.DatabaseName())) {
+        // Its folder may be new: the lock file can lie there now.
+        if (!m_lock && !holdDiary(m_form3->Data1.DatabaseName())) {
+            m_form3->close();
+            return false;
+        }
         m_form3->openRecordSourceAtLoad();
+    }
+    return true;
 }
 
 void WindowFlow::openMainWindow()

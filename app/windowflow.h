@@ -2,6 +2,7 @@
 #pragma once
 
 #include "backgroundbackup.h"
+#include "diarylock.h"
 #include "form1.h"
 #include "form3.h"
 
@@ -15,8 +16,10 @@ class WindowFlow : public QObject
 {
     Q_OBJECT
 public:
-    // Loads and shows the password window.
-    void start();
+    // Loads and shows the password window, once the diary is known to be open
+    // in no other copy of the program. False when it is: that is told, the
+    // program ends, and no window opens.
+    bool start();
 
     Form3 *passwordWindow() const { return m_form3; }
     Form1 *mainWindow() const { return m_form1; }
@@ -24,9 +27,15 @@ public:
     BackgroundBackup *backup() const { return m_backup.get(); }
 
 private:
+    // Holds the diary's lock from now on; false, after telling so, when
+    // another copy holds it. A diary whose folder takes no lock file (a
+    // missing or read-only one) opens unguarded.
+    bool holdDiary(const QString &path);
     void openMainWindow();
     void windowGone(QObject *window);
 
+    // Declared first, so it goes last, after the windows and the backup.
+    std::unique_ptr<DiaryLock> m_lock;
     QPointer<Form3> m_form3;
     QPointer<Form1> m_form1;
     std::unique_ptr<BackgroundBackup> m_backup; // stopped and waited for as the flow ends

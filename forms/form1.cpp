@@ -218,6 +218,8 @@ void Form1::Label6_Click()
         const QDate day = DateText::toDate(Label4->text());
         if (!day.isValid())
             return; // the date label holds no day yet: nothing to load
+        if (textAreaText(Text1) != m_untouchedText && !userDiscardsTypedText())
+            return;
         Data1.setRecordSource(DiaryFormat::dayQuery(DateText::fromDate(day)));
         Data1.Refresh();
         m_wholeDiaryOpen = false;
@@ -232,23 +234,29 @@ void Form1::Label6_Click()
                     throw;
                 // One damaged entry costs that day alone: the others still load.
                 m_shownEntry.reset();
-                Text1->setPlainText(QString());
+                showInTextArea(QString());
                 MsgBox(Label4->text() + DayDamagedSuffix);
                 return;
             }
             written = text.isValid() && text.toString() != QString();
             if (written) {
                 const QString stored = text.toString();
-                Text1->setPlainText(stored);
+                showInTextArea(stored);
                 m_shownEntry = ShownEntry{stored, textAreaText(Text1)};
             }
         }
         if (!written) {
             m_shownEntry.reset();
             MsgBox(Label4->text() + DayNotWrittenSuffix);
-            Text1->setPlainText(QString());
+            showInTextArea(QString());
         }
     });
+}
+
+void Form1::showInTextArea(const QString &text)
+{
+    Text1->setPlainText(text);
+    m_untouchedText = textAreaText(Text1);
 }
 
 // --- Overwriting and deleting the loaded entry ------------------------------
@@ -284,6 +292,7 @@ void Form1::edit_Click()
         entry.Update();
         if (m_shownEntry)
             m_shownEntry = ShownEntry{text, areaText};
+        m_untouchedText = areaText;
         Data1.Refresh();
         MsgBox(ModifiedMessage);
     });
@@ -298,8 +307,15 @@ void Form1::Label2_Click()
         }
         if (!loadedEntryIsShown(NoEntryCannotDeleteMessage))
             return;
-        Data1.Recordset().Delete();
-        m_shownEntry.reset(); // what the text area shows is stored nowhere now
+        OpenResult &entry = Data1.Recordset();
+        const QDate day = entry.Fields(QLatin1String(DiaryFormat::DateField)).Value().toDateTime().date();
+        if (!boxes().questionBox(deleteQuestion(DateText::fromDate(day)), DeleteButton, CancelButton))
+            return;
+        entry.Delete();
+        // What the text area shows is stored nowhere now, as the user chose:
+        // no question when the go label replaces it.
+        m_shownEntry.reset();
+        m_untouchedText = textAreaText(Text1);
         Data1.Refresh();
         MsgBox(DeletedMessage);
     });
@@ -332,8 +348,17 @@ void Form1::Label5_Click()
 void Form1::write_Click()
 {
     Form2 form2;
-    if (!runLoad(App::databasePath(), [&] { form2.Form_Load(); }))
+    bool written = false;
+    if (!runLoad(App::databasePath(), [&] {
+            form2.Form_Load();
+            written = form2.todayIsWritten();
+        }))
         return;
+    // Said before anything is typed, rather than after.
+    if (written) {
+        MsgBox(Form2::AlreadyWrittenMessage);
+        return;
+    }
     centerOnScreen(&form2);
     form2.exec();
 }

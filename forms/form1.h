@@ -30,12 +30,20 @@ public:
     static inline const QString ChooseDayFirstMessage = QStringLiteral("请先选好日期再按Go.");
     static inline const QString ModifiedMessage = QStringLiteral("修改成功!");
     static inline const QString DeletedMessage = QStringLiteral("日记删除了.");
+    static inline const QString DeleteButton = QStringLiteral("删除");
+    static inline const QString CancelButton = QStringLiteral("取消");
     static inline const QString OldPasswordPrompt = QStringLiteral("请输入旧密码");
     static inline const QString NewPasswordPrompt = QStringLiteral("请输入新密码");
     static inline const QString WrongPasswordMessage = QStringLiteral("操作错误");
     static inline const QString EmptyNewPasswordMessage = QStringLiteral("新密码不能为空.");
     static inline const QString ClockPrefix = QStringLiteral("现在是:");
     static inline const QString DateLabelPrompt = QStringLiteral(" ----请点击----");
+
+    // Asked before the loaded entry of `day` (as the window shows days) is deleted.
+    static QString deleteQuestion(const QString &day)
+    {
+        return QStringLiteral("确定要删除") + day + QStringLiteral("的日记吗?");
+    }
 
     explicit Form1(QWidget *parent = nullptr);
 
@@ -74,6 +82,8 @@ private:
     // Overwriting and deleting act on the loaded entry only when the window
     // shows one: a message is shown and false returned otherwise.
     bool loadedEntryIsShown(const QString &noEntryMessage);
+    // Puts a text into the text area as the window's own, not the user's.
+    void showInTextArea(const QString &text);
     void scheduleClock();
 
     // The background picture for the screen the window was last painted on.
@@ -84,4 +94,7 @@ private:
     // The entry the go label last put into the text area, so that overwriting
     // an untouched entry keeps it exactly as stored.
     std::optional<ShownEntry> m_shownEntry;
+    // The text area's text as the window last put it there or stored it:
+    // anything else was typed, and the go label asks before it is replaced.
+    QString m_untouchedText;
 };

@@ -61,10 +61,6 @@ Form2::Form2(QWidget *parent) : QDialog(parent)
 
 void Form2::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
     // A focused button is pressed by Enter as well as by Space.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (auto *button = qobject_cast<QPushButton *>(focusWidget())) {
@@ -83,17 +79,29 @@ void Form2::Form_Load()
     Data1.Refresh();
 }
 
+bool Form2::dayIsWritten(const QDate &day)
+{
+    Data1.setDatabaseName(App::databasePath());
+    Data1.setRecordSource(DiaryFormat::dayQuery(DateText::fromDate(day)));
+    Data1.Refresh();
+    OpenResult &rows = Data1.Recordset();
+    return !(rows.BOF() || rows.EOF_());
+}
+
+bool Form2::todayIsWritten()
+{
+    return dayIsWritten(App::today());
+}
+
 void Form2::Command1_Click()
 {
     runHandler([this] {
         // One reading of the clock for the check and the row: across midnight
-        // two readings would add a second row for a day that has one.
+        // two readings would add a second row for a day that has one. The
+        // day may have turned since the window opened: it is checked again.
         const QDate day = App::today();
-        Data1.setDatabaseName(App::databasePath());
-        Data1.setRecordSource(DiaryFormat::dayQuery(DateText::fromDate(day)));
-        Data1.Refresh();
-        OpenResult &today = Data1.Recordset();
-        if (today.BOF() || today.EOF_()) {
+        if (!dayIsWritten(day)) {
+            OpenResult &today = Data1.Recordset();
             today.AddNew();
             today.Fields(QLatin1String(DiaryFormat::TextField)).setValue(textAreaText(Text1));
             today.Fields(QLatin1String(DiaryFormat::DateField)).setValue(day.startOfDay());
@@ -107,5 +115,14 @@ void Form2::Command1_Click()
 
 void Form2::Command2_Click()
 {
-    done(QDialog::Rejected);
+    reject();
+}
+
+void Form2::reject()
+{
+    if (!textAreaText(Text1).isEmpty() && !userDiscardsTypedText()) {
+        Text1->setFocus();
+        return;
+    }
+    QDialog::reject();
 }

@@ -21,6 +21,13 @@ public:
     explicit Form2(QWidget *parent = nullptr);
 
     void Form_Load();
+    // Points Data1 at today's rows: true when today already has an entry, so
+    // that the window need not open for text that could not be saved.
+    bool todayIsWritten();
+
+    // 不写了, Escape, and every other way of closing without saving: text
+    // typed goes only when the user says so.
+    void reject() override;
 
     QGroupBox *Frame1;
     QPlainTextEdit *Text1;
@@ -30,10 +37,11 @@ public:
     DataControl Data1;
 
 protected:
-    // Esc does not close the window: only its two buttons do.
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Points Data1 at `day`'s rows; true when it holds one.
+    bool dayIsWritten(const QDate &day);
     void Command1_Click();
     void Command2_Click();
 };

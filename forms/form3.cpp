@@ -10,6 +10,7 @@
 #include "password.h"
 #include "windowlook.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProxyStyle>
 
@@ -56,8 +57,21 @@ Form3::Form3(QWidget *parent) : QWidget(parent)
     Label2->setGeometry(twipsRect(1440, 1200, 495, 255));
     Label2->setAlignment(Qt::AlignCenter);
     connect(Label2, &ClickLabel::clicked, this, &Form3::Label2_Click);
+    // Return and keypad Enter in the password box check it as the enter
+    // label does, so the window needs no mouse.
+    connect(Text1, &QLineEdit::returnPressed, this, &Form3::Label2_Click);
 
     Text1->setFocus();
+}
+
+void Form3::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        EndProgram();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Form3::Form_Load()

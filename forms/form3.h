@@ -32,6 +32,10 @@ public:
     ClickLabel *Label2;
     DataControl Data1;
 
+protected:
+    // Escape ends the program: the window has no close box.
+    void keyPressEvent(QKeyEvent *event) override;
+
 signals:
     // The right password was given: the window flow unloads this window and
     // opens the main window.

@@ -1,8 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "textarea.h"
 
+#include "boxes.h"
+
 #include <QPlainTextEdit>
 #include <QTextDocument>
+
+bool userDiscardsTypedText()
+{
+    return boxes().questionBox(DiscardTypedTextQuestion, DiscardButton, KeepWritingButton);
+}
 
 QString textAreaText(const QPlainTextEdit *textArea)
 {

@@ -5,6 +5,14 @@
 
 class QPlainTextEdit;
 
+// Asked before text the user typed is thrown away: 放弃 throws it away,
+// 继续写 (the default, and Escape) keeps it.
+inline const QString DiscardTypedTextQuestion = QStringLiteral("放弃写好的文字吗?");
+inline const QString DiscardButton = QStringLiteral("放弃");
+inline const QString KeepWritingButton = QStringLiteral("继续写");
+// Asks the question; true when the user says 放弃.
+bool userDiscardsTypedText();
+
 // The text of a text area as the user sees it. QPlainTextEdit::toPlainText
 // would turn no-break spaces into blanks and line separators into line
 // breaks; here only the breaks between lines become "\n".

@@ -19,6 +19,11 @@ public:
     // A text and two buttons, 创建 (create) and 取消 (cancel), titled Mossvale.
     // True for create; closing the box cancels.
     virtual bool createOrCancelBox(const QString &text) = 0;
+    // A question before something is lost for good: a text and two buttons,
+    // `goOn` and `keep`, titled Mossvale. `keep` is the default button and
+    // answers Escape and the closing of the box, so that a key pressed once
+    // too often loses nothing. True for `goOn`.
+    virtual bool questionBox(const QString &text, const QString &goOn, const QString &keep) = 0;
     // A failed operation: its number and description, titled Mossvale.
     virtual void runtimeError(int number, const QString &description) = 0;
     virtual void endProgram() = 0;

@@ -55,6 +55,18 @@ bool QtBoxes::createOrCancelBox(const QString &text)
     return box.clickedButton() == create;
 }
 
+bool QtBoxes::questionBox(const QString &text, const QString &goOn, const QString &keep)
+{
+    QMessageBox box(QMessageBox::NoIcon, App::Title, text);
+    box.setWindowModality(Qt::ApplicationModal);
+    QPushButton *goOnButton = box.addButton(goOn, QMessageBox::DestructiveRole);
+    QPushButton *keepButton = box.addButton(keep, QMessageBox::RejectRole);
+    box.setDefaultButton(keepButton);
+    box.setEscapeButton(keepButton);
+    box.exec();
+    return box.clickedButton() == goOnButton;
+}
+
 void QtBoxes::runtimeError(int number, const QString &description)
 {
     QMessageBox box(QMessageBox::Critical, App::Title,

@@ -10,6 +10,7 @@ public:
     void messageBox(const QString &text) override;
     QString inputBox(const QString &prompt, bool masked) override;
     bool createOrCancelBox(const QString &text) override;
+    bool questionBox(const QString &text, const QString &goOn, const QString &keep) override;
     void runtimeError(int number, const QString &description) override;
     void endProgram() override;
 };

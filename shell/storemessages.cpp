@@ -143,6 +143,12 @@ QString createdMessage(const QString &path)
     return QStringLiteral("新日记已经创建: %1\n请输入刚才设定的密码打开它.").arg(path);
 }
 
+QString diaryAlreadyOpenMessage(const QString &databasePath)
+{
+    return QStringLiteral("日记 %1 已经打开了, 请回到已经打开的日记窗口.\n同一本日记不能同时打开两次.")
+        .arg(databasePath);
+}
+
 QString readOnlyMessage(const QString &databasePath)
 {
     return QStringLiteral("日记文件 %1 是只读的, 可以查看, 但修改不能保存.").arg(databasePath);

@@ -21,6 +21,9 @@ QString missingDiaryMessage(const DiaryLocation::Places &places, const QString &
 // A new diary was made at `path`.
 QString createdMessage(const QString &path);
 
+// Another copy of the program has the diary at `databasePath` open.
+QString diaryAlreadyOpenMessage(const QString &databasePath);
+
 // The diary opened, but only for reading.
 QString readOnlyMessage(const QString &databasePath);
 

@@ -26,6 +26,7 @@ void MainWindowTest::checkNothingUnexpected()
 {
     QCOMPARE(boxes->errors, (QList<QPair<int, QString>>()));
     QCOMPARE(boxes->unexpectedPrompts, 0);
+    QCOMPARE(boxes->unexpectedQuestions, 0);
     boxes.reset();
     diary.reset();
 }
@@ -56,7 +57,7 @@ bool withNewEntryWindow(Form1 &form, const std::function<void(Form2 *)> &act, co
             QTest::qWait(0);
             if (auto *left = qobject_cast<Form2 *>(QApplication::activeModalWidget())) {
                 closedByItself = false;
-                QTest::mouseClick(left->Command2, Qt::LeftButton);
+                left->done(QDialog::Rejected);
             }
         });
         QTRY_VERIFY(qobject_cast<Form2 *>(QApplication::activeModalWidget()));
@@ -70,6 +71,26 @@ bool withNewEntryWindow(Form1 &form, const std::function<void(Form2 *)> &act, co
     if (!shown)
         qWarning("the new entry window did not open");
     return closedByItself;
+}
+
+bool newEntryWindowOpens(Form1 &form, const std::function<void()> &open)
+{
+    bool opened = false;
+    // Looks while the window's modal loop runs; with no window, never.
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (auto *window = qobject_cast<Form2 *>(QApplication::activeModalWidget())) {
+            opened = true;
+            window->done(QDialog::Rejected);
+        }
+    });
+    look.start();
+    if (open)
+        open();
+    else
+        QTest::mouseClick(form.write, Qt::LeftButton);
+    return opened;
 }
 
 void loadDay(Form1 &form, const QDate &day)

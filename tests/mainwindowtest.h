@@ -13,12 +13,16 @@ class Form2;
 // Loads the main window and shows it, as the password window would.
 void loadAndShow(Form1 &form);
 
+// Clicks the write label (or runs `open`); true when the new entry window
+// opened, which is then closed at once with nothing saved.
+bool newEntryWindowOpens(Form1 &form, const std::function<void()> &open = {});
+
 // Date label, a mouse click on the day in the calendar, go label.
 void loadDay(Form1 &form, const QDate &day);
 
 // Clicks the write label (or runs `open`, which is to open the window as
 // well) and runs `act` on the new entry window while it is shown modally; a
-// window still open afterwards is closed by its cancel button. Returns whether
+// window still open afterwards is closed without a question. Returns whether
 // the window had closed by itself.
 bool withNewEntryWindow(Form1 &form, const std::function<void(Form2 *)> &act,
                         const std::function<void()> &open = {});

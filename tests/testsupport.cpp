@@ -209,6 +209,17 @@ bool ScriptedBoxes::createOrCancelBox(const QString &text)
     return !createAnswers.isEmpty() && createAnswers.takeFirst();
 }
 
+bool ScriptedBoxes::questionBox(const QString &text, const QString &goOn, const QString &keep)
+{
+    questions << text;
+    questionButtons << QStringList{goOn, keep};
+    if (questionAnswers.isEmpty()) {
+        ++unexpectedQuestions;
+        return false;
+    }
+    return questionAnswers.takeFirst();
+}
+
 void ScriptedBoxes::runtimeError(int number, const QString &description)
 {
     errors << qMakePair(number, description);

@@ -90,6 +90,14 @@ public:
     // (true: create); once the answers run out, every box is cancelled.
     QStringList createOffers;
     QList<bool> createAnswers;
+    // The questions asked before something is lost (their texts, and their
+    // two buttons: the one that goes on, the one that keeps), and their
+    // answers in order (true: go on). Once the answers run out, a question
+    // is counted unexpected and answered as its default, keep, would be.
+    QStringList questions;
+    QList<QStringList> questionButtons;
+    QList<bool> questionAnswers;
+    int unexpectedQuestions = 0;
     int endCalls = 0;
     int unexpectedPrompts = 0;
     // Called as each message box comes up, while it is up.
@@ -98,6 +106,7 @@ public:
     void messageBox(const QString &text) override;
     QString inputBox(const QString &prompt, bool masked) override;
     bool createOrCancelBox(const QString &text) override;
+    bool questionBox(const QString &text, const QString &goOn, const QString &keep) override;
     void runtimeError(int number, const QString &description) override;
     void endProgram() override;
 };

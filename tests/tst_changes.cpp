@@ -7,8 +7,9 @@
 #include "datetext.h"
 #include "form1.h"
 #include "form2.h"
-#include "password.h"
 #include "mainwindowtest.h"
+#include "password.h"
+#include "textarea.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -66,15 +67,14 @@ private slots:
             QCOMPARE(window->Command2->text(), QStringLiteral("不写了"));
             QTRY_COMPARE(QApplication::focusWidget(), window->Command1);
             savePicture(window, QStringLiteral("new-entry-window"));
-            // Esc does not close it; Enter in the text area starts a new line.
-            QTest::keyClick(window, Qt::Key_Escape);
-            QVERIFY(window->isVisible());
+            // Enter in the text area starts a new line.
             window->Text1->setFocus();
             QTest::keyClicks(window->Text1, QStringLiteral("a"));
             QTest::keyClick(window->Text1, Qt::Key_Return);
             QTest::keyClicks(window->Text1, QStringLiteral("b"));
             QVERIFY(window->isVisible());
             QCOMPARE(window->Text1->toPlainText(), QStringLiteral("a\nb"));
+            boxes->questionAnswers = {true};
             QTest::mouseClick(window->Command2, Qt::LeftButton);
         }));
         QCOMPARE(diary->entryCount(), 0);
@@ -109,31 +109,65 @@ private slots:
         QCOMPARE(form->Data1.RecordSource(), queryBefore);
         QVERIFY(form->Data1.Recordset().BOF());
 
-        // A second opening starts empty, and today's second save is refused.
-        QVERIFY(withNewEntryWindow(*form, [&](Form2 *window) {
-            QVERIFY(window->Text1->toPlainText().isEmpty());
-            window->Text1->setPlainText(QStringLiteral("second try"));
-            QTest::mouseClick(window->Command1, Qt::LeftButton);
-        }));
+        // A second opening is refused before anything is typed.
+        QVERIFY(!newEntryWindowOpens(*form));
         QCOMPARE(boxes->messages, QStringList{Form2::AlreadyWrittenMessage});
         QCOMPARE(diary->entriesOn(today), QList<QVariant>{text});
 
-        // Loading today shows the new entry when it has text.
+        // Loading today shows the new entry when it has text (the main
+        // window's own text, typed, goes as the user says).
+        boxes->questionAnswers = {true};
         loadDay(*form, today);
         QCOMPARE(form->Text1->toPlainText(), text);
     }
 
-    void twoRowsForTodayStillRefuse()
+    // Today already written: the write label and its key say so at once and
+    // open nothing; so does a second row, and nothing is added.
+    void writingAWrittenDayOpensNothing_data()
     {
-        diary->addEntry(today, QStringLiteral("one"));
-        diary->addEntry(today, QStringLiteral("two"));
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("one row") << 1 << false;
+        QTest::newRow("two rows") << 2 << false;
+        QTest::newRow("one row, ctrl+n") << 1 << true;
+    }
+    void writingAWrittenDayOpensNothing()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, byKey);
+        for (int row = 0; row < rows; ++row)
+            diary->addEntry(today, QStringLiteral("row %1").arg(row));
         auto form = openMainWindow();
+        form->Text1->setPlainText(QStringLiteral("main window text"));
+        const bool opened = newEntryWindowOpens(*form, [&] {
+            if (byKey)
+                QTest::keySequence(form.get(), QKeySequence(Qt::CTRL | Qt::Key_N));
+            else
+                QTest::mouseClick(form->write, Qt::LeftButton);
+        });
+        QVERIFY(!opened);
+        QCOMPARE(boxes->messages, QStringList{Form2::AlreadyWrittenMessage});
+        QCOMPARE(diary->entriesOn(today).size(), rows);
+        QCOMPARE(form->Text1->toPlainText(), QStringLiteral("main window text"));
+    }
+
+    // The day turns while the window is open, onto a day already written:
+    // the save is refused, as it always was, and adds nothing.
+    void dayTurnsOntoAWrittenDay()
+    {
+        const QDate before(2026, 12, 13);
+        const QDate after = before.addDays(1);
+        diary->addEntry(after, QStringLiteral("already written"));
+        auto form = openMainWindow();
+        App::setClockForTesting([&] { return QApplication::activeModalWidget() ? after : before; });
+        const auto realClock = qScopeGuard([] { App::setClockForTesting({}); });
         QVERIFY(withNewEntryWindow(*form, [&](Form2 *window) {
-            window->Text1->setPlainText(QStringLiteral("three"));
+            window->Text1->setPlainText(QStringLiteral("written across midnight"));
             QTest::mouseClick(window->Command1, Qt::LeftButton);
         }));
         QCOMPARE(boxes->messages, QStringList{Form2::AlreadyWrittenMessage});
-        QCOMPARE(diary->entriesOn(today).size(), 2);
+        QCOMPARE(diary->entriesOn(before), QList<QVariant>());
+        QCOMPARE(diary->entriesOn(after), QList<QVariant>{QStringLiteral("already written")});
     }
 
     // Midnight strikes between the check for today's row and the new row:
@@ -145,8 +179,9 @@ private slots:
         const QDate after = before.addDays(1);
         diary->addEntry(after, QStringLiteral("already written"));
         auto form = openMainWindow();
+        // The write label's look, then the save's own.
         int readings = 0;
-        App::setClockForTesting([&] { return readings++ == 0 ? before : after; });
+        App::setClockForTesting([&] { return readings++ < 2 ? before : after; });
         const auto pinnedClock = qScopeGuard([] { pinToday(); });
         QVERIFY(withNewEntryWindow(*form, [&](Form2 *window) {
             window->Text1->setPlainText(QStringLiteral("just before midnight"));
@@ -167,13 +202,66 @@ private slots:
         QCOMPARE(diary->entriesOn(today), QList<QVariant>{QStringLiteral("real entry")});
     }
 
-    void cancelStoresNothing()
+    // Text typed in the new entry window goes only when the user says so,
+    // however the window is left without saving; with nothing typed nothing
+    // is asked. Shift+Tab from the text area lands on 不写了.
+    void leavingTheNewEntryWindow_data()
     {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<bool>>("answers"); // to the question
+        QTest::addColumn<bool>("closes");
+        for (const char *how : {"不写了", "Escape", "shift+Tab, Return", "closed"}) {
+            QTest::addRow("%s, nothing typed", how) << QString::fromUtf8(how) << QString() << QList<bool>() << true;
+            QTest::addRow("%s, typed, 继续写", how)
+                << QString::fromUtf8(how) << QStringLiteral("half a line") << QList<bool>{false} << false;
+            QTest::addRow("%s, typed, 放弃", how)
+                << QString::fromUtf8(how) << QStringLiteral("half a line") << QList<bool>{true} << true;
+        }
+    }
+    void leavingTheNewEntryWindow()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, typed);
+        QFETCH(QList<bool>, answers);
+        QFETCH(bool, closes);
         auto form = openMainWindow();
-        QVERIFY(withNewEntryWindow(*form, [&](Form2 *window) {
-            QTest::keyClicks(window->Text1, QStringLiteral("never mind"));
-            QTest::mouseClick(window->Command2, Qt::LeftButton);
-        }));
+        boxes->questionAnswers = answers;
+        bool stayedOpen = false;
+        QString kept;
+        QWidget *focusAfter = nullptr;
+        const bool closed = withNewEntryWindow(*form, [&](Form2 *window) {
+            window->Text1->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), window->Text1);
+            QTest::keyClicks(window->Text1, typed);
+            if (how == QLatin1String("不写了")) {
+                QTest::mouseClick(window->Command2, Qt::LeftButton);
+            } else if (how == QLatin1String("Escape")) {
+                QTest::keyClick(window->Text1, Qt::Key_Escape);
+            } else if (how == QLatin1String("closed")) {
+                window->close();
+            } else {
+                QTest::keyClick(window->Text1, Qt::Key_Backtab, Qt::ShiftModifier);
+                QCOMPARE(QApplication::focusWidget(), window->Command2);
+                QTest::keyClick(window->Command2, Qt::Key_Return);
+            }
+            stayedOpen = window->isVisible();
+            kept = window->Text1->toPlainText();
+            focusAfter = QApplication::focusWidget();
+            if (stayedOpen) // 继续写: back to writing
+                QCOMPARE(focusAfter, window->Text1);
+        });
+        QCOMPARE(closed, closes);
+        QCOMPARE(stayedOpen, !closes);
+        if (typed.isEmpty()) {
+            QCOMPARE(boxes->questions, QStringList());
+        } else {
+            QCOMPARE(boxes->questions, QStringList{DiscardTypedTextQuestion});
+            QCOMPARE(boxes->questionButtons.first(), QStringList({QStringLiteral("放弃"), QStringLiteral("继续写")}));
+        }
+        QVERIFY(boxes->questionAnswers.isEmpty());
+        if (stayedOpen)
+            QCOMPARE(kept, typed);
         QCOMPARE(diary->entryCount(), 0);
         QCOMPARE(boxes->messages, QStringList());
     }
@@ -266,9 +354,11 @@ private slots:
         QCOMPARE(diary->entriesOn(day), QList<QVariant>{typed + QStringLiteral("!")});
         QCOMPARE(form->Text1->toPlainText(), typed + QStringLiteral("!"));
 
-        // Delete: the entry goes, the text area keeps its text.
+        // Delete, once asked: the entry goes, the text area keeps its text.
         boxes->messages.clear();
+        boxes->questionAnswers = {true};
         QTest::mouseClick(form->Label2, Qt::LeftButton);
+        QCOMPARE(boxes->questions, QStringList{Form1::deleteQuestion(DateText::fromDate(day))});
         QCOMPARE(boxes->messages, QStringList{Form1::DeletedMessage});
         QCOMPARE(diary->entriesOn(day), QList<QVariant>());
         QCOMPARE(diary->entryCount(), rowsBefore - 1);
@@ -280,7 +370,95 @@ private slots:
         QTest::mouseClick(form->Label2, Qt::LeftButton);
         QCOMPARE(boxes->messages,
                  QStringList({Form1::NoEntryCannotModifyMessage, Form1::NoEntryCannotDeleteMessage}));
+        QCOMPARE(boxes->questions.size(), 1);
         QCOMPARE(diary->entryCount(), rowsBefore - 1);
+    }
+
+    // Deleting asks first, naming the day as the window shows it; 删除 goes
+    // on, 取消 (the default) keeps the entry and says nothing. The key asks
+    // as the label does.
+    void deletionAsksFirst_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("删除") << true << false;
+        QTest::newRow("取消") << false << false;
+        QTest::newRow("ctrl+shift+d, 删除") << true << true;
+        QTest::newRow("ctrl+shift+d, 取消") << false << true;
+    }
+    void deletionAsksFirst()
+    {
+        QFETCH(bool, answer);
+        QFETCH(bool, byKey);
+        const QDate day(2025, 1, 31);
+        diary->addEntry(today, QStringLiteral("today"));
+        diary->addEntry(day, QStringLiteral("that day"));
+        auto form = openMainWindow();
+        loadDay(*form, day);
+        boxes->messages.clear();
+        boxes->questionAnswers = {answer};
+        if (byKey)
+            QTest::keySequence(form.get(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
+        else
+            QTest::mouseClick(form->Label2, Qt::LeftButton);
+        QCOMPARE(boxes->questions, QStringList{QStringLiteral("确定要删除%1的日记吗?").arg(DateText::fromDate(day))});
+        QCOMPARE(boxes->questionButtons.first(), QStringList({QStringLiteral("删除"), QStringLiteral("取消")}));
+        QCOMPARE(boxes->messages, answer ? QStringList{Form1::DeletedMessage} : QStringList());
+        QCOMPARE(diary->entriesOn(day), answer ? QList<QVariant>() : QList<QVariant>{QStringLiteral("that day")});
+        QCOMPARE(diary->entriesOn(today), QList<QVariant>{QStringLiteral("today")});
+        QCOMPARE(form->Text1->toPlainText(), QStringLiteral("that day"));
+    }
+
+    // The go label replaces the text area's text: what the user typed or
+    // changed there goes only when the user says so; what the window put
+    // there itself (a loaded, overwritten or deleted entry) goes unasked.
+    void goAsksBeforeEditsAreLost_data()
+    {
+        QTest::addColumn<QString>("before"); // what happens before the go label
+        QTest::addColumn<bool>("asks");
+        QTest::addColumn<bool>("discard"); // the answer, when asked
+        QTest::newRow("loaded, untouched") << "untouched" << false << false;
+        QTest::newRow("loaded, edited, 放弃") << "edited" << true << true;
+        QTest::newRow("loaded, edited, 继续写") << "edited" << true << false;
+        QTest::newRow("typed after opening, 继续写") << "typed after opening" << true << false;
+        QTest::newRow("typed on a day without an entry, 放弃") << "typed on an empty day" << true << true;
+        QTest::newRow("edited, then overwritten") << "overwritten" << false << false;
+        QTest::newRow("edited, then deleted") << "deleted" << false << false;
+    }
+    void goAsksBeforeEditsAreLost()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, asks);
+        QFETCH(bool, discard);
+        const QDate day(2025, 3, 1), next(2025, 3, 2);
+        diary->addEntry(today, QStringLiteral("today"));
+        diary->addEntry(day, QStringLiteral("first day"));
+        diary->addEntry(next, QStringLiteral("next day"));
+        auto form = openMainWindow();
+        if (before == QLatin1String("typed on an empty day"))
+            loadDay(*form, QDate(2025, 2, 1));
+        else if (before != QLatin1String("typed after opening"))
+            loadDay(*form, day);
+        if (before != QLatin1String("untouched")) {
+            form->Text1->setFocus();
+            form->Text1->moveCursor(QTextCursor::End);
+            QTest::keyClicks(form->Text1, QStringLiteral(" and more"));
+        }
+        if (before == QLatin1String("overwritten"))
+            QTest::mouseClick(form->edit, Qt::LeftButton);
+        if (before == QLatin1String("deleted")) {
+            boxes->questionAnswers = {true};
+            QTest::mouseClick(form->Label2, Qt::LeftButton);
+        }
+        const QString shownBefore = form->Text1->toPlainText();
+        boxes->questions.clear();
+        boxes->messages.clear();
+        boxes->questionAnswers = asks ? QList<bool>{discard} : QList<bool>();
+
+        loadDay(*form, next);
+        QCOMPARE(boxes->questions, asks ? QStringList{DiscardTypedTextQuestion} : QStringList());
+        QCOMPARE(form->Text1->toPlainText(), !asks || discard ? QStringLiteral("next day") : shownBefore);
+        QCOMPARE(boxes->messages, QStringList());
     }
 
     // What the user left untouched is stored as it was; an entry with CRLF
@@ -363,6 +541,7 @@ private slots:
         form->Text1->setPlainText(QStringLiteral("changed"));
         QTest::mouseClick(form->edit, Qt::LeftButton);
         QCOMPARE(boxes->messages, QStringList{Form1::NoEntryCannotModifyMessage});
+        boxes->questionAnswers = {true}; // the typed text goes
         loadDay(*form, today);
         form->Text1->setPlainText(QStringLiteral("changed"));
         QTest::mouseClick(form->edit, Qt::LeftButton);
@@ -377,6 +556,7 @@ private slots:
         diary->addEntry(day, QStringLiteral("second"));
         auto form = openMainWindow();
         loadDay(*form, day);
+        boxes->questionAnswers = {true};
         QTest::mouseClick(form->Label2, Qt::LeftButton);
         QCOMPARE(diary->entriesOn(day), QList<QVariant>{QStringLiteral("second")});
         // The second row is now the loaded entry.

@@ -139,6 +139,50 @@ private slots:
         QCOMPARE(okText, QStringLiteral("确定"));
     }
 
+    // The button that keeps is the default: Return and Escape keep, only a
+    // press on the other button goes on.
+    void realQuestionBox_data()
+    {
+        QTest::addColumn<QString>("answer"); // a key, or the text of the button clicked
+        QTest::addColumn<bool>("goesOn");
+        QTest::newRow("Return") << "Return" << false;
+        QTest::newRow("Escape") << "Escape" << false;
+        QTest::newRow("keep") << "取消" << false;
+        QTest::newRow("go on") << "删除" << true;
+    }
+    void realQuestionBox()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, goesOn);
+        QString title, text;
+        QStringList buttonTexts;
+        QString defaultText;
+        whenModalShows([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QVERIFY(box);
+            title = box->windowTitle();
+            text = box->text();
+            for (QAbstractButton *button : box->buttons())
+                buttonTexts << button->text();
+            defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+            if (answer == QLatin1String("Return"))
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (answer == QLatin1String("Escape"))
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                for (QAbstractButton *button : box->buttons())
+                    if (button->text() == answer)
+                        button->click();
+        });
+        const QString question = QStringLiteral("确定要删除2026/12/13的日记吗?");
+        QCOMPARE(QtBoxes().questionBox(question, QStringLiteral("删除"), QStringLiteral("取消")), goesOn);
+        QCOMPARE(title, App::Title);
+        QCOMPARE(text, question);
+        buttonTexts.sort();
+        QCOMPARE(buttonTexts, QStringList({QStringLiteral("删除"), QStringLiteral("取消")}));
+        QCOMPARE(defaultText, QStringLiteral("取消"));
+    }
+
     void realRuntimeErrorShowsNumberAndDescription()
     {
         QString title, text;

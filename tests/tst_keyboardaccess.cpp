@@ -84,6 +84,7 @@ private slots:
         QTest::addColumn<bool>("calendarShown");
         QTest::addColumn<bool>("ended");
         QTest::addColumn<QString>("password"); // the one that opens the diary afterwards
+        QTest::addColumn<bool>("asks");        // a question before a loss, answered to go on
 
         const QKeySequence write(Qt::CTRL | Qt::Key_N), modify(Qt::CTRL | Qt::Key_S),
             remove(Qt::CTRL | Qt::SHIFT | Qt::Key_D), calendar(Qt::CTRL | Qt::Key_G), go(Qt::CTRL | Qt::Key_Return),
@@ -95,41 +96,41 @@ private slots:
         const QStringList newPassword{secret, QStringLiteral("by-keys")};
 
         QTest::newRow("write") << Start::DayLoaded << write << none << "written by keys" << none << kept << Edited
-                               << false << false << secret;
+                               << false << false << secret << false;
         QTest::newRow("overwrite") << Start::DayLoaded << modify << none << QString()
                                    << QStringList{Form1::ModifiedMessage} << QList<QVariant>{Edited} << Edited
-                                   << false << false << secret;
+                                   << false << false << secret << false;
         QTest::newRow("delete") << Start::DayLoaded << remove << none << QString()
                                 << QStringList{Form1::DeletedMessage} << QList<QVariant>() << Edited << false
-                                << false << secret;
+                                << false << secret << true;
         QTest::newRow("open the calendar") << Start::DayLoaded << calendar << none << QString() << none << kept
-                                           << Edited << true << false << secret;
+                                           << Edited << true << false << secret << false;
         QTest::newRow("go") << Start::DayLoaded << go << none << QString() << none << kept << Stored << false << false
-                            << secret;
+                            << secret << true;
         QTest::newRow("go, keypad Enter") << Start::DayLoaded << goKeypad << none << QString() << none << kept
-                                          << Stored << false << false << secret;
+                                          << Stored << false << false << secret << true;
         QTest::newRow("password") << Start::DayLoaded << password << newPassword << QString() << none << kept
-                                  << Edited << false << false << "by-keys";
+                                  << Edited << false << false << "by-keys" << false;
         QTest::newRow("wrong old password") << Start::DayLoaded << password << QStringList{"wrong"} << QString()
                                             << QStringList{Form1::WrongPasswordMessage} << kept << Edited << false
-                                            << false << secret;
+                                            << false << secret << false;
         QTest::newRow("close") << Start::DayLoaded << close << none << QString() << none << kept << Edited << false
-                               << true << secret;
+                               << true << secret << false;
 
         // The disabled go label's key does nothing.
         QTest::newRow("go while disabled") << Start::Opened << go << none << QString() << none << kept << Edited
-                                           << false << false << secret;
+                                           << false << false << secret << false;
 
         // Over the calendar the labels take their keys; under it, not.
         QTest::newRow("calendar: overwrite") << Start::Calendar << modify << none << QString()
                                              << QStringList{Form1::ChooseDayFirstMessage} << kept << Edited << true
-                                             << false << secret;
+                                             << false << secret << false;
         QTest::newRow("calendar: close") << Start::Calendar << close << none << QString() << none << kept << Edited
-                                         << true << true << secret;
+                                         << true << true << secret << false;
         QTest::newRow("calendar: go is covered") << Start::Calendar << go << none << QString() << none << kept
-                                                 << Edited << true << false << secret;
+                                                 << Edited << true << false << secret << false;
         QTest::newRow("calendar: password is covered") << Start::Calendar << password << none << QString() << none
-                                                       << kept << Edited << true << false << secret;
+                                                       << kept << Edited << true << false << secret << false;
     }
     void shortcuts()
     {
@@ -143,6 +144,7 @@ private slots:
         QFETCH(bool, calendarShown);
         QFETCH(bool, ended);
         QFETCH(QString, password);
+        QFETCH(bool, asks);
 
         diary->addEntry(Day, Stored);
         auto form = openActiveWindow();
@@ -156,6 +158,8 @@ private slots:
         const QString dateLabel = form->Label4->text();
         boxes->messages.clear(); // today is not written: the opening said so
         boxes->answers = answers;
+        if (asks)
+            boxes->questionAnswers = {true};
 
         if (newEntry.isEmpty()) {
             press(keys);
@@ -173,6 +177,7 @@ private slots:
         QCOMPARE(boxes->messages, messages);
         QVERIFY(boxes->answers.isEmpty());
         QCOMPARE(boxes->prompts.size(), answers.size());
+        QCOMPARE(boxes->questions.size(), asks ? 1 : 0);
         QCOMPARE(diary->entriesOn(Day), dayEntries);
         QCOMPARE(diary->entriesOn(App::today()),
                  newEntry.isEmpty() ? QList<QVariant>() : QList<QVariant>{newEntry});

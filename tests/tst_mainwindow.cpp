@@ -289,7 +289,9 @@ private slots:
         for (const QVariant &text : rows)
             diary->addEntry(day, text);
         auto form = openMainWindow();
+        // Typed text goes once the user says so (放弃).
         form->Text1->setPlainText(QStringLiteral("typed and lost"));
+        boxes->questionAnswers = {true};
         loadDay(*form, day);
         QCOMPARE(form->Text1->toPlainText(), shown);
         const QString told = DateText::fromDate(day) + Form1::DayNotWrittenSuffix;
@@ -300,8 +302,10 @@ private slots:
 
         // Clicking the go label again reads the day again.
         form->Text1->setPlainText(QStringLiteral("typed again"));
+        boxes->questionAnswers = {true};
         QTest::mouseClick(form->Label6, Qt::LeftButton);
         QCOMPARE(form->Text1->toPlainText(), shown);
+        QCOMPARE(boxes->questions.size(), 2);
     }
 
     // Under a locale whose own short format has a two-digit year, the day

@@ -58,11 +58,64 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTRY_COMPARE(QApplication::focusWidget(), form.Text1);
-        // Enter in the password box does not check the password.
-        form.Text1->setText(TestDiary::Password);
-        QTest::keyClick(form.Text1, Qt::Key_Return);
-        QVERIFY(boxes.messages.isEmpty());
         savePicture(&form, QStringLiteral("password-window"));
+    }
+
+    // The window without a mouse: Return and keypad Enter in the password
+    // box are a click on the enter label, Escape ends the program.
+    void keys_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<QString>("message"); // empty: the main window opens
+        QTest::addColumn<bool>("ended");
+        const QKeySequence ret(Qt::Key_Return), enter(QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter)),
+            escape(Qt::Key_Escape);
+        QTest::newRow("Return, right") << TestDiary::Password << ret << QString() << false;
+        QTest::newRow("keypad Enter, right") << TestDiary::Password << enter << QString() << false;
+        QTest::newRow("Return, empty") << QString() << ret << Form3::EmptyPasswordMessage << false;
+        QTest::newRow("keypad Enter, wrong") << QStringLiteral("guess") << enter << Form3::WrongPasswordMessage
+                                             << false;
+        QTest::newRow("Escape") << TestDiary::Password << escape << QString() << true;
+    }
+    void keys()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QKeySequence, key);
+        QFETCH(QString, message);
+        QFETCH(bool, ended);
+        TestDiary diary;
+        diary.addEntry(QDate::currentDate(), QStringLiteral("today"));
+        App::setFolderForTesting(diary.folder());
+        ScriptedBoxes boxes;
+        WindowFlow flow;
+        flow.start();
+        QPointer<Form3> form = flow.passwordWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        form->activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), form->Text1);
+        QTest::keyClicks(form->Text1, typed);
+        QTest::keySequence(form->Text1, key);
+
+        QVERIFY(boxes.errors.isEmpty());
+        QCOMPARE(boxes.endCalls, ended ? 1 : 0);
+        if (ended) {
+            QVERIFY(boxes.messages.isEmpty());
+            QVERIFY(!flow.mainWindow());
+            form->close();
+        } else if (message.isEmpty()) {
+            QVERIFY(boxes.messages.isEmpty());
+            QVERIFY(flow.mainWindow() && flow.mainWindow()->isVisible());
+            QVERIFY(!form || !form->isVisible());
+            flow.mainWindow()->close();
+        } else {
+            // Refused as by a click; the box keeps the text and the focus.
+            QCOMPARE(boxes.messages, QStringList{message});
+            QVERIFY(!flow.mainWindow());
+            QCOMPARE(form->Text1->text(), typed);
+            QCOMPARE(QApplication::focusWidget(), form->Text1);
+            form->close();
+        }
     }
 
     void check_data()
@@ -239,8 +292,9 @@ private slots:
         if (created) {
             QCOMPARE(modeOf(home.diaryFolder()), 0700);
             QCOMPARE(modeOf(path), 0600);
+            // The new diary is this copy's from now on: its lock lies beside it.
             QCOMPARE(QDir(home.diaryFolder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-                     QStringList{QStringLiteral("data.sql")});
+                     QStringList({QStringLiteral("data.sql"), QStringLiteral("data.sql.lock")}));
             // The password window works on the new diary at once.
             typeAndEnter(flow, QStringLiteral("wrong"));
             QCOMPARE(boxes.messages.last(), Form3::WrongPasswordMessage);

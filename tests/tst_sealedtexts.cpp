@@ -113,6 +113,7 @@ private slots:
         remember(today, todays);
         overwrite(*form, earlier, QStringLiteral("改写以后 rewritten evening reflections 😀 笑脸"));
         loadDay(*form, doomed);
+        boxes->questionAnswers = {true};
         QTest::mouseClick(form->Label2, Qt::LeftButton);
         QCOMPARE(boxes->messages.takeLast(), Form1::DeletedMessage);
         expected.remove(EntryDate(doomed).stored());

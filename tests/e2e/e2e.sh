@@ -140,27 +140,37 @@ click_in "$form3" 112 88
 answer_message_box empty-password
 still_there form3_window "the password window went away after an empty password"
 
-step "a wrong password is refused"
+step "a wrong password is refused, keypad Enter checking it as the Enter label does"
 click_in "$form3" 108 57
 type_to "$form3" "not-the-password"
 shoot wrong-password-typed
-click_in "$form3" 112 88
+keys_to "$form3" KP_Enter
 answer_message_box wrong-password
 still_there form3_window "the password window went away after a wrong password"
 no_form1 || fail "a wrong password opened the main window"
 expect_sql "select pass from admin" "$FIRST_HASH" "a refused password changed the file"
 
-step "the right password opens the main window, after the opening message"
+step "the right password and Return open the main window, after the opening message"
 click_in "$form3" 108 57
 keys_to "$form3" ctrl+a BackSpace
 type_to "$form3" "$FIRST_PASSWORD"
-click_in "$form3" 112 88
+keys_to "$form3" Return
 wait_window box_window "the today-not-written message" >/dev/null
 no_form1 || fail "the main window showed before its opening message was closed"
 no_form3 || fail "the password window stayed open"
 answer_message_box today-not-written
 form1=$(wait_window form1_window "the main window")
 shoot main-window
+
+step "a second start on the open diary says so and ends, without a password window"
+FIRST_PID=$APP_PID
+start_program "$WORK/diary"
+answer_message_box already-open
+poll 10000 program_ended || fail "the second copy did not end"
+wait "$APP_PID" || fail "the second copy ended with status $?"
+no_form3 || fail "the second copy showed a password window"
+APP_PID=$FIRST_PID
+still_there form1_window "the first copy's main window went away"
 
 # --- Writing today's entry --------------------------------------------------------
 
@@ -218,8 +228,18 @@ answer_message_box modified
 expect_sql "select count(*), date from yz" "1|$TODAY 00:00:00" "overwriting moved or added an entry"
 expect_today_text "$FIRST_PASSWORD" "$ENTRY (edited)" "the overwrite did not store the text area"
 
-step "deleting the loaded entry"
+step "deleting asks first: Escape answers 取消 and keeps the entry"
 click_in "$form1" 548 72
+answer_message_box delete-question Escape
+if poll 1000 box_window >/dev/null; then
+  shoot unexpected-message
+  fail "取消 was answered by a message"
+fi
+expect_sql "select count(*) from yz" 1 "取消 deleted the entry"
+
+step "deleting the loaded entry, answering 删除"
+click_in "$form1" 548 72
+answer_message_box delete-question-again Tab space
 answer_message_box deleted
 expect_sql "select count(*) from yz" 0 "the entry was not deleted"
 grep -aq "second line." "$DB" && fail "the deleted entry's text still lies in the file"
@@ -248,6 +268,14 @@ grep -aq "$NEW_PASSWORD" "$DB" && fail "the new password lies in the file in the
 step "the close label ends the program"
 click_in "$form1" 560 24
 poll 10000 program_ended || fail "the program did not end after the close label"
+wait "$APP_PID" || fail "the program ended with status $?"
+APP_PID=
+
+step "Escape in the password window ends the program"
+start_program "$WORK/diary"
+form3=$(wait_window form3_window "the password window")
+keys_to "$form3" Escape
+poll 10000 program_ended || fail "the program did not end after Escape"
 wait "$APP_PID" || fail "the program ended with status $?"
 APP_PID=
 
@@ -318,8 +346,9 @@ keys_to "$form1" ctrl+s
 answer_message_box modified-by-keys
 expect_today_text "$NEW_PASSWORD" "$KEY_ENTRY (edited by keys)" "ctrl+s did not store the text area"
 
-step "ctrl+shift+d deletes the loaded entry"
+step "ctrl+shift+d deletes the loaded entry, once asked"
 keys_to "$form1" ctrl+shift+d
+answer_message_box delete-question-by-keys Tab space
 answer_message_box deleted-by-keys
 expect_sql "select count(*) from yz" 0 "ctrl+shift+d did not delete the entry"
 

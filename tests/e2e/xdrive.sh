@@ -135,13 +135,17 @@ type_to() {
 }
 
 # Waits for a message box, keeps a picture of it, and closes it with Return
-# (or the key given second: Escape for the cancel button).
+# (or the keys given after the name: Escape for the cancel button, Tab space
+# for the button after the default one).
 answer_message_box() {
-  local name=$1 key=${2:-Return} box
+  local name=$1 box
+  shift
+  [ $# -gt 0 ] || set -- Return
   box=$(wait_window box_window "the message box for: $name")
   shoot "$name"
-  keys_to "$box" "$key"
-  wait_gone no_box "the message box for: $name"
+  keys_to "$box" "$@"
+  # That box: the next may come up at once.
+  wait_gone "window_closed $box" "the message box for: $name"
 }
 
 SHOT_NUMBER=0

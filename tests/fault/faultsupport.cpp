@@ -234,6 +234,7 @@ void tryChangeUnderFault(const QString &folder, Change change, int number, const
             break;
         case Change::Delete:
             form.Text1->setPlainText(todaysText);
+            boxes.questionAnswers = {true};
             QTest::mouseClick(form.Label2, Qt::LeftButton);
             break;
         case Change::ChangePassword:
@@ -313,12 +314,12 @@ void tryReadOnlyDiary(const QString &folder, int number, QList<QPair<int, QStrin
 
     App::setFolderForTesting(folder);
     ScriptedBoxes boxes;
-    WindowFlow flow;
-    flow.start();
+    auto flow = std::make_unique<WindowFlow>();
+    flow->start();
     QCOMPARE(boxes.messages, QStringList{readOnlyMessage(path)});
-    flow.passwordWindow()->Text1->setText(OldPassword);
-    QTest::mouseClick(flow.passwordWindow()->Label2, Qt::LeftButton);
-    Form1 *form = flow.mainWindow();
+    flow->passwordWindow()->Text1->setText(OldPassword);
+    QTest::mouseClick(flow->passwordWindow()->Label2, Qt::LeftButton);
+    Form1 *form = flow->mainWindow();
     QVERIFY(form);
     // Told once: the main window's loading says only what it always says.
     QCOMPARE(boxes.messages, QStringList({readOnlyMessage(path), Form1::TodayNotWrittenMessage}));
@@ -332,6 +333,7 @@ void tryReadOnlyDiary(const QString &folder, int number, QList<QPair<int, QStrin
     QTest::mouseClick(form->edit, Qt::LeftButton);
     QCOMPARE(boxes.errors.size(), 2);
     QCOMPARE(form->Text1->toPlainText(), QStringLiteral("改过的日记"));
+    boxes.questionAnswers = {true};
     QTest::mouseClick(form->Label2, Qt::LeftButton);
     QCOMPARE(boxes.errors.size(), 3);
     QCOMPARE(form->Text1->toPlainText(), QStringLiteral("改过的日记"));
@@ -346,10 +348,11 @@ void tryReadOnlyDiary(const QString &folder, int number, QList<QPair<int, QStrin
     QCOMPARE(boxes.endCalls, 0);
     QVERIFY(form->isVisible());
     QCOMPARE(bytesOf(path), bytesBefore);
-    QCOMPARE(namesIn(folder), namesBefore);
     form->close();
-    // The windows go, and with them their hold on the file.
+    // The windows go, and with them their hold on the file and its lock.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    flow.reset();
+    QCOMPARE(namesIn(folder), namesBefore);
 }
 
 } // namespace

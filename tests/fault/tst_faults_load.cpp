@@ -196,27 +196,30 @@ private slots:
 
         App::setFolderForTesting(dir.path());
         ScriptedBoxes boxes;
-        WindowFlow flow;
-        flow.start();
+        auto flow = std::make_unique<WindowFlow>();
+        flow->start();
         QCOMPARE(boxes.messages.size(), 1);
         checkToldClearly(boxes.messages.first(), path, cause, detail);
         QVERIFY(boxes.messages.first().contains(QStringLiteral("程序没有改动这个文件")));
 
         // The window stays; the enter label meets the failure again.
-        Form3 *form = flow.passwordWindow();
+        Form3 *form = flow->passwordWindow();
         QVERIFY(form && form->isVisible());
         enter(form, QStringLiteral("secret"));
         QCOMPARE(boxes.errors.size(), 1);
         QCOMPARE(boxes.endCalls, 0);
-        QVERIFY(!flow.mainWindow());
+        QVERIFY(!flow->mainWindow());
         QVERIFY(form->isVisible());
         QCOMPARE(form->Text1->text(), QStringLiteral("secret"));
 
         QCOMPARE(bytesOf(path), bytesBefore);
-        QCOMPARE(namesIn(dir.path()), namesBefore);
         if (kind == Damage::Folder)
             QVERIFY(QFileInfo(path).isDir() && namesIn(path).isEmpty());
+        // The program gone, with its lock, the folder is as it was.
         form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        flow.reset();
+        QCOMPARE(namesIn(dir.path()), namesBefore);
     }
 
     // Told with both places and an offer to create the diary; cancelled, the

@@ -78,8 +78,8 @@ private slots:
         QVERIFY(setMode(path, 0));
         App::setFolderForTesting(dir.path());
         ScriptedBoxes boxes;
-        WindowFlow flow;
-        flow.start();
+        auto flow = std::make_unique<WindowFlow>();
+        flow->start();
         QCOMPARE(boxes.messages.size(), 1);
         qInfo().noquote() << boxes.messages.first();
         QVERIFY(boxes.messages.first().contains(path));
@@ -87,9 +87,11 @@ private slots:
         QVERIFY(boxes.messages.first().contains(QStringLiteral("没有权限读取日记文件")));
         QVERIFY(setMode(path, 0644));
         QCOMPARE(bytesOf(path), bytesBefore);
-        QCOMPARE(namesIn(dir.path()), QStringList{QStringLiteral("data.sql")});
-        flow.passwordWindow()->close();
+        // The program gone, with its lock, nothing is left beside the file.
+        flow->passwordWindow()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        flow.reset();
+        QCOMPARE(namesIn(dir.path()), QStringList{QStringLiteral("data.sql")});
     }
 
     void folderTurnsReadOnlyWhileRunning_data()

@@ -7,6 +7,7 @@
 #include "diaryentries.h"
 #include "diaryfile.h"
 #include "diaryformat.h"
+#include "diarylock.h"
 #include "diaryunlock.h"
 #include "keyenvelope.h"
 #include "password.h"
@@ -135,6 +136,13 @@ int runEncrypt(const QString &databasePath)
         diary.key = unlockTexts(row->stored);
         return sealStragglers(diary);
     }
+    // A sealed copy takes the diary's place: held until it is there, so that
+    // no diary window opens the file that is about to go, and none has it
+    // open now. (Sealing in place, above, works beside an open window.)
+    DiaryLock windowLock(databasePath);
+    if (windowLock.take() == DiaryLock::State::HeldElsewhere)
+        return AdminIo::fail(AdminText::tr("%1 is open in the diary window; close the window first. "
+                                           "Nothing was changed.").arg(databasePath));
     const QString password = askForPassword(row->stored);
 
     SQLite::Transaction lock(*diary.db, SQLite::TransactionBehavior::IMMEDIATE);

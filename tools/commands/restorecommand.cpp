@@ -6,6 +6,7 @@
 #include "admintext.h"
 #include "diaryreport.h"
 #include "diaryfile.h"
+#include "diarylock.h"
 #include "privatefile.h"
 #include "sqliteerror.h"
 #include "storeerror.h"
@@ -116,6 +117,12 @@ DiaryReport inspectBackup(const QString &path)
 int runRestore(const RestoreOptions &options)
 {
     const QString &target = options.database;
+    // Held until the backup is in place: no diary window opens the file that
+    // is about to go, and none has it open now.
+    DiaryLock windowLock(target);
+    if (windowLock.take() == DiaryLock::State::HeldElsewhere)
+        return AdminIo::fail(AdminText::tr("%1 is open in the diary window; close the window first. "
+                                           "Nothing was restored.").arg(target));
     if (!QFileInfo(options.backup).isFile())
         return AdminIo::fail(AdminText::tr("%1 is no file; nothing was restored.").arg(options.backup));
 

@@ -959,5 +959,13 @@
         <source>The diary file (default: data.sql in the user&apos;s data folder, ~/.local/share/Mossvale; beside a copy of mossvale outside the system&apos;s program folders, a data.sql there comes first)</source>
         <translation>日记文件（默认：用户数据文件夹 ~/.local/share/Mossvale 里的 data.sql；mossvale 的副本不在系统的程序文件夹里、旁边又有 data.sql 时，先用那个）</translation>
     </message>
+    <message>
+        <source>%1 is open in the diary window; close the window first. Nothing was changed.</source>
+        <translation>%1 正在日记窗口中打开；请先关闭日记窗口。没有修改任何内容。</translation>
+    </message>
+    <message>
+        <source>%1 is open in the diary window; close the window first. Nothing was restored.</source>
+        <translation>%1 正在日记窗口中打开；请先关闭日记窗口。没有恢复任何内容。</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,167 @@
+// One copy of the program per diary: a second start on a diary that is open
+// says so and opens no window, while another diary opens as ever; a copy that
+// was killed locks nobody out; and mossvale-admin replaces no diary that a
+// window has open.
+#include "appinfo.h"
+#include "diarylock.h"
+#include "form3.h"
+#include "storemessages.h"
+#include "testsupport.h"
+#include "tst_admin_support.h"
+#include "windowflow.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <csignal>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+
+class TestOneCopy : public QObject
+{
+    Q_OBJECT
+
+    // Starts the program on the diary in `folder`; its password window stays
+    // open until the flow is closed.
+    static std::unique_ptr<WindowFlow> startOn(const QString &folder)
+    {
+        App::setFolderForTesting(folder);
+        auto flow = std::make_unique<WindowFlow>();
+        if (!flow->start())
+            return nullptr;
+        return flow;
+    }
+
+    static void close(std::unique_ptr<WindowFlow> &flow)
+    {
+        if (flow && flow->passwordWindow())
+            flow->passwordWindow()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        flow.reset();
+    }
+
+private slots:
+    void secondStart_data()
+    {
+        QTest::addColumn<bool>("sameDiary");
+        QTest::newRow("the same diary") << true;
+        QTest::newRow("another diary") << false;
+    }
+    void secondStart()
+    {
+        QFETCH(bool, sameDiary);
+        TestDiary first, other;
+        const QString lockFile = first.path() + QStringLiteral(".lock");
+        ScriptedBoxes boxes;
+        auto running = startOn(first.folder());
+        QVERIFY(running && running->passwordWindow()->isVisible());
+        QVERIFY(QFileInfo::exists(lockFile));
+
+        auto second = startOn(sameDiary ? first.folder() : other.folder());
+        if (sameDiary) {
+            QVERIFY(!second);
+            QCOMPARE(boxes.messages, QStringList{diaryAlreadyOpenMessage(first.path())});
+            QCOMPARE(boxes.endCalls, 1);
+        } else {
+            QVERIFY(second && second->passwordWindow()->isVisible());
+            QVERIFY(boxes.messages.isEmpty());
+            QCOMPARE(boxes.endCalls, 0);
+        }
+        // The first copy goes on as it was.
+        QVERIFY(running->passwordWindow()->isVisible());
+        QVERIFY(QFileInfo::exists(lockFile));
+        close(second);
+
+        // Once it has ended, the diary opens again.
+        close(running);
+        QVERIFY(!QFileInfo::exists(lockFile));
+        boxes.messages.clear();
+        running = startOn(first.folder());
+        QVERIFY(running && running->passwordWindow()->isVisible());
+        QVERIFY(boxes.messages.isEmpty());
+        close(running);
+    }
+
+    // kill -9 leaves the lock file behind; the next start takes it over.
+    void killedCopyLocksNobodyOut()
+    {
+        TestDiary diary;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            DiaryLock lock(diary.path());
+            if (lock.take() != DiaryLock::State::Held)
+                ::_exit(1);
+            ::raise(SIGKILL);
+            ::_exit(2);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        QVERIFY(QFileInfo::exists(DiaryLock::pathFor(diary.path())));
+
+        ScriptedBoxes boxes;
+        auto flow = startOn(diary.folder());
+        QVERIFY(flow && flow->passwordWindow()->isVisible());
+        QVERIFY(boxes.messages.isEmpty());
+        // It is this copy's lock now.
+        QCOMPARE(DiaryLock(diary.path()).take(), DiaryLock::State::HeldElsewhere);
+        close(flow);
+    }
+
+    // restore and encrypt put a new file in the diary's place: not while a
+    // window has it open. The commands that work in the file go on.
+    void adminReplacesNoOpenDiary_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("restore") << "restore" << true;
+        QTest::newRow("encrypt") << "encrypt" << true;
+        QTest::newRow("import") << "import" << false;
+        QTest::newRow("backup") << "backup" << false;
+    }
+    void adminReplacesNoOpenDiary()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, refused);
+        TestDiary diary(TestDiary::Kind::Plain);
+        diary.addEntry(QDate(2026, 3, 1), QStringLiteral("kept"));
+        QTemporaryDir work;
+        const QString copy = work.filePath(QStringLiteral("copy.sql"));
+        QVERIFY(QFile::copy(diary.path(), copy));
+        const QString json = work.filePath(QStringLiteral("in.json"));
+        writeBytes(json, "{\"entries\": [{\"date\": \"2026-03-02\", \"text\": \"imported\"}]}");
+        QStringList arguments{command, QStringLiteral("--db"), diary.path()};
+        if (command == QLatin1String("restore"))
+            arguments << copy;
+        else if (command == QLatin1String("import"))
+            arguments << json;
+        else if (command == QLatin1String("backup"))
+            arguments << QStringLiteral("--to") << work.filePath(QStringLiteral("backups"));
+
+        ScriptedBoxes boxes;
+        auto window = startOn(diary.folder());
+        QVERIFY(window);
+        const QStringList namesBefore = QDir(diary.folder()).entryList(QDir::Files);
+        const QByteArray bytesBefore = fileBytes(diary.path());
+        AdminRun run = runAdmin(arguments);
+        if (refused) {
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(run.err.contains(QLatin1String("close the window first")), qPrintable(run.err));
+            QCOMPARE(fileBytes(diary.path()), bytesBefore);
+            QCOMPARE(QDir(diary.folder()).entryList(QDir::Files), namesBefore);
+        } else {
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        }
+
+        // The window gone, the command goes through.
+        close(window);
+        if (refused) {
+            run = runAdmin(arguments);
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        }
+    }
+};
+
+QTEST_MAIN(TestOneCopy)
+#include "tst_onecopy.moc"
