@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One copy of the program per diary: a second start on a diary that is open
 // says so and opens no window, while another diary opens as ever; a copy that
 // was killed locks nobody out; and mossvale-admin replaces no diary that a
