@@ -84,7 +84,7 @@ void Form2::Form_Load()
 
 void Form2::Command1_Click()
 {
-    runHandler([this] {
+    runHandler(Activity::SavingChange, [this] {
         // One reading of the clock for the check and the row: across midnight
         // two readings would add a second row for a day that has one.
         const QDate day = App::today();

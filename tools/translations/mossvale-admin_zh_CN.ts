@@ -955,5 +955,13 @@
         <source>%1: %2</source>
         <translation>%1：%2</translation>
     </message>
+    <message>
+        <source>SQLite error %1: %2</source>
+        <translation>SQLite 错误 %1：%2</translation>
+    </message>
+    <message>
+        <source>system error %1: %2</source>
+        <translation>系统错误 %1：%2</translation>
+    </message>
 </context>
 </TS>
