@@ -4,6 +4,7 @@
 #include "diarybackup.h"
 #include "diaryfile.h"
 #include "storeerror.h"
+#include "storemessages.h"
 
 #include <QDateTime>
 #include <SQLiteCpp/Database.h>
@@ -45,12 +46,13 @@ void BackgroundBackup::run(const QString &diaryPath)
             return;
         m_outcome.made = DiaryBackup::make(*diary, diaryPath, folder, DiaryBackup::DefaultKeep, &m_stop).path;
     } catch (const StoreError &error) {
-        if (error.number() == StoreError::BackupStopped)
+        if (error.code() == StoreError::BackupStopped)
             return;
-        m_outcome.failure = QStringLiteral("error %1: %2").arg(error.number()).arg(error.description());
-        std::fprintf(stderr, "Mossvale: no backup was made: %s\n", qPrintable(m_outcome.failure));
+        m_outcome.failure = failureMessage(Activity::Backup, error);
     } catch (const std::exception &error) {
-        m_outcome.failure = QString::fromUtf8(error.what());
-        std::fprintf(stderr, "Mossvale: no backup was made: %s\n", error.what());
+        m_outcome.failure = failureMessage(Activity::Backup, QStringLiteral("做备份时出错了。"),
+                                           QString::fromLocal8Bit(error.what()));
     }
+    if (!m_outcome.failure.isEmpty())
+        std::fprintf(stderr, "Mossvale: %s\n", qPrintable(m_outcome.failure));
 }

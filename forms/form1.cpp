@@ -195,7 +195,7 @@ void Form1::Label1_Click()
 
 void Form1::Label4_Click()
 {
-    runHandler([this] {
+    runHandler(Activity::LoadingDay, [this] {
         MonthView1->setVisible(true);
         MonthView1->setFocus();
         Label6->setEnabled(true);
@@ -214,7 +214,7 @@ void Form1::MonthView1_DateClick(const QDate &day)
 
 void Form1::Label6_Click()
 {
-    runHandler([this] {
+    runHandler(Activity::LoadingDay, [this] {
         const QDate day = DateText::toDate(Label4->text());
         if (!day.isValid())
             return; // the date label holds no day yet: nothing to load
@@ -277,7 +277,7 @@ bool Form1::loadedEntryIsShown(const QString &noEntryMessage)
 
 void Form1::edit_Click()
 {
-    runHandler([this] {
+    runHandler(Activity::SavingChange, [this] {
         const QString areaText = textAreaText(Text1);
         if (areaText.isEmpty()) {
             MsgBox(EmptyCannotModifyMessage);
@@ -300,7 +300,7 @@ void Form1::edit_Click()
 
 void Form1::Label2_Click()
 {
-    runHandler([this] {
+    runHandler(Activity::SavingChange, [this] {
         if (textAreaText(Text1).isEmpty()) {
             MsgBox(EmptyCannotDeleteMessage);
             return;
@@ -325,7 +325,7 @@ void Form1::Label2_Click()
 
 void Form1::Label5_Click()
 {
-    runHandler([this] {
+    runHandler(Activity::PasswordChange, [this] {
         const QString oldPassword = InputBox(OldPasswordPrompt, true);
         OpenResult &admin = Data2.Recordset();
         if (!admin.checkPassword(oldPassword)) {

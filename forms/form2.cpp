@@ -95,7 +95,7 @@ bool Form2::todayIsWritten()
 
 void Form2::Command1_Click()
 {
-    runHandler([this] {
+    runHandler(Activity::SavingChange, [this] {
         // One reading of the clock for the check and the row: across midnight
         // two readings would add a second row for a day that has one. The
         // day may have turned since the window opened: it is checked again.

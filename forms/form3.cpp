@@ -93,7 +93,7 @@ std::optional<StoreError> Form3::openRecordSourceAtLoad()
 
 void Form3::Label2_Click()
 {
-    runHandler([this] {
+    runHandler(Activity::PasswordCheck, [this] {
         if (Text1->text().isEmpty()) {
             MsgBox(EmptyPasswordMessage);
             return;

@@ -13,7 +13,7 @@ template<typename Load>
 bool runLoad(const QString &databasePath, Load &&load)
 {
     bool storeFailed = false;
-    const bool ran = runHandler([&] {
+    const bool ran = runHandler(Activity::Opening, [&] {
         try {
             load();
         } catch (const StoreError &error) {

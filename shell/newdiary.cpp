@@ -34,7 +34,7 @@ bool offer(const DiaryLocation::Places &places, const QString &path)
         const std::optional<QString> password = askPassword();
         if (!password)
             continue;
-        if (!runHandler([&] { DiaryLocation::createNew(path, *password); }))
+        if (!runHandler(Activity::Creating, [&] { DiaryLocation::createNew(path, *password); }))
             return false;
         MsgBox(createdMessage(path));
         return true;

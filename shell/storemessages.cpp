@@ -10,7 +10,7 @@ using Cause = StoreError::Cause;
 // Why a diary could not be opened, for the load message.
 QString openingCause(const StoreError &error)
 {
-    switch (error.number()) {
+    switch (error.code()) {
     case StoreError::IsAFolder:
         return QStringLiteral("这个位置是一个文件夹, 不是日记文件。");
     case StoreError::EmptyFile:
@@ -32,6 +32,7 @@ QString openingCause(const StoreError &error)
         return QStringLiteral("文件正被另一个程序占用, 等了 %1 秒仍没有释放。请关闭那个程序后再打开日记。")
             .arg((DiaryFile::busyTimeoutMs() + 999) / 1000);
     case Cause::Unreadable:
+    case Cause::NoPermission:
         return QStringLiteral("无法读取这个文件, 也许没有读取它的权限。");
     case Cause::IoError:
         return QStringLiteral("读取这个文件时系统出错 (输入/输出错误), 也许磁盘有问题。");
@@ -39,21 +40,23 @@ QString openingCause(const StoreError &error)
         return QStringLiteral("内存不足。请关闭一些程序后再试。");
     case Cause::PasswordLibrary:
         return QStringLiteral("密码库无法工作 (也许内存不足)。文件本身没有问题。");
-    case Cause::EntryDamaged:
+    case Cause::EnvelopeDamaged:
         return QStringLiteral("日记的密钥信封已损坏, 没有密码能打开它。请用备份替换这个文件。");
     default:
         return {};
     }
 }
 
-// Why a change or a reading failed, for the run-time error message.
-QString handlerCause(Cause cause)
+// Why a handler's store work failed, for the run-time error message.
+QString handlerCause(Activity activity, Cause cause)
 {
     switch (cause) {
     case Cause::Busy:
         return QStringLiteral("日记文件正被另一个程序占用。");
     case Cause::ReadOnly:
         return QStringLiteral("日记文件是只读的, 或者它所在的文件夹不能写入。");
+    case Cause::NoPermission:
+        return QStringLiteral("系统不允许程序在那里读写 (没有权限)。");
     case Cause::DiskFull:
         return QStringLiteral("磁盘已满。");
     case Cause::Damaged:
@@ -62,49 +65,123 @@ QString handlerCause(Cause cause)
         return QStringLiteral("日记文件不是日记数据库, 或者缺少日记需要的表和字段。");
     case Cause::Missing:
         return QStringLiteral("找不到日记文件, 也许它被移走或删除了。");
+    case Cause::NotAFolder:
+        return QStringLiteral("需要文件夹的地方有一个文件挡住了。");
+    case Cause::AlreadyExists:
+        return QStringLiteral("那里已经有一个文件, 程序不会覆盖它。");
     case Cause::Unreadable:
         return QStringLiteral("无法打开日记文件, 也许没有权限。");
     case Cause::IoError:
-        return QStringLiteral("读写日记文件时系统出错 (输入/输出错误), 也许磁盘有问题。");
+        return QStringLiteral("读写文件时系统出错 (输入/输出错误), 也许磁盘有问题。");
     case Cause::OutOfMemory:
         return QStringLiteral("内存不足。");
     case Cause::NoCurrentRecord:
         return QStringLiteral("没有当前的日记: 这一天的日记已经不在了。");
+    case Cause::NoPassword:
+        return QStringLiteral("日记文件里没有存密码, 任何密码都打不开它。");
     case Cause::Refused:
         return QStringLiteral("日记不接受这个操作。");
     case Cause::PasswordLibrary:
         return QStringLiteral("密码库无法工作 (也许内存不足)。");
     case Cause::EntryDamaged:
         return QStringLiteral("日记的加密内容已损坏, 无法读取。");
+    case Cause::EnvelopeDamaged:
+        return QStringLiteral("日记的密钥信封已损坏, 没有密码能打开它。");
     case Cause::WrongPassword:
         return QStringLiteral("日记是加密的, 需要正确的密码。");
+    case Cause::Stopped:
+        return QStringLiteral("操作被中止了。");
     case Cause::Other:
         break;
     }
-    return QStringLiteral("日记文件出错了。");
+    switch (activity) {
+    case Activity::Creating:
+        return QStringLiteral("创建日记时出错了。");
+    case Activity::Backup:
+        return QStringLiteral("做备份时出错了。");
+    default:
+        return QStringLiteral("日记文件出错了。");
+    }
 }
 
-// What became of the user's work.
-QString aftermath(Cause cause)
+// What became of the user's work: only a refused change has typed text
+// waiting in a window; everything else says what stayed as it was.
+QString aftermath(Activity activity)
 {
+    switch (activity) {
+    case Activity::Opening:
+        return QStringLiteral("程序没有改动这个文件。");
+    case Activity::PasswordCheck:
+        return QStringLiteral("日记没有打开, 文件没有改动。");
+    case Activity::Creating:
+        return QStringLiteral("日记没有创建, 什么也没有留下。");
+    case Activity::LoadingDay:
+        return QStringLiteral("没有读出日记, 日记文件没有改动。");
+    case Activity::SavingChange:
+        return QStringLiteral("这次的改动没有保存, 输入的文字还在窗口里。");
+    case Activity::PasswordChange:
+        return QStringLiteral("密码没有改, 还是原来的密码。");
+    case Activity::Backup:
+        return QStringLiteral("这次没有做备份, 日记本身没有改动。");
+    }
+    return {};
+}
+
+// What the user can do about it, if anything.
+QString advice(Activity activity, Cause cause)
+{
+    const bool typedText = activity == Activity::SavingChange;
     switch (cause) {
     case Cause::Busy:
-        return QStringLiteral("这次的改动没有保存, 输入的文字还在窗口里。等那个程序放开日记文件后再试一次。");
+        return QStringLiteral("等那个程序放开日记文件后再试一次。");
     case Cause::ReadOnly:
+    case Cause::NoPermission:
     case Cause::DiskFull:
     case Cause::IoError:
     case Cause::OutOfMemory:
-        return QStringLiteral("这次的改动没有保存, 输入的文字还在窗口里。解决上面的问题后再试一次, "
-                              "或者先把文字复制到别处。");
+    case Cause::NotAFolder:
+    case Cause::AlreadyExists:
+        return typedText ? QStringLiteral("解决上面的问题后再试一次, 或者先把文字复制到别处。")
+                         : QStringLiteral("解决上面的问题后再试一次。");
     case Cause::Damaged:
     case Cause::NotADiary:
     case Cause::Missing:
     case Cause::Unreadable:
-        return QStringLiteral("这次的改动没有保存, 输入的文字还在窗口里。请先把文字复制到别处, "
-                              "再用 mossvale-admin verify 检查日记, 需要时用备份恢复。");
+    case Cause::EnvelopeDamaged:
+    case Cause::NoPassword:
+        if (activity == Activity::Creating)
+            return {};
+        return typedText ? QStringLiteral("请先把文字复制到别处, 再用 mossvale-admin verify 检查日记, "
+                                          "需要时用备份恢复。")
+                         : QStringLiteral("请用 mossvale-admin verify 检查日记, 需要时用备份恢复。");
     default:
-        return QStringLiteral("这次的改动没有保存, 输入的文字还在窗口里。");
+        return {};
     }
+}
+
+// The engine's number and words, or the store's, last of all.
+QString detail(const StoreError &error)
+{
+    const EngineCode &engine = error.engine();
+    QString number;
+    if (engine.isSqlite())
+        number = engine.extended != engine.code
+                     ? QStringLiteral("SQLite 错误 %1, 扩展代码 %2").arg(engine.code).arg(engine.extended)
+                     : QStringLiteral("SQLite 错误 %1").arg(engine.code);
+    else if (engine.isSystem())
+        number = QStringLiteral("系统错误 %1").arg(engine.code);
+    else
+        number = QStringLiteral("错误 %1").arg(int(error.code()));
+    return QStringLiteral("详细信息 (%1): %2").arg(number, error.description());
+}
+
+QString joined(Activity activity, const QString &cause, Cause kind, const QString &details)
+{
+    QString message = cause + u'\n' + aftermath(activity);
+    const QString more = advice(activity, kind);
+    if (!more.isEmpty())
+        message += more;
+    return message + QStringLiteral("\n\n") + details;
 }
 
 } // namespace
@@ -118,10 +195,7 @@ QString loadFailureMessage(const QString &databasePath, const StoreError &error)
     const QString cause = openingCause(error);
     if (!cause.isEmpty())
         message += cause + u'\n';
-    message += QStringLiteral("程序没有改动这个文件。\n\n详细信息 (错误 %1): %2")
-                   .arg(error.number())
-                   .arg(error.description());
-    return message;
+    return message + aftermath(Activity::Opening) + QStringLiteral("\n\n") + detail(error);
 }
 
 QString missingDiaryMessage(const DiaryLocation::Places &places, const QString &path)
@@ -154,8 +228,12 @@ QString readOnlyMessage(const QString &databasePath)
     return QStringLiteral("日记文件 %1 是只读的, 可以查看, 但修改不能保存.").arg(databasePath);
 }
 
-QString handlerFailureMessage(const StoreError &error)
+QString failureMessage(Activity activity, const StoreError &error)
 {
-    return handlerCause(error.cause()) + u'\n' + aftermath(error.cause()) + QStringLiteral("\n\n详细信息: ")
-           + error.description();
+    return joined(activity, handlerCause(activity, error.cause()), error.cause(), detail(error));
+}
+
+QString failureMessage(Activity activity, const QString &cause, const QString &details)
+{
+    return joined(activity, cause, Cause::Other, QStringLiteral("详细信息: ") + details);
 }

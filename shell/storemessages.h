@@ -8,7 +8,19 @@
 
 // What the user reads about a store failure, in the program's own language:
 // the cause, worked out once by StoreError, and what became of the user's
-// work. The engine's own words come last, for whoever looks further.
+// work, which depends on what was being done. The engine's number and words
+// come last, for whoever looks further.
+
+// What the program was doing when the store failed.
+enum class Activity {
+    Opening,        // a window opening the diary
+    PasswordCheck,  // the password window's enter label
+    Creating,       // making a first diary
+    LoadingDay,     // reading entries for the calendar or a day
+    SavingChange,   // writing, overwriting or deleting an entry: typed text is in a window
+    PasswordChange, // the main window's password label
+    Backup,         // the backup made in the background
+};
 
 // A window whose record sources cannot open while it loads: which file, what
 // is wrong with it, and that it was left as it was.
@@ -27,6 +39,9 @@ QString diaryAlreadyOpenMessage(const QString &databasePath);
 // The diary opened, but only for reading.
 QString readOnlyMessage(const QString &databasePath);
 
-// The description of the run-time error message after a handler failed: why,
-// and that the change was not saved while the typed text stays in the window.
-QString handlerFailureMessage(const StoreError &error);
+// The description of the run-time error message after a handler failed while
+// doing `activity`: why, what became of the user's work, and the detail.
+QString failureMessage(Activity activity, const StoreError &error);
+// The same for a failure that did not come from the store: its cause in the
+// program's words, and the words of whatever failed.
+QString failureMessage(Activity activity, const QString &cause, const QString &detail);

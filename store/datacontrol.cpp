@@ -270,8 +270,15 @@ void OpenResult::Delete()
     m_current.reset();
 }
 
+void OpenResult::requirePasswordRow() const
+{
+    if (!m_current)
+        throw StoreError(StoreError::NoPasswordRow, QStringLiteral("日记文件的密码表里没有密码。"));
+}
+
 bool OpenResult::checkPassword(const QString &typed)
 {
+    requirePasswordRow();
     Password::Check check = Password::check(read(QLatin1String(DiaryFormat::PasswordField)), typed);
     if (check.key)
         DiaryKeys::remember(m_path, std::move(*check.key));
@@ -280,11 +287,13 @@ bool OpenResult::checkPassword(const QString &typed)
 
 bool OpenResult::passwordNeedsRestoring()
 {
+    requirePasswordRow();
     return Password::needsRehash(read(QLatin1String(DiaryFormat::PasswordField)));
 }
 
 void OpenResult::setPassword(const QString &newPassword)
 {
+    requirePasswordRow();
     const QString field = QLatin1String(DiaryFormat::PasswordField);
     if (!m_sealed) {
         Edit();

@@ -56,7 +56,8 @@ public:
     // The password of the current row of the password table. checkPassword
     // compares it with `typed` and, in a sealed diary, keeps the key that the
     // right password opens for every record source of this diary. Throws
-    // StoreError (EnvelopeDamaged for an envelope that is no longer whole).
+    // StoreError (EnvelopeDamaged for an envelope that is no longer whole,
+    // NoPasswordRow when the table holds none).
     bool checkPassword(const QString &typed);
     // True when the stored password should be stored anew after the right
     // password was given (kept in the clear, or hashed with weaker settings).
@@ -75,6 +76,8 @@ private:
     QVariant readEntryText(qint64 row) const;
     void write(const QString &field, const QVariant &value);
     qint64 currentRow() const;
+    // The password table's first row is current, or StoreError (NoPasswordRow).
+    void requirePasswordRow() const;
     bool isEntryText(const QString &field) const;
     bool isPasswordField(const QString &field) const;
     const DataKey &key() const;

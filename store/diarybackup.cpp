@@ -41,7 +41,8 @@ constexpr qint64 LeftoverAgeSecs = 3600;
 [[noreturn]] void failWith(const QString &what, const QString &path, int error)
 {
     throw StoreError(StoreError::BackupFailed,
-                     QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error))));
+                     QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error))),
+                     EngineCode::system(error));
 }
 
 bool stopped(const std::atomic<bool> *stop) { return stop && stop->load(); }
@@ -162,7 +163,8 @@ void copyOnline(SQLite::Database &diary, const QString &target, const std::atomi
             continue;
         }
         if (waited.elapsed() > DiaryFile::busyTimeoutMs())
-            throw StoreError(step, QStringLiteral("日记文件一直被另一个程序占用, 没有做备份"));
+            throw StoreError(StoreError::BackupFailed, QStringLiteral("日记文件一直被另一个程序占用, 没有做备份"),
+                             EngineCode::sqlite(step));
         QThread::msleep(50);
     }
 }
@@ -175,7 +177,7 @@ void checkCopy(const QString &path, const std::atomic<bool> *stop)
     QStringList damage;
     try {
         damage = DiaryCheck::integrityProblems(copy);
-    } catch (const SQLite::Exception &) {
+    } catch (const StoreError &) {
         throwIfStopped(stop);
         throw;
     }

@@ -25,20 +25,21 @@ constexpr int FindingsQuoted = 3;
 
 StoreError damaged(const QString &path, const QString &finding)
 {
-    return StoreError(SQLITE_CORRUPT, QStringLiteral("日记文件 %1 已损坏: %2").arg(path, finding));
+    return StoreError(EngineCode::sqlite(SQLITE_CORRUPT), QStringLiteral("日记文件 %1 已损坏: %2").arg(path, finding));
 }
 
 // The engine's own failures while reading the file, told with the file's name.
 StoreError readFailure(const SQLite::Exception &e, const QString &path)
 {
     const QString engine = QString::fromUtf8(e.what());
-    switch (e.getErrorCode() & 0xff) {
+    const EngineCode code = engineCode(e);
+    switch (code.code) {
     case SQLITE_NOTADB:
-        return StoreError(SQLITE_NOTADB, QStringLiteral("日记文件 %1 不是数据库文件: %2").arg(path, engine));
+        return StoreError(code, QStringLiteral("日记文件 %1 不是数据库文件: %2").arg(path, engine));
     case SQLITE_CORRUPT:
-        return damaged(path, engine);
+        return StoreError(code, QStringLiteral("日记文件 %1 已损坏: %2").arg(path, engine));
     case SQLITE_BUSY:
-        return StoreError(SQLITE_BUSY, QStringLiteral("日记文件 %1 正被另一个程序占用: %2").arg(path, engine));
+        return StoreError(code, QStringLiteral("日记文件 %1 正被另一个程序占用: %2").arg(path, engine));
     default:
         return storeErrorFrom(e, QStringLiteral("无法读取日记文件 %1").arg(path));
     }
@@ -110,7 +111,7 @@ bool canWrite(SQLite::Database &db)
         const int version = db.execAndGet("PRAGMA user_version").getInt();
         db.exec("PRAGMA user_version = " + std::to_string(version));
     } catch (const SQLite::Exception &e) {
-        const int code = e.getErrorCode() & 0xff;
+        const int code = engineCode(e).code;
         writable = code != SQLITE_READONLY && code != SQLITE_CANTOPEN && code != SQLITE_PERM;
     }
     db.setBusyTimeout(DiaryFile::busyTimeoutMs());
@@ -119,17 +120,21 @@ bool canWrite(SQLite::Database &db)
 
 QStringList integrityProblems(SQLite::Database &db)
 {
-    SQLite::Statement check(db, "PRAGMA integrity_check(10)");
-    QStringList found;
-    while (check.executeStep()) {
-        // One result row may hold several findings, a line each.
-        const QString row = QString::fromUtf8(check.getColumn(0).getText());
-        for (const QString &line : row.split(u'\n', Qt::SkipEmptyParts)) {
-            if (line != QLatin1String("ok") && !line.startsWith(QLatin1String("*** in database")))
-                found << line;
-        }
-    }
-    return found;
+    return withStoreErrors(
+        [&] {
+            SQLite::Statement check(db, "PRAGMA integrity_check(10)");
+            QStringList found;
+            while (check.executeStep()) {
+                // One result row may hold several findings, a line each.
+                const QString row = QString::fromUtf8(check.getColumn(0).getText());
+                for (const QString &line : row.split(u'\n', Qt::SkipEmptyParts)) {
+                    if (line != QLatin1String("ok") && !line.startsWith(QLatin1String("*** in database")))
+                        found << line;
+                }
+            }
+            return found;
+        },
+        {}, &db);
 }
 
 } // namespace DiaryCheck

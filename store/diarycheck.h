@@ -32,7 +32,7 @@ bool canWrite(SQLite::Database &db);
 
 // SQLite's full integrity check (every page, index and row): an empty list
 // when the file is sound, otherwise the first few findings. Throws
-// SQLite::Exception when the file is no database at all.
+// StoreError when the file is no database at all.
 QStringList integrityProblems(SQLite::Database &db);
 
 } // namespace DiaryCheck

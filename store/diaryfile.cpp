@@ -39,8 +39,8 @@ static std::unique_ptr<SQLite::Database> connect(const QString &path, int flags)
         applyConnectionSettings(*db);
         return db;
     } catch (const SQLite::Exception &e) {
-        if ((e.getErrorCode() & 0xff) == SQLITE_CANTOPEN && !QFileInfo(path).isReadable())
-            throw StoreError(SQLITE_CANTOPEN, QStringLiteral("没有权限读取日记文件 %1").arg(path));
+        if (engineCode(e).code == SQLITE_CANTOPEN && !QFileInfo(path).isReadable())
+            throw StoreError(engineCode(e), QStringLiteral("没有权限读取日记文件 %1").arg(path));
         throw storeErrorFrom(e, QStringLiteral("无法打开日记文件 %1").arg(path));
     }
 }
@@ -81,9 +81,12 @@ QList<MovedAside> moveAsideJournals(const QString &path)
                 moved.append({from, to});
                 break;
             }
-            if (errno != EEXIST || attempt >= 100)
+            if (errno != EEXIST || attempt >= 100) {
+                const int error = errno;
                 throw StoreError(StoreError::CannotCreate,
-                                 QStringLiteral("无法移开 %1: %2").arg(from, QString::fromLocal8Bit(std::strerror(errno))));
+                                 QStringLiteral("无法移开 %1: %2").arg(from, QString::fromLocal8Bit(std::strerror(error))),
+                                 EngineCode::system(error));
+            }
         }
     }
     return moved;
@@ -122,9 +125,12 @@ QList<MovedAside> createPlain(const QString &path, const QString &storedPassword
     // A diary is its owner's alone from its first byte: the engine takes the
     // empty file as a new database, and gives its journal the same mode.
     const int made = OwnerFile::createNew(temporary);
-    if (made < 0)
+    if (made < 0) {
+        const int error = errno;
         throw StoreError(StoreError::CannotCreate,
-                         QStringLiteral("无法创建 %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+                         QStringLiteral("无法创建 %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))),
+                         EngineCode::system(error));
+    }
     ::close(made);
     // A diary that could not be finished leaves nothing behind.
     const auto removeTemporary = qScopeGuard([&] { QFile::remove(temporary); });
@@ -146,7 +152,8 @@ QList<MovedAside> createPlain(const QString &path, const QString &storedPassword
     if (linked != 0)
         throw StoreError(linkErrno == EEXIST ? StoreError::AlreadyExists : StoreError::CannotCreate,
                          QStringLiteral("无法创建 %1: %2")
-                                        .arg(path, QString::fromLocal8Bit(std::strerror(linkErrno))));
+                                        .arg(path, QString::fromLocal8Bit(std::strerror(linkErrno))),
+                         EngineCode::system(linkErrno));
     // The new name must survive a power cut as well as the file's contents.
     OwnerFile::syncFolder(QFileInfo(path).absolutePath());
     return moved;

@@ -29,6 +29,19 @@ quint32 setNewIdentity(SQLite::Database &db)
     return id;
 }
 
+// A table or an index of that name, in any letter case, as SQLite's names go.
+bool hasSchemaEntry(SQLite::Database &db, const char *type, const char *name)
+{
+    return withStoreErrors(
+        [&] {
+            SQLite::Statement query(db, "SELECT 1 FROM sqlite_master WHERE type = ? AND name = ? COLLATE NOCASE");
+            query.bind(1, type);
+            query.bind(2, name);
+            return query.executeStep();
+        },
+        {}, &db);
+}
+
 } // namespace
 
 QString entriesQuery()
@@ -99,24 +112,24 @@ void writePassword(SQLite::Database &db, const QString &storedPassword)
 
 bool hasTable(SQLite::Database &db, const char *table)
 {
-    SQLite::Statement query(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
-    query.bind(1, table);
-    return query.executeStep();
+    return hasSchemaEntry(db, "table", table);
 }
 
 bool hasField(SQLite::Database &db, const char *table, const char *field)
 {
-    SQLite::Statement query(db, "SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE");
-    query.bind(1, table);
-    query.bind(2, field);
-    return query.executeStep();
+    return withStoreErrors(
+        [&] {
+            SQLite::Statement query(db, "SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE");
+            query.bind(1, table);
+            query.bind(2, field);
+            return query.executeStep();
+        },
+        {}, &db);
 }
 
 bool hasDateIndex(SQLite::Database &db)
 {
-    SQLite::Statement query(db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE");
-    query.bind(1, DateIndex);
-    return query.executeStep();
+    return hasSchemaEntry(db, "index", DateIndex);
 }
 
 quint32 identity(SQLite::Database &db)

@@ -29,8 +29,27 @@ const QStringList SystemProgramFolders = {
 
 [[noreturn]] void cannotMakeFolder(const QString &folder, int error)
 {
-    throw StoreError(error, QStringLiteral("无法创建文件夹 %1: %2")
-                                .arg(folder, QString::fromLocal8Bit(std::strerror(error))));
+    throw StoreError(StoreError::CannotCreate,
+                     QStringLiteral("无法创建文件夹 %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(error))),
+                     EngineCode::system(error));
+}
+
+} // namespace
+
+namespace {
+
+// Makes one folder with `mode`. An existing folder is fine; anything else in
+// its place is told as what it is: a file in the way is ENOTDIR, not EEXIST.
+void makeOne(const QString &folder, mode_t mode)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), mode) == 0)
+        return;
+    const int error = errno;
+    if (error != EEXIST)
+        cannotMakeFolder(folder, error);
+    if (!QFileInfo(folder).isDir())
+        cannotMakeFolder(folder, ENOTDIR);
 }
 
 } // namespace
@@ -39,17 +58,27 @@ void makeOwnFolder(const QString &folder)
 {
     if (QFileInfo(folder).isDir())
         return;
-    const QString parent = QFileInfo(folder).absolutePath();
-    if (!QDir().mkpath(parent))
-        cannotMakeFolder(parent, errno);
-    const QByteArray name = QFile::encodeName(folder);
+    // The folders above it are made as any program makes them, one at a
+    // time, so that a failure names the folder and the system's reason.
+    const QString absolute = QFileInfo(folder).absoluteFilePath();
+    QStringList missing;
+    for (QString at = QFileInfo(absolute).absolutePath(); !QFileInfo::exists(at) && at != QDir::rootPath();
+         at = QFileInfo(at).absolutePath())
+        missing.prepend(at);
+    for (const QString &above : std::as_const(missing))
+        makeOne(above, 0777);
+    const QString parent = QFileInfo(absolute).absolutePath();
+    if (!QFileInfo(parent).isDir())
+        cannotMakeFolder(absolute, ENOTDIR);
+    const QByteArray name = QFile::encodeName(absolute);
     if (::mkdir(name.constData(), 0700) != 0) {
-        if (errno == EEXIST && QFileInfo(folder).isDir())
+        const int error = errno;
+        if (error == EEXIST && QFileInfo(absolute).isDir())
             return; // made meanwhile by someone else: theirs to keep as it is
-        cannotMakeFolder(folder, errno);
+        cannotMakeFolder(absolute, error == EEXIST ? ENOTDIR : error);
     }
     if (::chmod(name.constData(), 0700) != 0)
-        cannotMakeFolder(folder, errno);
+        cannotMakeFolder(absolute, errno);
 }
 
 bool isInstalledIn(const QString &programFolder)
@@ -82,7 +111,7 @@ QString chosen(const Places &places)
 QList<DiaryFile::MovedAside> createNew(const QString &path, const QString &password)
 {
     if (QFileInfo::exists(path))
-        throw StoreError(EEXIST, QStringLiteral("%1 已经存在, 不会覆盖它").arg(path));
+        throw StoreError(StoreError::AlreadyExists, QStringLiteral("%1 已经存在, 不会覆盖它").arg(path));
     makeOwnFolder(QFileInfo(path).absolutePath());
     return DiaryFile::createSealed(path, password);
 }

@@ -3,18 +3,19 @@
 
 #include <sqlite3.h>
 
-int engineCode(const SQLite::Exception &e, const SQLite::Database *db)
+EngineCode engineCode(const SQLite::Exception &e, const SQLite::Database *db)
 {
-    if (e.getExtendedErrorCode() >= 0)
-        return e.getExtendedErrorCode();
+    // An API that returns an extended code still names the primary one in
+    // its low byte.
     if (e.getErrorCode() >= 0)
-        return e.getErrorCode();
+        return EngineCode::sqlite(e.getErrorCode() & 0xff,
+                                  e.getExtendedErrorCode() >= 0 ? e.getExtendedErrorCode() : e.getErrorCode());
     if (db != nullptr) {
         const int code = sqlite3_extended_errcode(db->getHandle());
         if (code != SQLITE_OK && code != SQLITE_ROW && code != SQLITE_DONE)
-            return code;
+            return EngineCode::sqlite(code);
     }
-    return SQLITE_ERROR;
+    return EngineCode::sqlite(SQLITE_ERROR);
 }
 
 StoreError storeErrorFrom(const SQLite::Exception &e, const QString &context, const SQLite::Database *db)

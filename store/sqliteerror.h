@@ -2,17 +2,18 @@
 #pragma once
 
 // SQLite's exceptions become StoreError here, so that callers see one error
-// type with SQLite's extended result code as its number.
+// type, with SQLite's primary and extended result codes kept apart in its
+// engine field. Only the store's own sources include this header.
 
 #include "storeerror.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 
-// The engine's code for a failure. SQLiteCpp's own checks (a statement that
-// gave no row, say) throw -1: the connection then still knows the engine's
+// The engine's codes for a failure. SQLiteCpp's own checks (a statement that
+// gave no row, say) carry -1: the connection then still knows the engine's
 // last code, which `db` lets us ask for.
-int engineCode(const SQLite::Exception &e, const SQLite::Database *db = nullptr);
+EngineCode engineCode(const SQLite::Exception &e, const SQLite::Database *db = nullptr);
 
 StoreError storeErrorFrom(const SQLite::Exception &e, const QString &context = {},
                           const SQLite::Database *db = nullptr);

@@ -1,52 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storeerror.h"
 
+#include <cerrno>
 #include <sqlite3.h>
 
-StoreError::Cause StoreError::causeOf(int number) noexcept
-{
-    switch (number) {
-    case NoCurrentRow:
-        return Cause::NoCurrentRecord;
-    case QueryNotUnderstood:
-    case DateNotReadable:
-    case NotOpen:
-    case NoPendingRow:
-    case NoSuchField:
-    case NoDatabaseName:
-    case AlreadyExists:
-    case WorkLimitPassed:
-        return Cause::Refused;
-    case IsAFolder:
-    case EmptyFile:
-    case MissingTable:
-    case MissingField:
-        return Cause::NotADiary;
-    case Missing:
-        return Cause::Missing;
-    case CannotCreate:
-    case BackupFailed:
-        return Cause::IoError;
-    case BackupDamaged:
-        return Cause::Damaged;
-    case PasswordLibrary:
-        return Cause::PasswordLibrary;
-    case EntryDamaged:
-    case EnvelopeDamaged:
-        return Cause::EntryDamaged;
-    case WrongPassword:
-    case NoKey:
-        return Cause::WrongPassword;
-    default:
-        break;
-    }
-    if (number < 0 || number >= 1000)
-        return Cause::Other;
+namespace {
 
-    // SQLite's extended codes name their primary code in the low byte.
-    if (number == SQLITE_IOERR_NOMEM)
+using Cause = StoreError::Cause;
+
+// What SQLite's primary code says, when it says anything particular.
+Cause sqliteCause(const EngineCode &engine)
+{
+    if (engine.extended == SQLITE_IOERR_NOMEM)
         return Cause::OutOfMemory;
-    switch (number & 0xff) {
+    switch (engine.code) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return Cause::Busy;
@@ -69,4 +36,93 @@ StoreError::Cause StoreError::causeOf(int number) noexcept
     default:
         return Cause::Other;
     }
+}
+
+// What the system's errno says.
+Cause systemCause(int errnum)
+{
+    switch (errnum) {
+    case EACCES:
+    case EPERM:
+        return Cause::NoPermission;
+    case EROFS:
+        return Cause::ReadOnly;
+    case ENOSPC:
+    case EDQUOT:
+        return Cause::DiskFull;
+    case EIO:
+        return Cause::IoError;
+    case ENOMEM:
+        return Cause::OutOfMemory;
+    case ENOTDIR:
+        return Cause::NotAFolder;
+    case EEXIST:
+        return Cause::AlreadyExists;
+    case ENOENT:
+        return Cause::Missing;
+    case EISDIR:
+        return Cause::NotADiary;
+    default:
+        return Cause::Other;
+    }
+}
+
+Cause storeCause(StoreError::Code code)
+{
+    switch (code) {
+    case StoreError::NoCurrentRow:
+        return Cause::NoCurrentRecord;
+    case StoreError::NoPasswordRow:
+        return Cause::NoPassword;
+    case StoreError::QueryNotUnderstood:
+    case StoreError::DateNotReadable:
+    case StoreError::NotOpen:
+    case StoreError::NoPendingRow:
+    case StoreError::NoSuchField:
+    case StoreError::NoDatabaseName:
+    case StoreError::WorkLimitPassed:
+    case StoreError::OutputRefused:
+        return Cause::Refused;
+    case StoreError::AlreadyExists:
+        return Cause::AlreadyExists;
+    case StoreError::IsAFolder:
+    case StoreError::EmptyFile:
+    case StoreError::MissingTable:
+    case StoreError::MissingField:
+        return Cause::NotADiary;
+    case StoreError::Missing:
+        return Cause::Missing;
+    case StoreError::CannotCreate:
+    case StoreError::BackupFailed:
+    case StoreError::FileFailed:
+        return Cause::IoError;
+    case StoreError::BackupDamaged:
+        return Cause::Damaged;
+    case StoreError::BackupStopped:
+        return Cause::Stopped;
+    case StoreError::PasswordLibrary:
+        return Cause::PasswordLibrary;
+    case StoreError::EntryDamaged:
+        return Cause::EntryDamaged;
+    case StoreError::EnvelopeDamaged:
+        return Cause::EnvelopeDamaged;
+    case StoreError::WrongPassword:
+    case StoreError::NoKey:
+        return Cause::WrongPassword;
+    case StoreError::FromEngine:
+        break;
+    }
+    return Cause::Other;
+}
+
+} // namespace
+
+StoreError::Cause StoreError::causeOf(Code code, EngineCode engine) noexcept
+{
+    Cause cause = Cause::Other;
+    if (engine.isSqlite())
+        cause = sqliteCause(engine);
+    else if (engine.isSystem())
+        cause = systemCause(engine.code);
+    return cause != Cause::Other ? cause : storeCause(code);
 }

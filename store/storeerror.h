@@ -4,13 +4,36 @@
 #include <QString>
 #include <stdexcept>
 
-// A failed store operation: a number, the cause worked out from it once, and
-// a description. Engine failures carry SQLite's extended result code (always
-// below 1000); the store's own failures use the numbers of Code.
+// What the engine beneath the store said when it failed, in its own terms:
+// SQLite's primary and extended result codes, or the system's errno. The
+// kinds are never mixed: an errno is not read as an SQLite code, nor the
+// other way round.
+struct EngineCode
+{
+    enum class Kind { None, Sqlite, System };
+
+    Kind kind = Kind::None;
+    int code = 0;     // SQLite's primary result code, or errno
+    int extended = 0; // SQLite's extended result code; equal to `code` for errno
+
+    static EngineCode sqlite(int primary, int extended) { return {Kind::Sqlite, primary, extended}; }
+    // An extended code names its primary code in its low byte.
+    static EngineCode sqlite(int extended) { return sqlite(extended & 0xff, extended); }
+    static EngineCode system(int errnum) { return {Kind::System, errnum, errnum}; }
+
+    bool isSqlite() const { return kind == Kind::Sqlite; }
+    bool isSystem() const { return kind == Kind::System; }
+};
+
+// A failed store operation: the store's own code (or FromEngine), the
+// engine's code in a field of its own, the cause worked out once from both,
+// and a description. This is the one exception the store throws.
 class StoreError : public std::runtime_error
 {
 public:
     enum Code {
+        // The engine failed, and the store has nothing to add but its words.
+        FromEngine = 0,
         // The record source's own refusals.
         NoCurrentRow = 1001,
         QueryNotUnderstood = 1002,
@@ -33,47 +56,70 @@ public:
         EnvelopeDamaged = 1203,
         WrongPassword = 1204,
         NoKey = 1205,
+        NoPasswordRow = 1206,
         // Backups.
         BackupFailed = 1301,  // the file system refused a step
         BackupDamaged = 1302, // the copy failed SQLite's integrity check
         BackupStopped = 1303, // the program asked it to end
         // A check stopped because it ran past its limit.
         WorkLimitPassed = 1304,
+        // A file the store writes beside the diary (a copy, an output).
+        FileFailed = 1401,
+        OutputRefused = 1402, // an output that would replace the diary or an existing file
     };
 
     // What went wrong, for the messages the user reads.
     enum class Cause {
         Busy,            // another program holds the file
-        ReadOnly,        // the file or its folder cannot be written
+        ReadOnly,        // the file, its folder or the disk cannot be written
+        NoPermission,    // the system refused: no permission for this file or folder
         DiskFull,
         Damaged,         // the engine found the file damaged
         NotADiary,       // a folder, an empty file, no database, or tables missing
         Missing,         // no file at the path
-        Unreadable,      // the file cannot be opened or read (permissions)
+        NotAFolder,      // a file stands where a folder should be
+        AlreadyExists,   // something is already there, and is never replaced
+        Unreadable,      // the file cannot be opened or read
         IoError,         // the system failed to read or write
         OutOfMemory,
         NoCurrentRecord, // a row operation with no current row
+        NoPassword,      // the password table holds no row
         Refused,         // the record source refused the operation
         PasswordLibrary, // the password library failed (not the password)
-        EntryDamaged,    // a sealed text or the key envelope does not open
+        EntryDamaged,    // a sealed text does not open
+        EnvelopeDamaged, // the key envelope is damaged: no password opens it
         WrongPassword,
+        Stopped,         // the program asked the work to end
         Other,
     };
 
-    StoreError(int number, const QString &description)
-        : std::runtime_error(description.toStdString()), m_number(number), m_cause(causeOf(number)),
-          m_description(description)
+    StoreError(Code code, const QString &description, EngineCode engine = {})
+        : std::runtime_error(description.toStdString()), m_code(code), m_engine(engine),
+          m_cause(causeOf(code, engine)), m_description(description)
     {
     }
+    // The engine's failure alone.
+    StoreError(EngineCode engine, const QString &description) : StoreError(FromEngine, description, engine) {}
 
-    int number() const noexcept { return m_number; }
+    Code code() const noexcept { return m_code; }
+    const EngineCode &engine() const noexcept { return m_engine; }
     Cause cause() const noexcept { return m_cause; }
     const QString &description() const noexcept { return m_description; }
 
-    static Cause causeOf(int number) noexcept;
+    // The number a person is shown: the engine's own (SQLite's extended
+    // code, or errno) when there is one, else the store's code.
+    int number() const noexcept
+    {
+        return m_engine.kind == EngineCode::Kind::None ? int(m_code) : m_engine.extended;
+    }
+
+    // The engine's code says more than the store's when it names a cause;
+    // otherwise the store's code decides.
+    static Cause causeOf(Code code, EngineCode engine) noexcept;
 
 private:
-    int m_number;
+    Code m_code;
+    EngineCode m_engine;
     Cause m_cause;
     QString m_description;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The boxes and the failure policy: a failure stops its handler and shows the
-// run-time error message; the real boxes look as the program promises.
+// run-time error message; the real boxes look as the program promises. What
+// the message says is tst_failuremessages' table.
 #include "appinfo.h"
 #include "diaryfile.h"
 #include "failurepolicy.h"
@@ -42,7 +43,7 @@ private slots:
         // A step of the store that fails stops the handler there.
         QTemporaryDir dir;
         bool reachedEnd = false;
-        bool ok = runHandler([&] {
+        bool ok = runHandler(Activity::SavingChange, [&] {
             MsgBox(QStringLiteral("before"));
             DiaryFile::open(dir.filePath(QStringLiteral("missing.sql")));
             reachedEnd = true;
@@ -57,63 +58,18 @@ private slots:
         // The failure's number and description reach the message unchanged.
         boxes.messages.clear();
         boxes.errors.clear();
-        ok = runHandler([&] {
+        ok = runHandler(Activity::SavingChange, [&] {
             MsgBox(QStringLiteral("before"));
-            throw StoreError(1234, QStringLiteral("磁盘已满"));
+            throw StoreError(EngineCode::sqlite(13), QStringLiteral("磁盘已满"));
         });
         QVERIFY(!ok);
         QCOMPARE(boxes.messages, QStringList{QStringLiteral("before")});
         QCOMPARE(boxes.errors.size(), 1);
-        QCOMPARE(boxes.errors.first().first, 1234);
+        QCOMPARE(boxes.errors.first().first, 13);
         QVERIFY(boxes.errors.first().second.endsWith(QStringLiteral("磁盘已满")));
         // The program goes on after a failure.
         QCOMPARE(boxes.endCalls, 0);
-        QVERIFY(runHandler([] {}));
-    }
-
-    // Every cause a change can fail with is told in the program's language,
-    // with what became of the typed text; the engine's words come last.
-    void handlerFailureTellsCauseAndWhatHappened_data()
-    {
-        QTest::addColumn<int>("number");
-        QTest::addColumn<QString>("cause");
-        QTest::addColumn<QString>("advice");
-        const QString kept = QStringLiteral("没有保存, 输入的文字还在窗口里");
-        QTest::newRow("busy") << 5 << QStringLiteral("正被另一个程序占用") << QStringLiteral("等那个程序放开");
-        QTest::newRow("busy, extended") << 517 << QStringLiteral("正被另一个程序占用") << kept;
-        QTest::newRow("locked") << 6 << QStringLiteral("正被另一个程序占用") << kept;
-        QTest::newRow("read-only") << 8 << QStringLiteral("只读") << kept;
-        QTest::newRow("no permission") << 3 << QStringLiteral("只读") << kept;
-        QTest::newRow("disk full") << 13 << QStringLiteral("磁盘已满") << kept;
-        QTest::newRow("damaged") << 11 << QStringLiteral("已经损坏") << QStringLiteral("verify");
-        QTest::newRow("not a database") << 26 << QStringLiteral("不是日记数据库") << QStringLiteral("verify");
-        QTest::newRow("missing") << int(StoreError::Missing) << QStringLiteral("找不到日记文件") << kept;
-        QTest::newRow("cannot open") << 14 << QStringLiteral("无法打开日记文件") << kept;
-        QTest::newRow("i/o") << 10 << QStringLiteral("输入/输出错误") << kept;
-        QTest::newRow("i/o, extended") << 778 << QStringLiteral("输入/输出错误") << kept;
-        QTest::newRow("out of memory") << 7 << QStringLiteral("内存不足") << kept;
-        QTest::newRow("no current row") << int(StoreError::NoCurrentRow) << QStringLiteral("没有当前的日记") << kept;
-        QTest::newRow("refused") << int(StoreError::NoPendingRow) << QStringLiteral("不接受") << kept;
-        QTest::newRow("password library") << int(StoreError::PasswordLibrary) << QStringLiteral("密码库") << kept;
-        QTest::newRow("sealed text damaged") << int(StoreError::EntryDamaged) << QStringLiteral("已损坏") << kept;
-        QTest::newRow("no key") << int(StoreError::NoKey) << QStringLiteral("需要正确的密码") << kept;
-    }
-
-    void handlerFailureTellsCauseAndWhatHappened()
-    {
-        QFETCH(int, number);
-        QFETCH(QString, cause);
-        QFETCH(QString, advice);
-        ScriptedBoxes boxes;
-        const QString engine = QStringLiteral("database is locked");
-        runHandler([&] { throw StoreError(number, engine); });
-        QCOMPARE(boxes.errors.size(), 1);
-        QCOMPARE(boxes.errors.first().first, number);
-        const QString text = boxes.errors.first().second;
-        QVERIFY2(text.contains(cause), qPrintable(text));
-        QVERIFY2(text.contains(advice), qPrintable(text));
-        QVERIFY2(text.endsWith(engine), qPrintable(text));
-        QVERIFY2(text.indexOf(engine) > text.indexOf(cause), qPrintable(text));
+        QVERIFY(runHandler(Activity::SavingChange, [] {}));
     }
 
     void realMessageBox()

@@ -49,9 +49,9 @@ void fsyncFile(const QString &path)
         const int error = errno;
         if (fd >= 0)
             ::close(fd);
-        throw std::runtime_error(AdminText::tr("cannot sync %1: %2")
-                                     .arg(path, QString::fromLocal8Bit(std::strerror(error)))
-                                     .toStdString());
+        throw StoreError(StoreError::FileFailed,
+                         AdminText::tr("cannot sync %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))),
+                         EngineCode::system(error));
     }
     ::close(fd);
 }
@@ -73,7 +73,8 @@ void buildSealedCopy(const QString &sourcePath, const QString &target, const QSt
     {
         SQLite::Backup backup(copy, source);
         if (backup.executeStep(-1) != SQLITE_DONE)
-            throw StoreError(SQLITE_BUSY, AdminText::tr("the diary could not be copied; nothing was changed"));
+            throw StoreError(EngineCode::sqlite(SQLITE_BUSY),
+                             AdminText::tr("the diary could not be copied; nothing was changed"));
     }
     const DataKey key = DataKey::random();
     const QString envelope = KeyEnvelope::make(password, key);
@@ -93,11 +94,11 @@ void checkSealedCopy(const QString &path, const QString &password)
     const std::optional<DiaryFormat::PasswordRow> row = DiaryFormat::readPasswordRow(*db);
     Password::Check check = Password::check(row ? row->stored : QVariant(), password);
     if (!check.matched)
-        throw std::runtime_error(AdminText::tr("the encrypted copy does not open with the password").toStdString());
+        throw StoreError(StoreError::EntryDamaged, AdminText::tr("the encrypted copy does not open with the password"));
     QStringList damaged;
     const DiaryEntries::Census census = DiaryEntries::census(*db, true, &*check.key, &damaged);
     if (!damaged.isEmpty() || !census.clearDays.isEmpty())
-        throw std::runtime_error(AdminText::tr("the encrypted copy holds texts that do not open").toStdString());
+        throw StoreError(StoreError::EntryDamaged, AdminText::tr("the encrypted copy holds texts that do not open"));
 }
 
 // A sealed diary: texts that another program stored in the clear are sealed
@@ -152,10 +153,13 @@ int runEncrypt(const QString &databasePath)
         buildSealedCopy(databasePath, incoming, password);
         fsyncFile(incoming);
         checkSealedCopy(incoming, password);
-        if (::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(databasePath).constData()) != 0)
-            throw std::runtime_error(AdminText::tr("cannot rename %1 to %2: %3")
-                                         .arg(incoming, databasePath, QString::fromLocal8Bit(std::strerror(errno)))
-                                         .toStdString());
+        if (::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(databasePath).constData()) != 0) {
+            const int error = errno;
+            throw StoreError(StoreError::FileFailed,
+                             AdminText::tr("cannot rename %1 to %2: %3")
+                                 .arg(incoming, databasePath, QString::fromLocal8Bit(std::strerror(error))),
+                             EngineCode::system(error));
+        }
     } catch (...) {
         QFile::remove(incoming);
         throw;

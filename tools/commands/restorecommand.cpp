@@ -29,9 +29,9 @@ constexpr std::chrono::minutes CheckLimit{5};
 
 [[noreturn]] void failWith(const QString &what, const QString &path, int error)
 {
-    throw std::runtime_error(AdminText::tr("cannot %1 %2: %3")
-                                 .arg(what, path, QString::fromLocal8Bit(std::strerror(error)))
-                                 .toStdString());
+    throw StoreError(StoreError::FileFailed,
+                     AdminText::tr("cannot %1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error))),
+                     EngineCode::system(error));
 }
 
 void renameFile(const QString &from, const QString &to)
@@ -91,8 +91,10 @@ std::unique_ptr<SQLite::Database> lockCurrent(const QString &path)
         return db;
     } catch (const StoreError &error) {
         if (error.cause() == StoreError::Cause::Busy)
-            throw StoreError(error.number(), AdminText::tr("the diary %1 is being written by another program; "
-                                                            "nothing was restored").arg(path));
+            throw StoreError(error.code(),
+                             AdminText::tr("the diary %1 is being written by another program; nothing was restored")
+                                 .arg(path),
+                             error.engine());
     }
     AdminIo::message(AdminText::tr("warning: %1 cannot be opened as a diary; it is kept as it is.").arg(path));
     return nullptr;
@@ -143,7 +145,8 @@ int runRestore(const RestoreOptions &options)
         SQLite::Database copy(incoming.toStdString(), SQLite::OPEN_READONLY);
         const QStringList damage = integrityProblems(copy);
         if (!damage.isEmpty())
-            throw std::runtime_error(AdminText::tr("the copy of the backup failed SQLite's integrity check").toStdString());
+            throw StoreError(StoreError::BackupDamaged,
+                             AdminText::tr("the copy of the backup failed SQLite's integrity check"));
     } catch (...) {
         QFile::remove(incoming);
         throw;

@@ -3,7 +3,6 @@
 
 #include "admintext.h"
 #include "progressline.h"
-#include "sqliteerror.h"
 #include "storeerror.h"
 
 #include <cstdio>
@@ -72,6 +71,16 @@ bool standardErrorIsTerminal()
     return ::isatty(STDERR_FILENO) == 1;
 }
 
+QString describe(const StoreError &error)
+{
+    const EngineCode &engine = error.engine();
+    if (engine.isSqlite())
+        return AdminText::tr("SQLite error %1: %2").arg(engine.extended).arg(error.description());
+    if (engine.isSystem())
+        return AdminText::tr("system error %1: %2").arg(engine.code).arg(error.description());
+    return AdminText::tr("error %1: %2").arg(int(error.code())).arg(error.description());
+}
+
 int guarded(const std::function<int()> &command)
 {
     try {
@@ -80,10 +89,7 @@ int guarded(const std::function<int()> &command)
             return fail(AdminText::tr("could not write to standard output."));
         return status;
     } catch (const StoreError &error) {
-        return fail(AdminText::tr("error %1: %2").arg(error.number()).arg(error.description()));
-    } catch (const SQLite::Exception &error) {
-        const StoreError failure = storeErrorFrom(error);
-        return fail(AdminText::tr("error %1: %2").arg(failure.number()).arg(failure.description()));
+        return fail(describe(error));
     } catch (const std::exception &error) {
         return fail(QString::fromUtf8(error.what()));
     }

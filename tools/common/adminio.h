@@ -2,6 +2,7 @@
 #pragma once
 
 #include "diaryfile.h"
+#include "storeerror.h"
 
 #include <QByteArray>
 #include <QString>
@@ -34,7 +35,10 @@ QString printable(const QString &name);
 // "1 row", "2 rows".
 QString counted(qint64 count, const QString &singular, const QString &plural);
 
-// Runs a subcommand; a StoreError, SQLite or file failure it throws becomes a
+// A store failure as one line: its engine's kind and number, its words.
+QString describe(const StoreError &error);
+
+// Runs a subcommand; a StoreError or other failure it throws becomes a
 // message and the Failure status instead of an abort.
 int guarded(const std::function<int()> &command);
 

@@ -4,6 +4,7 @@
 #include "adminio.h"
 #include "admintext.h"
 #include "ownerfile.h"
+#include "storeerror.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
-#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,9 +24,9 @@ namespace {
 
 [[noreturn]] void throwFor(const QString &what, const QString &path, int error)
 {
-    throw std::runtime_error(AdminText::tr("cannot %1 %2: %3")
-                                 .arg(what, path, QString::fromLocal8Bit(std::strerror(error)))
-                                 .toStdString());
+    throw StoreError(StoreError::FileFailed,
+                     AdminText::tr("cannot %1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error))),
+                     EngineCode::system(error));
 }
 
 void writeAll(int fd, QByteArrayView bytes, const QString &path)
@@ -73,10 +73,9 @@ bool isTheDiary(const FileId &id, const QString &diary)
 
 [[noreturn]] void refuseTheDiary(const QString &path)
 {
-    throw std::runtime_error(AdminText::tr("%1 is the diary itself; it is never written over, not even with "
-                                            "--force. Nothing was written.")
-                                 .arg(path)
-                                 .toStdString());
+    throw StoreError(StoreError::OutputRefused, AdminText::tr("%1 is the diary itself; it is never written over, "
+                                                              "not even with --force. Nothing was written.")
+                                                    .arg(path));
 }
 
 // Renames `from` to `to`; without `replace`, only where nothing is at `to` yet.
@@ -103,10 +102,8 @@ void checkOutput(const QString &path, const OutputRule &rule)
         refuseTheDiary(path);
     }
     if (!rule.force)
-        throw std::runtime_error(AdminText::tr("%1 already exists; give --force to replace it. Nothing was "
-                                                "written.")
-                                     .arg(path)
-                                     .toStdString());
+        throw StoreError(StoreError::OutputRefused,
+                         AdminText::tr("%1 already exists; give --force to replace it. Nothing was written.").arg(path));
 }
 
 Temporary createTemporary(const QString &beside, const QString &tag)

@@ -5,7 +5,8 @@
 #include <QString>
 
 // Files that hold diary text leave the tool readable by their owner only:
-// folders 0700, files 0600. Failures throw std::runtime_error naming the path.
+// folders 0700, files 0600. Failures throw StoreError naming the path, with
+// the system's errno where the system refused.
 namespace PrivateFile {
 
 // What an output file may take the place of. The diary (its file, journal or

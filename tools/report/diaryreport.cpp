@@ -10,7 +10,6 @@
 #include "storeerror.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
 namespace {
@@ -140,8 +139,8 @@ DiaryReport inspectDiary(SQLite::Database &db, const DataKey *key)
         report.integrity = damage.isEmpty() ? AdminText::tr("ok") : damage.join(QStringLiteral("; "));
         if (!damage.isEmpty())
             report.problems << AdminText::tr("SQLite's integrity check failed: ") + report.integrity;
-    } catch (const SQLite::Exception &error) {
-        report.integrity = QString::fromUtf8(error.what());
+    } catch (const StoreError &error) {
+        report.integrity = error.description();
         report.problems << AdminText::tr("the file is no readable SQLite database: ") + report.integrity;
         return report;
     }
@@ -154,8 +153,6 @@ DiaryReport inspectDiary(SQLite::Database &db, const DataKey *key)
             checkPassword(db, report);
         if (diaryReadable)
             countRows(db, report, key);
-    } catch (const SQLite::Exception &error) {
-        report.problems << AdminText::tr("the diary cannot be read: ") + QString::fromUtf8(error.what());
     } catch (const StoreError &error) {
         report.problems << AdminText::tr("the diary cannot be read: ") + error.description();
     }

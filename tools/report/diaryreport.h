@@ -35,7 +35,7 @@ struct DiaryReport
 };
 
 // SQLite's integrity check: an empty list when the file is sound. Throws
-// SQLite::Exception when the file is no database at all.
+// StoreError when the file is no database at all.
 QStringList integrityProblems(SQLite::Database &db);
 
 // With `key`, every sealed text is opened as well.

@@ -967,5 +967,13 @@
         <source>%1 is open in the diary window; close the window first. Nothing was restored.</source>
         <translation>%1 正在日记窗口中打开；请先关闭日记窗口。没有恢复任何内容。</translation>
     </message>
+    <message>
+        <source>SQLite error %1: %2</source>
+        <translation>SQLite 错误 %1：%2</translation>
+    </message>
+    <message>
+        <source>system error %1: %2</source>
+        <translation>系统错误 %1：%2</translation>
+    </message>
 </context>
 </TS>
