@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-tools-dev qt6-l10n-tools
   libsqlite3-dev libsqlitecpp-dev libsodium-dev libcli11-dev libyaml-cpp-dev
   fonts-wqy-microhei
