@@ -204,6 +204,9 @@ private slots:
                     && remaining + before <= 1002 && remaining + after >= 1000;
             }
         };
+        // On a loaded machine the first tick may be overdue, its remaining time 0
+        // until the event loop runs it: look once it has been taken and re-aimed.
+        QTRY_VERIFY_WITH_TIMEOUT(form->Timer1.remainingTime() > 0, 3000);
         QVERIFY(aimsAtNextSecond());
         bool aimedAfterTick = false;
         connect(&form->Timer1, &QTimer::timeout, form.get(), [&] { aimedAfterTick = aimsAtNextSecond(); });
