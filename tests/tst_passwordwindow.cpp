@@ -85,7 +85,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, ended);
         TestDiary diary;
-        diary.addEntry(QDate::currentDate(), QStringLiteral("today"));
+        diary.addEntry(App::today(), QStringLiteral("today"));
         App::setFolderForTesting(diary.folder());
         ScriptedBoxes boxes;
         WindowFlow flow;
