@@ -1,4 +1,3 @@
-#include "diarykeys.h"
 #include "windowflow.h"
 #include "windowlook.h"
 
@@ -7,8 +6,9 @@
 
 int main(int argc, char *argv[])
 {
-    // A diary's key lives in this process once its password is given: no
-    // core dump and no other process of the user may read it.
+    // A diary's key lives in this process once its password is given (in the
+    // main window, wiped as the window flow ends): no core dump and no other
+    // process of the user may read it.
     prctl(PR_SET_DUMPABLE, 0);
 
     QApplication app(argc, argv);
@@ -20,7 +20,5 @@ int main(int argc, char *argv[])
 
     WindowFlow flow;
     flow.start();
-    const int status = app.exec();
-    DiaryKeys::forgetAll();
-    return status;
+    return app.exec();
 }

@@ -9,6 +9,16 @@
 #include "newdiary.h"
 #include "windowlook.h"
 
+WindowFlow::~WindowFlow()
+{
+    for (QWidget *window : {static_cast<QWidget *>(m_form1), static_cast<QWidget *>(m_form3)}) {
+        if (window) {
+            window->disconnect(this);
+            delete window;
+        }
+    }
+}
+
 void WindowFlow::start()
 {
     m_form3 = new Form3;
@@ -34,12 +44,14 @@ void WindowFlow::openMainWindow()
     // label's handler has returned.
     Form3 *passwordWindow = m_form3;
     m_form3 = nullptr;
+    std::optional<DataKey> key = passwordWindow->takeKey();
     passwordWindow->disconnect(this);
     passwordWindow->hide();
     passwordWindow->deleteLater();
 
     auto *form1 = new Form1;
     form1->setAttribute(Qt::WA_DeleteOnClose);
+    form1->receiveKey(std::move(key));
     if (!runLoad(App::databasePath(), [form1] { form1->Form_Load(); })) {
         // A window that could not load goes away; with no window left, the
         // program ends.

@@ -14,6 +14,10 @@ class WindowFlow : public QObject
 {
     Q_OBJECT
 public:
+    // The windows still loaded go with the flow: the main window's key is
+    // wiped as the program ends, not left to the system.
+    ~WindowFlow() override;
+
     // Loads and shows the password window.
     void start();
 

@@ -156,6 +156,13 @@ void Form1::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+void Form1::receiveKey(std::optional<DataKey> key)
+{
+    m_key = std::move(key);
+    Data1.useKey(this->key());
+    Data2.useKey(this->key());
+}
+
 void Form1::Form_Load()
 {
     Data1.setDatabaseName(App::databasePath());
@@ -311,7 +318,7 @@ void Form1::Label5_Click()
     runHandler(Activity::PasswordChange, [this] {
         const QString oldPassword = InputBox(OldPasswordPrompt, true);
         OpenResult &admin = Data2.Recordset();
-        if (!admin.checkPassword(oldPassword)) {
+        if (!admin.checkPassword(oldPassword).matched) {
             MsgBox(WrongPasswordMessage);
             return;
         }
@@ -322,7 +329,8 @@ void Form1::Label5_Click()
             MsgBox(EmptyNewPasswordMessage);
             return;
         }
-        admin.setPassword(newPassword);
+        if (std::optional<DataKey> fresh = admin.setPassword(newPassword))
+            receiveKey(std::move(fresh));
     });
 }
 
@@ -331,6 +339,7 @@ void Form1::Label5_Click()
 void Form1::write_Click()
 {
     Form2 form2;
+    form2.Data1.useKey(key());
     if (!runLoad(App::databasePath(), [&] { form2.Form_Load(); }))
         return;
     centerOnScreen(&form2);

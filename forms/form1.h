@@ -38,6 +38,11 @@ public:
 
     explicit Form1(QWidget *parent = nullptr);
 
+    // The key the password window opened, for the record sources of this
+    // window and of the new entry window it opens; nothing for a diary kept
+    // in the clear. Handed over before Form_Load.
+    void receiveKey(std::optional<DataKey> key);
+
     void Form_Load();
 
     QPlainTextEdit *Text1;
@@ -74,6 +79,11 @@ private:
     // shows one: a message is shown and false returned otherwise.
     bool loadedEntryIsShown(const QString &noEntryMessage);
     void scheduleClock();
+
+    // The diary's key. It stays in this one place: a password change moves
+    // the new key into it, so the record sources that borrow it see it.
+    std::optional<DataKey> m_key;
+    const DataKey *key() const { return m_key ? &*m_key : nullptr; }
 
     // The background picture for the screen the window was last painted on.
     QPixmap m_background;

@@ -86,11 +86,12 @@ void Form3::Label2_Click()
         const QString typed = Text1->text();
         OpenResult &admin = Data1.Recordset();
         // In a sealed diary the right password also opens the diary's key.
-        if (!admin.checkPassword(typed)) {
+        Password::Check check = admin.checkPassword(typed);
+        if (!check.matched) {
             MsgBox(WrongPasswordMessage);
             return;
         }
-        if (admin.passwordNeedsRestoring()) {
+        if (check.needsRehash) {
             // A diary made by hand keeps its password in the clear (or an
             // older one, a weaker hash); from now on it keeps a hash made as
             // this release makes them. Should the file refuse the change, the
@@ -100,6 +101,7 @@ void Form3::Label2_Click()
             } catch (const StoreError &) {
             }
         }
+        m_openedKey = std::move(check.key);
         // The typed password has done its work: out of the box's buffer.
         Text1->clear();
         emit passwordAccepted();

@@ -3,7 +3,6 @@
 #include "diaryentries.h"
 #include "diaryfile.h"
 #include "diaryformat.h"
-#include "diarykeys.h"
 #include "entrydate.h"
 #include "entryseal.h"
 #include "keyenvelope.h"
@@ -79,10 +78,9 @@ void FieldRef::setValue(const QVariant &value) { m_result.write(m_name, value); 
 
 // --- OpenResult -------------------------------------------------------------
 
-OpenResult::OpenResult(SQLite::Database &db, QString path, QString table, std::optional<qint64> firstRow,
-                       bool sealed)
-    : m_db(db), m_path(std::move(path)), m_table(std::move(table)), m_sealed(sealed), m_firstRow(firstRow),
-      m_current(firstRow)
+OpenResult::OpenResult(SQLite::Database &db, const DataKey *const &key, QString table,
+                       std::optional<qint64> firstRow, bool sealed)
+    : m_db(db), m_key(key), m_table(std::move(table)), m_sealed(sealed), m_firstRow(firstRow), m_current(firstRow)
 {
 }
 
@@ -98,10 +96,9 @@ bool OpenResult::isPasswordField(const QString &field) const
 
 const DataKey &OpenResult::key() const
 {
-    const DataKey *key = DiaryKeys::find(m_path);
-    if (!key)
+    if (!m_key)
         throw StoreError(StoreError::NoKey, QStringLiteral("日记是加密的, 还没有输入密码。"));
-    return *key;
+    return *m_key;
 }
 
 std::optional<QString> OpenResult::storedDateOf(qint64 row) const
@@ -275,22 +272,13 @@ void OpenResult::requirePasswordRow() const
         throw StoreError(StoreError::NoPasswordRow, QStringLiteral("日记文件的密码表里没有密码。"));
 }
 
-bool OpenResult::checkPassword(const QString &typed)
+Password::Check OpenResult::checkPassword(const QString &typed)
 {
     requirePasswordRow();
-    Password::Check check = Password::check(read(QLatin1String(DiaryFormat::PasswordField)), typed);
-    if (check.key)
-        DiaryKeys::remember(m_path, std::move(*check.key));
-    return check.matched;
+    return Password::check(read(QLatin1String(DiaryFormat::PasswordField)), typed);
 }
 
-bool OpenResult::passwordNeedsRestoring()
-{
-    requirePasswordRow();
-    return Password::needsRehash(read(QLatin1String(DiaryFormat::PasswordField)));
-}
-
-void OpenResult::setPassword(const QString &newPassword)
+std::optional<DataKey> OpenResult::setPassword(const QString &newPassword)
 {
     requirePasswordRow();
     const QString field = QLatin1String(DiaryFormat::PasswordField);
@@ -298,7 +286,7 @@ void OpenResult::setPassword(const QString &newPassword)
         Edit();
         write(field, Password::hash(newPassword));
         Update();
-        return;
+        return std::nullopt;
     }
     const qint64 row = currentRow();
     DataKey fresh = DataKey::random();
@@ -315,7 +303,7 @@ void OpenResult::setPassword(const QString &newPassword)
         update.exec();
         transaction.commit();
     }, {}, &m_db);
-    DiaryKeys::remember(m_path, std::move(fresh));
+    return fresh;
 }
 
 // --- DataControl ------------------------------------------------------------
@@ -355,7 +343,7 @@ void DataControl::Refresh()
             return std::nullopt;
         return statement.getColumn(0).getInt64();
     }, {}, m_db.get());
-    m_result = std::make_unique<OpenResult>(*m_db, m_openedPath, query.table, firstRow, m_sealed);
+    m_result = std::make_unique<OpenResult>(*m_db, m_key, query.table, firstRow, m_sealed);
 }
 
 std::optional<StoreError> DataControl::openAtLoad()

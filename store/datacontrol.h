@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datakey.h"
+#include "password.h"
 #include "storeerror.h"
 
 #include <QMap>
@@ -37,9 +38,10 @@ private:
 class OpenResult
 {
 public:
-    // `path` names the diary's file, whose key (once its password has been
-    // given) seals and opens texts when `sealed`.
-    OpenResult(SQLite::Database &db, QString path, QString table, std::optional<qint64> firstRow, bool sealed);
+    // `key` is the record source's borrowed key, which seals and opens texts
+    // when `sealed`; it is read at each use, so a key handed over later counts.
+    OpenResult(SQLite::Database &db, const DataKey *const &key, QString table, std::optional<qint64> firstRow,
+               bool sealed);
 
     bool BOF() const { return !m_firstRow.has_value(); }
     bool EOF_() const { return !m_firstRow.has_value(); }
@@ -52,20 +54,19 @@ public:
     void Update();
     void Delete();
 
-    // The password of the current row of the password table. checkPassword
-    // compares it with `typed` and, in a sealed diary, keeps the key that the
-    // right password opens for every record source of this diary. Throws
-    // StoreError (EnvelopeDamaged for an envelope that is no longer whole,
-    // NoPasswordRow when the table holds none).
-    bool checkPassword(const QString &typed);
-    // True when the stored password should be stored anew after the right
-    // password was given (kept in the clear, or hashed with weaker settings).
-    bool passwordNeedsRestoring();
+    // The password of the current row of the password table, read once and
+    // compared with `typed`: whether it matched, the key it opened in a
+    // sealed diary (handed to the caller, never kept here), and whether it
+    // should be stored anew. Throws StoreError (EnvelopeDamaged for an
+    // envelope that is no longer whole, NoPasswordRow when the table holds
+    // none).
+    Password::Check checkPassword(const QString &typed);
     // Stores `newPassword` as the current row's password. In a sealed diary
-    // every text is sealed anew under a fresh key with the new envelope, all
-    // in one transaction: the diary opens with exactly one of the two
-    // passwords whenever it stops.
-    void setPassword(const QString &newPassword);
+    // every text is sealed anew, all in one transaction, under a fresh key
+    // with the new envelope, and that key is returned for the caller to hand
+    // on: the diary opens with exactly one of the two passwords whenever it
+    // stops. The record source's own key must be the diary's (NoKey).
+    std::optional<DataKey> setPassword(const QString &newPassword);
 
 private:
     friend class FieldRef;
@@ -83,7 +84,7 @@ private:
     std::optional<QString> storedDateOf(qint64 row) const;
 
     SQLite::Database &m_db;
-    QString m_path;
+    const DataKey *const &m_key;
     QString m_table;
     bool m_sealed;
     // The windows never move past the first row, so only its key is kept.
@@ -114,6 +115,12 @@ public:
     // thrown, and returned; the first use of Recordset() then fails with it.
     std::optional<StoreError> openAtLoad();
 
+    // The diary's key, borrowed from whoever the password window handed it
+    // to, for sealing and opening texts; nullptr for a diary kept in the
+    // clear. The owner keeps it alive (and in place) while this record
+    // source is in use.
+    void useKey(const DataKey *key) { m_key = key; }
+
     bool isOpen() const { return m_result != nullptr; }
     // True once opened on a diary that cannot be written: every change fails.
     bool readOnly() const;
@@ -126,5 +133,6 @@ private:
     std::unique_ptr<SQLite::Database> m_db;
     std::unique_ptr<OpenResult> m_result;
     std::optional<StoreError> m_openError;
+    const DataKey *m_key = nullptr;
     bool m_sealed = false;
 };

@@ -59,6 +59,7 @@ Check check(const QVariant &stored, const QString &typed)
     }
     if (!isHash(stored)) {
         result.matched = text == typed;
+        result.needsRehash = result.matched;
         return result;
     }
     initSodium();
@@ -68,6 +69,7 @@ Check check(const QVariant &stored, const QString &typed)
                                               static_cast<unsigned long long>(utf8.size()))
                      == 0;
     sodium_memzero(utf8.data(), static_cast<size_t>(utf8.size()));
+    result.needsRehash = result.matched && needsRehash(stored);
     return result;
 }
 

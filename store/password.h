@@ -26,8 +26,12 @@ struct Check
 {
     bool matched = false;
     std::optional<DataKey> key; // what the password opened, in a sealed diary
+    // Matched, but kept in the clear or hashed with weaker settings than
+    // this release uses: the password should be stored anew (see needsRehash).
+    bool needsRehash = false;
 };
-// Throws StoreError: EnvelopeDamaged, PasswordLibrary.
+// One look at the stored value answers all three. Throws StoreError:
+// EnvelopeDamaged, PasswordLibrary.
 Check check(const QVariant &stored, const QString &typed);
 inline bool matches(const QVariant &stored, const QString &typed) { return check(stored, typed).matched; }
 

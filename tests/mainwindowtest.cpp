@@ -29,8 +29,9 @@ void MainWindowTest::checkNothingUnexpected()
     diary.reset();
 }
 
-void loadAndShow(Form1 &form)
+void loadAndShow(Form1 &form, std::optional<DataKey> key)
 {
+    form.receiveKey(std::move(key));
     form.Form_Load();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -39,7 +40,7 @@ void loadAndShow(Form1 &form)
 std::unique_ptr<Form1> MainWindowTest::openMainWindow()
 {
     auto form = std::make_unique<Form1>();
-    loadAndShow(*form);
+    loadAndShow(*form, diary->openKey());
     return form;
 }
 

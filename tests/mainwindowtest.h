@@ -9,8 +9,9 @@
 
 class Form2;
 
-// Loads the main window and shows it, as the password window would.
-void loadAndShow(Form1 &form);
+// Hands the main window the diary's key, loads it and shows it, as the
+// window flow does after the password window.
+void loadAndShow(Form1 &form, std::optional<DataKey> key);
 
 // Date label, a mouse click on the day in the calendar, go label.
 void loadDay(Form1 &form, const QDate &day);

@@ -4,7 +4,6 @@
 #include "diaryentries.h"
 #include "diaryfile.h"
 #include "diaryformat.h"
-#include "diarykeys.h"
 #include "entrydate.h"
 #include "entryseal.h"
 #include "keyenvelope.h"
@@ -59,23 +58,22 @@ TestDiary::TestDiary(const QString &folder, Kind kind, Make make) : m_folder(fol
         DiaryFile::createSealed(path(), Password);
     else
         DiaryFile::createPlain(path(), Password::hash(Password));
-    // As after the password window: the record sources may read and write.
-    if (kind == Kind::Sealed)
-        DiaryKeys::remember(path(), *KeyEnvelope::open(storedPassword().toString(), m_password));
 }
 
-TestDiary::~TestDiary()
+TestDiary::~TestDiary() = default;
+
+std::optional<DataKey> TestDiary::openKey() const
 {
-    if (m_dir)
-        DiaryKeys::forget(path());
+    const QVariant stored = storedPassword();
+    if (!Password::isEnvelope(stored))
+        return std::nullopt;
+    return KeyEnvelope::open(stored.toString(), m_password);
 }
 
 const DataKey *TestDiary::key() const
 {
-    // The key the program holds, once a window has changed it, else the one
-    // that the password opens.
-    if (const DataKey *held = DiaryKeys::find(path()))
-        return held;
+    // Opened again only when the envelope changed; moved into the same
+    // place, so that a record source borrowing it sees the new one.
     const QVariant stored = storedPassword();
     if (!Password::isEnvelope(stored))
         return nullptr;
@@ -83,10 +81,10 @@ const DataKey *TestDiary::key() const
         std::optional<DataKey> opened = KeyEnvelope::open(stored.toString(), m_password);
         if (!opened)
             return nullptr;
-        m_key = std::make_unique<DataKey>(std::move(*opened));
+        m_key = std::move(opened);
         m_keyEnvelope = stored.toString();
     }
-    return m_key.get();
+    return &*m_key;
 }
 
 void TestDiary::exec(const QString &sql) const

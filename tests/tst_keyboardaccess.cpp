@@ -171,6 +171,7 @@ private slots:
         QCOMPARE(boxes->messages, messages);
         QVERIFY(boxes->answers.isEmpty());
         QCOMPARE(boxes->prompts.size(), answers.size());
+        diary->passwordChangedTo(password); // the entries are read with the key it opens
         QCOMPARE(diary->entriesOn(Day), dayEntries);
         QCOMPARE(diary->entriesOn(QDate::currentDate()),
                  newEntry.isEmpty() ? QList<QVariant>() : QList<QVariant>{newEntry});

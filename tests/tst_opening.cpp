@@ -9,7 +9,6 @@
 #include "clicklabel.h"
 #include "datetext.h"
 #include "diaryformat.h"
-#include "diarykeys.h"
 #include "entrydate.h"
 #include "form1.h"
 #include "form3.h"
@@ -134,7 +133,6 @@ private slots:
     {
         QCOMPARE(boxes->unexpectedPrompts, 0);
         boxes.reset();
-        DiaryKeys::forgetAll();
     }
 
     void opening_data()
@@ -176,7 +174,6 @@ private slots:
         diary.addEntry(dayB, textB);
         diary.addEntry(dayC, textC);
         damage(diary, damaged);
-        DiaryKeys::forgetAll(); // only the password opens it now
         const QVariant passBefore = diary.storedPassword();
         const bool sealed = kind == TestDiary::Kind::Sealed;
 

@@ -38,6 +38,7 @@ private slots:
         diary.addEntry(day, QStringLiteral("second"));
 
         DataControl data;
+        data.useKey(diary.key());
         data.setDatabaseName(diary.path());
         data.setRecordSource(dayQuery(spelling, day));
         data.Refresh();
@@ -56,6 +57,7 @@ private slots:
         TestDiary diary;
         diary.addEntry(QDate(2026, 1, 2), QVariant());
         DataControl data;
+        data.useKey(diary.key());
         data.setDatabaseName(diary.path());
         data.setRecordSource(QStringLiteral("select * from yz"));
         data.Refresh();
@@ -73,6 +75,7 @@ private slots:
         const QDate day(2026, 3, 4);
         diary.addEntry(day, QStringLiteral("old"));
         DataControl data;
+        data.useKey(diary.key());
         data.setDatabaseName(diary.path());
         data.setRecordSource(dayQuery(QStringLiteral("date"), day));
         data.Refresh();
@@ -109,6 +112,7 @@ private slots:
         QFETCH(QString, storedType);
         TestDiary diary(kind);
         DataControl data;
+        data.useKey(diary.key());
         data.setDatabaseName(diary.path());
         data.setRecordSource(QStringLiteral("select * from yz"));
         data.Refresh();
@@ -122,6 +126,34 @@ private slots:
         QCOMPARE(diary.queryOne(QStringLiteral("SELECT typeof(yz) FROM yz")), storedType);
     }
 
+    // A record source has only the key it was handed: without it a sealed
+    // text does not open, and no text goes into a sealed diary in the clear.
+    void withoutTheKeyNothingSealedIsReadOrWritten()
+    {
+        TestDiary diary;
+        const QDate day(2026, 3, 4);
+        diary.addEntry(day, QStringLiteral("sealed"));
+        DataControl data;
+        data.setDatabaseName(diary.path());
+        data.setRecordSource(QStringLiteral("select * from yz"));
+        data.Refresh();
+        OpenResult &rs = data.Recordset();
+        try {
+            rs.Fields(QStringLiteral("yz")).Value();
+            QFAIL("a sealed text opened without the key");
+        } catch (const StoreError &error) {
+            QCOMPARE(error.code(), StoreError::NoKey);
+        }
+        rs.AddNew();
+        rs.Fields(QStringLiteral("yz")).setValue(QStringLiteral("in the clear"));
+        rs.Fields(QStringLiteral("date")).setValue(day.addDays(1).startOfDay());
+        QVERIFY_THROWS_EXCEPTION(StoreError, rs.Update());
+        QCOMPARE(diary.entryCount(), 1);
+
+        data.useKey(diary.key());
+        QCOMPARE(rs.Fields(QStringLiteral("yz")).Value().toString(), QStringLiteral("sealed"));
+    }
+
     void deleteLeavesNoCurrentRowUntilRefresh()
     {
         TestDiary diary;
@@ -129,6 +161,7 @@ private slots:
         diary.addEntry(day, QStringLiteral("a"));
         diary.addEntry(day, QStringLiteral("b"));
         DataControl data;
+        data.useKey(diary.key());
         data.setDatabaseName(diary.path());
         data.setRecordSource(dayQuery(QStringLiteral("date"), day));
         data.Refresh();
@@ -166,6 +199,7 @@ private slots:
         TestDiary diary;
         diary.addEntry(QDate(2026, 1, 1), QStringLiteral("kept"));
         DataControl data;
+        data.useKey(diary.key());
         data.setDatabaseName(diary.path());
         data.setRecordSource(query);
         try {

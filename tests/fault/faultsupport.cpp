@@ -54,6 +54,11 @@ QString makeDiary(const QString &folder)
     return path;
 }
 
+std::optional<DataKey> keyOf(const QString &path)
+{
+    return TestDiary(QFileInfo(path).path(), TestDiary::Kind::Sealed, TestDiary::Make::Existing).openKey();
+}
+
 bool run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
@@ -222,7 +227,7 @@ void tryChangeUnderFault(const QString &folder, Change change, int number, const
     App::setFolderForTesting(folder);
     ScriptedBoxes boxes;
     Form1 form;
-    loadAndShow(form);
+    loadAndShow(form, keyOf(path));
     boxes.messages.clear();
 
     auto attempt = [&] {

@@ -114,6 +114,7 @@ private slots:
         TestDiary diary;
         const QDate day(2026, 12, 13);
         DataControl data;
+        data.useKey(diary.key());
         data.setDatabaseName(diary.path());
         data.setRecordSource(dayQuery(day));
         data.Refresh();
@@ -126,6 +127,7 @@ private slots:
 
         // Read back through a record source of its own, then overwritten.
         DataControl reader;
+        reader.useKey(diary.key());
         reader.setDatabaseName(diary.path());
         reader.setRecordSource(dayQuery(day));
         reader.Refresh();
@@ -147,6 +149,7 @@ private slots:
         App::setFolderForTesting(diary.folder());
         ScriptedBoxes boxes;
         Form1 form;
+        form.receiveKey(diary.openKey());
         form.Form_Load();
         QString shown;
         QElapsedTimer clock;
@@ -176,7 +179,7 @@ private slots:
         App::setFolderForTesting(diary.folder());
         ScriptedBoxes boxes;
         Form1 form;
-        loadAndShow(form);
+        loadAndShow(form, diary.openKey());
         boxes.messages.clear();
         QElapsedTimer clock;
         clock.start();
@@ -228,6 +231,7 @@ private slots:
         ScriptedBoxes boxes;
         {
             Form1 form;
+            form.receiveKey(diary.openKey());
             form.Form_Load();
             boxes.answers = QStringList{TestDiary::Password, password};
             QTest::mouseClick(form.Label5, Qt::LeftButton);

@@ -121,7 +121,7 @@ private slots:
         App::setFolderForTesting(dir.path());
         ScriptedBoxes boxes;
         Form1 form;
-        loadAndShow(form);
+        loadAndShow(form, keyOf(path));
         boxes.messages.clear();
         QVERIFY(setMode(path, 0444));
 

@@ -8,7 +8,6 @@
 // MOSSVALE_KILL_SEED repeats a run.
 #include "diaryentries.h"
 #include "diaryformat.h"
-#include "diarykeys.h"
 #include "diaryfile.h"
 #include "killentries.h"
 #include "password.h"
@@ -173,7 +172,6 @@ private slots:
             diary.addEntry(KillEntries::dayOf(number), KillEntries::textOf(number));
             expected.insert(storedDay(number), KillEntries::textOf(number));
         }
-        DiaryKeys::forgetAll(); // from here on only the passwords open it
         QRandomGenerator random(seedOfRun());
         const QString passwords[2] = {TestDiary::Password, QStringLiteral("新的 密码")};
         // One whole change, timed from "ready": the kills must land before
