@@ -1,10 +1,10 @@
 #pragma once
 
 #include "datakey.h"
+#include "diaryentries.h"
 #include "password.h"
 #include "storeerror.h"
 
-#include <QMap>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -17,7 +17,7 @@ class Database;
 class OpenResult;
 
 // One field of the current row, by name. Value() is the stored value: a
-// QString, a QDateTime (for date fields) or an invalid QVariant for Null.
+// QString, a QDateTime (for the date field) or an invalid QVariant for Null.
 class FieldRef
 {
 public:
@@ -34,14 +34,19 @@ private:
 // The open result of a record source: an updatable result tied to its
 // table's rows, with one current row. Which rows it holds is fixed when the
 // query runs; a field read fetches the row's stored value; Update and Delete
-// write through at once.
+// write through at once. The diary table's rows are read, sealed and written
+// by DiaryEntries, as the companion tool's are; the password row by
+// DiaryFormat. The record source names the fields the windows use: yz and
+// date of the diary table, pass of the password table.
 class OpenResult
 {
 public:
-    // `key` is the record source's borrowed key, which seals and opens texts
-    // when `sealed`; it is read at each use, so a key handed over later counts.
-    OpenResult(SQLite::Database &db, const DataKey *const &key, QString table, std::optional<qint64> firstRow,
-               bool sealed);
+    enum class Table { Entries, Password };
+
+    // `key` is the record source's borrowed key, which seals and opens texts;
+    // it is read at each use, so a key handed over later counts.
+    OpenResult(SQLite::Database &db, const DataKey *const &key, Table table,
+               std::optional<DiaryEntries::Row> firstRow);
 
     bool BOF() const { return !m_firstRow.has_value(); }
     bool EOF_() const { return !m_firstRow.has_value(); }
@@ -71,27 +76,30 @@ public:
 private:
     friend class FieldRef;
     enum class Pending { None, Edit, AddNew };
+    enum class Field { Text, Date, Password };
 
-    QVariant read(const QString &field) const;
-    QVariant readEntryText(qint64 row) const;
-    void write(const QString &field, const QVariant &value);
-    qint64 currentRow() const;
+    Field fieldNamed(const QString &name) const;
+    QVariant read(const QString &name) const;
+    void write(const QString &name, const QVariant &value);
+    const DiaryEntries::Row &currentRow() const;
     // The password table's first row is current, or StoreError (NoPasswordRow).
     void requirePasswordRow() const;
-    bool isEntryText(const QString &field) const;
-    bool isPasswordField(const QString &field) const;
+    // Reads and writes the diary table with the key, when there is one. A
+    // diary whose texts are sealed is never written in the clear: without
+    // its key, a change fails (NoKey).
+    DiaryEntries::Writer entryWriter(bool changing) const;
     const DataKey &key() const;
-    std::optional<QString> storedDateOf(qint64 row) const;
 
     SQLite::Database &m_db;
     const DataKey *const &m_key;
-    QString m_table;
-    bool m_sealed;
-    // The windows never move past the first row, so only its key is kept.
-    std::optional<qint64> m_firstRow;
-    std::optional<qint64> m_current;
+    Table m_table;
+    // The windows never move past the first row, so only it is kept: its
+    // row number and, for a diary row, the stored date its text is sealed to.
+    std::optional<DiaryEntries::Row> m_firstRow;
+    std::optional<DiaryEntries::Row> m_current;
     Pending m_pending = Pending::None;
-    QMap<QString, QVariant> m_pendingValues;
+    std::optional<QVariant> m_pendingText;
+    std::optional<QVariant> m_pendingDate;
 };
 
 // A record source: a database path and a query, and the query's open result.
@@ -134,5 +142,4 @@ private:
     std::unique_ptr<OpenResult> m_result;
     std::optional<StoreError> m_openError;
     const DataKey *m_key = nullptr;
-    bool m_sealed = false;
 };

@@ -38,7 +38,7 @@ struct DiaryEntry
     QString decodedText() const { return QString::fromUtf8(text); }
 };
 
-// Reading and writing the diary table's rows, for the tools. `key` is the
+// Reading and writing the diary table's rows. `key` is the
 // diary's data key when its texts are sealed, nullptr when they are kept in
 // the clear; a sealed text met without a key, or one that does not open,
 // throws StoreError (NoKey, EntryDamaged) naming the row's day.
@@ -59,24 +59,48 @@ void forEach(SQLite::Database &db, const std::function<void(const DiaryEntry &)>
 
 qint64 count(SQLite::Database &db);
 
-// Changes to the diary table for import: find a day's first row, add a row,
-// change a row's text. The statements are prepared once for many rows.
+// A row's date as the file keeps it: the bytes a sealed text is bound to;
+// nothing for Null.
+using StoredDate = std::optional<QByteArray>;
+
+// One row of the diary table, owning what it holds.
+struct Row
+{
+    qint64 row = 0;
+    StoredDate storedDate;
+    std::optional<QByteArray> text; // UTF-8, opened; nothing for Null (or when not read)
+};
+
+// The first row in row order of `day` at midnight, or of the whole table:
+// its row number and stored date, its text not read. Throws StoreError.
+std::optional<Row> firstRow(SQLite::Database &db, const std::optional<EntryDate> &day);
+
+// The one place where a row of the diary table is read, sealed and written,
+// for the record source and for import alike. A text is sealed under the key,
+// bound to the row's stored date, when there is a key; without one it is
+// kept in the clear. Statements are prepared on first use and kept for many
+// rows. Throws StoreError.
 class Writer
 {
 public:
     explicit Writer(SQLite::Database &db, const DataKey *key = nullptr);
+    Writer(Writer &&other) noexcept;
     ~Writer();
     Writer(const Writer &) = delete;
     Writer &operator=(const Writer &) = delete;
 
-    struct Found
-    {
-        qint64 row;
-        std::optional<QByteArray> text; // UTF-8, opened; empty for Null
-    };
-    std::optional<Found> firstOf(const EntryDate &date);
-    void add(const EntryDate &date, const std::optional<QByteArray> &text);
-    void setText(qint64 row, const EntryDate &date, const std::optional<QByteArray> &text);
+    // The first row of a day in row order, or a row by its number: nothing
+    // when there is none.
+    std::optional<Row> firstOf(const EntryDate &date);
+    std::optional<Row> read(qint64 row);
+    // Adds a row; returns its number.
+    qint64 add(const StoredDate &date, const std::optional<QByteArray> &text);
+    qint64 add(const EntryDate &date, const std::optional<QByteArray> &text);
+    // Sets the text of `row`, sealed to `date`, the date it was read with.
+    // A row gone or moved to another day since is no current row (NoCurrentRow):
+    // nothing is written.
+    void setText(qint64 row, const StoredDate &date, const std::optional<QByteArray> &text);
+    void remove(qint64 row);
 
 private:
     struct Statements;

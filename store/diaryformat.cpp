@@ -96,6 +96,19 @@ std::optional<PasswordRow> readPasswordRow(SQLite::Database &db)
         {}, &db);
 }
 
+std::optional<qint64> firstPasswordRow(SQLite::Database &db)
+{
+    return withStoreErrors(
+        [&]() -> std::optional<qint64> {
+            SQLite::Statement query(
+                db, sql(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid LIMIT 1").arg(QLatin1String(PasswordTable))));
+            if (!query.executeStep())
+                return std::nullopt;
+            return query.getColumn(0).getInt64();
+        },
+        {}, &db);
+}
+
 void writePassword(SQLite::Database &db, const QString &storedPassword)
 {
     withStoreErrors(

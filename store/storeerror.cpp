@@ -79,6 +79,7 @@ Cause storeCause(StoreError::Code code)
     case StoreError::NoPendingRow:
     case StoreError::NoSuchField:
     case StoreError::NoDatabaseName:
+    case StoreError::OperationRefused:
     case StoreError::WorkLimitPassed:
     case StoreError::OutputRefused:
         return Cause::Refused;

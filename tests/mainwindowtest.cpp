@@ -39,8 +39,11 @@ void loadAndShow(Form1 &form, std::optional<DataKey> key)
 
 std::unique_ptr<Form1> MainWindowTest::openMainWindow()
 {
+    // The key is opened first, as the password window opens it before the
+    // main window exists: the clock starts with the window.
+    std::optional<DataKey> key = diary->openKey();
     auto form = std::make_unique<Form1>();
-    loadAndShow(*form, diary->openKey());
+    loadAndShow(*form, std::move(key));
     return form;
 }
 

@@ -154,6 +154,40 @@ private slots:
         QCOMPARE(rs.Fields(QStringLiteral("yz")).Value().toString(), QStringLiteral("sealed"));
     }
 
+    // A text is sealed to the day its row had when the query ran; a row moved
+    // to another day, or gone, since then takes no text: it would not open.
+    void editOfARowChangedSinceTheQueryWritesNothing_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("moved to another day") << QStringLiteral("UPDATE yz SET date = '2026-03-05 00:00:00'");
+        QTest::newRow("deleted") << QStringLiteral("DELETE FROM yz");
+    }
+    void editOfARowChangedSinceTheQueryWritesNothing()
+    {
+        QFETCH(QString, change);
+        TestDiary diary;
+        const QDate day(2026, 3, 4);
+        diary.addEntry(day, QStringLiteral("old"));
+        DataControl data;
+        data.useKey(diary.key());
+        data.setDatabaseName(diary.path());
+        data.setRecordSource(dayQuery(QStringLiteral("date"), day));
+        data.Refresh();
+        diary.exec(change);
+        const QString before = diary.queryOne(QStringLiteral("SELECT hex(yz) || date FROM yz"));
+
+        OpenResult &rs = data.Recordset();
+        rs.Edit();
+        rs.Fields(QStringLiteral("yz")).setValue(QStringLiteral("new"));
+        try {
+            rs.Update();
+            QFAIL("the text was written");
+        } catch (const StoreError &error) {
+            QCOMPARE(error.code(), StoreError::NoCurrentRow);
+        }
+        QCOMPARE(diary.queryOne(QStringLiteral("SELECT hex(yz) || date FROM yz")), before);
+    }
+
     void deleteLeavesNoCurrentRowUntilRefresh()
     {
         TestDiary diary;
@@ -190,7 +224,9 @@ private slots:
         QTest::newRow("two statements") << QStringLiteral("select * from yz; drop table yz") << refused;
         QTest::newRow("other condition") << QStringLiteral("select * from yz where yz='a'") << refused;
         QTest::newRow("unpaired bracket") << QStringLiteral("select * from yz where [date=#2026-01-01#") << refused;
-        QTest::newRow("no such table") << QStringLiteral("select * from nosuch") << 1;
+        QTest::newRow("no such table") << QStringLiteral("select * from nosuch") << refused;
+        QTest::newRow("a day of the password table") << QStringLiteral("select * from admin where date=#2026-01-01#")
+                                                     << refused;
     }
     void refusedQueryTexts()
     {

@@ -46,7 +46,7 @@ public:
 
     Action take(ExchangeEntry &&entry)
     {
-        const std::optional<DiaryEntries::Writer::Found> found = m_diary.firstOf(entry.date);
+        const std::optional<DiaryEntries::Row> found = m_diary.firstOf(entry.date);
         if (!found && !m_added.contains(entry.date)) {
             if (m_dryRun)
                 m_added.insert(entry.date);
@@ -59,7 +59,7 @@ public:
                                                                    : Action::Skip;
         if (m_dryRun || action == Action::Skip)
             return action;
-        m_diary.setText(found->row, entry.date,
+        m_diary.setText(found->row, found->storedDate,
                         action == Action::Replace ? entry.text : appended(found->text, entry.text));
         return action;
     }
