@@ -1,12 +1,11 @@
 #include "backgroundbackup.h"
 
+#include "diary.h"
 #include "diarybackup.h"
-#include "diaryfile.h"
 #include "storeerror.h"
 #include "storemessages.h"
 
 #include <QDateTime>
-#include <SQLiteCpp/Database.h>
 #include <cstdio>
 
 namespace {
@@ -36,14 +35,14 @@ const BackgroundBackup::Outcome &BackgroundBackup::wait()
 void BackgroundBackup::run(const QString &diaryPath)
 {
     try {
-        const auto diary = DiaryFile::open(diaryPath);
-        if (DiaryFile::isReadOnly(*diary))
+        Diary diary = Diary::open(diaryPath);
+        if (diary.isReadOnly())
             return;
         const QString folder = DiaryBackup::defaultFolder(diaryPath);
-        const QList<DiaryBackup::Backup> backups = DiaryBackup::backupsOf(*diary, diaryPath, folder);
+        const QList<DiaryBackup::Backup> backups = DiaryBackup::backupsOf(diary, diaryPath, folder);
         if (!backups.isEmpty() && backups.first().made.secsTo(QDateTime::currentDateTimeUtc()) < DueAfterSecs)
             return;
-        m_outcome.made = DiaryBackup::make(*diary, diaryPath, folder, DiaryBackup::DefaultKeep, &m_stop).path;
+        m_outcome.made = DiaryBackup::make(diary, diaryPath, folder, DiaryBackup::DefaultKeep, &m_stop).path;
     } catch (const StoreError &error) {
         if (error.code() == StoreError::BackupStopped)
             return;

@@ -5,6 +5,7 @@
 // figures in the clear. Not a test: it fails nothing.
 // Usage: admin_bench [FOLDER]   (default: a temporary folder, removed after)
 #include "diaryentries.h"
+#include "diary.h"
 #include "diaryfile.h"
 #include "password.h"
 
@@ -65,9 +66,9 @@ qint64 buildDiary(const QString &path)
 {
     qint64 characters = 0;
     DiaryFile::createPlain(path, Password::hash(QStringLiteral("secret")));
-    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
-    SQLite::Transaction transaction(db);
-    DiaryEntries::Writer writer(db);
+    Diary diary = Diary::open(path);
+    Diary::Transaction transaction(diary);
+    DiaryEntries::Writer writer(diary);
     const QDate first = QDate(2026, 12, 13).addDays(-(Days - 1));
     for (int day = 0; day < Days; ++day) {
         const QString text = entryText(day);

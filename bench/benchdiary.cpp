@@ -1,4 +1,5 @@
 #include "benchdiary.h"
+#include "diary.h"
 
 #include "diaryentries.h"
 #include "diaryfile.h"
@@ -57,13 +58,14 @@ void create(const QString &path, qint64 days, bool sealed)
         DiaryFile::createPlain(path, Password::hash(Password));
     }
 
-    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+    Diary diary = Diary::adopt(std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE), path);
+    SQLite::Database &db = diary.connection();
     // Only this filling connection skips the disk flushes: the file is
     // written whole before anything reads it.
     db.exec("PRAGMA synchronous = OFF");
     db.exec("PRAGMA journal_mode = MEMORY");
-    SQLite::Transaction transaction(db);
-    DiaryEntries::Writer writer(db, key ? &*key : nullptr);
+    Diary::Transaction transaction(diary);
+    DiaryEntries::Writer writer(diary, key ? &*key : nullptr);
     QDate day = FirstDay;
     for (qint64 i = 0; i < days; ++i, day = day.addDays(1))
         writer.add(EntryDate(day), entryText(i).toUtf8());

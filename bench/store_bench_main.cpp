@@ -20,6 +20,7 @@
 // sealed diary's texts open. It prints one line per step: days, step, median and 99th percentile in
 // microseconds, samples. Each diary is left with the same days and texts.
 #include "benchdiary.h"
+#include "diary.h"
 #include "datacontrol.h"
 #include "datetext.h"
 #include "diaryentries.h"
@@ -92,8 +93,8 @@ bool loadDay(DataControl &data, const QDate &day, QString &text)
 
 qint64 countDays(const QString &path)
 {
-    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
-    return DiaryEntries::count(db);
+    Diary diary = Diary::inspect(path);
+    return DiaryEntries::count(diary);
 }
 
 void benchDiary(const QString &path)

@@ -1,16 +1,13 @@
 #include "datacontrol.h"
 
-#include "diaryfile.h"
+#include "diary.h"
+#include "diaryencryption.h"
 #include "diaryformat.h"
 #include "entrydate.h"
-#include "keyenvelope.h"
 #include "password.h"
 #include "querytext.h"
-#include "sqliteerror.h"
 
 #include <QDateTime>
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace {
 
@@ -60,9 +57,9 @@ void FieldRef::setValue(const QVariant &value) { m_result.write(m_name, value); 
 
 // --- OpenResult -------------------------------------------------------------
 
-OpenResult::OpenResult(SQLite::Database &db, const DataKey *const &key, Table table,
+OpenResult::OpenResult(Diary &diary, const DataKey *const &key, Table table,
                        std::optional<DiaryEntries::Row> firstRow)
-    : m_db(db), m_key(key), m_table(table), m_firstRow(firstRow), m_current(std::move(firstRow))
+    : m_diary(diary), m_key(key), m_table(table), m_firstRow(firstRow), m_current(std::move(firstRow))
 {
 }
 
@@ -87,11 +84,11 @@ const DataKey &OpenResult::key() const
 DiaryEntries::Writer OpenResult::entryWriter(bool changing) const
 {
     if (changing && !m_key) {
-        const std::optional<DiaryFormat::PasswordRow> password = DiaryFormat::readPasswordRow(m_db);
+        const std::optional<DiaryFormat::PasswordRow> password = m_diary.passwordRow();
         if (password && Password::isEnvelope(password->stored))
             key(); // throws: a sealed diary takes no text in the clear
     }
-    return DiaryEntries::Writer(m_db, m_key);
+    return DiaryEntries::Writer(m_diary, m_key);
 }
 
 const DiaryEntries::Row &OpenResult::currentRow() const
@@ -117,7 +114,7 @@ QVariant OpenResult::read(const QString &name) const
     }
     const DiaryEntries::Row &current = currentRow();
     if (field == Field::Password) {
-        const std::optional<DiaryFormat::PasswordRow> password = DiaryFormat::readPasswordRow(m_db);
+        const std::optional<DiaryFormat::PasswordRow> password = m_diary.passwordRow();
         if (!password)
             throw noCurrentRow(); // deleted by someone else since the query ran
         return password->stored;
@@ -170,7 +167,7 @@ void OpenResult::Update()
     if (m_table == Table::Password) {
         currentRow();
         if (text)
-            DiaryFormat::writePassword(m_db, text->toString());
+            DiaryFormat::writePassword(m_diary.connection(), text->toString());
         return;
     }
     if (pending == Pending::AddNew) {
@@ -208,23 +205,19 @@ Password::Check OpenResult::checkPassword(const QString &typed)
 std::optional<DataKey> OpenResult::setPassword(const QString &newPassword)
 {
     requirePasswordRow();
-    const std::optional<DiaryFormat::PasswordRow> stored = DiaryFormat::readPasswordRow(m_db);
+    const std::optional<DiaryFormat::PasswordRow> stored = m_diary.passwordRow();
     if (!stored)
         throw noCurrentRow(); // deleted by someone else since the query ran
     if (!Password::isEnvelope(stored->stored)) {
-        DiaryFormat::writePassword(m_db, Password::hash(newPassword));
+        DiaryFormat::writePassword(m_diary.connection(), Password::hash(newPassword));
         return std::nullopt;
     }
     const DataKey &old = key();
-    DataKey fresh = DataKey::random();
-    const QString envelope = KeyEnvelope::make(newPassword, fresh);
-    withStoreErrors([&] {
-        SQLite::Transaction transaction(m_db, SQLite::TransactionBehavior::IMMEDIATE);
-        DiaryEntries::resealAll(m_db, &old, fresh);
-        DiaryFormat::writePassword(m_db, envelope);
-        transaction.commit();
-    }, {}, &m_db);
-    return fresh;
+    DiaryEncryption::NewKey fresh = DiaryEncryption::newKey(newPassword);
+    Diary::Transaction transaction(m_diary);
+    DiaryEncryption::sealUnder(m_diary, &old, fresh);
+    transaction.commit();
+    return std::move(fresh.key);
 }
 
 // --- DataControl ------------------------------------------------------------
@@ -247,19 +240,19 @@ void DataControl::Refresh()
         throw StoreError(StoreError::QueryNotUnderstood,
                          QStringLiteral("记录源只读日记表和密码表: %1").arg(m_recordSource));
 
-    if (!m_db || m_openedPath != m_databaseName) {
-        m_db.reset();
-        m_db = DiaryFile::open(m_databaseName);
+    if (!m_diary || m_openedPath != m_databaseName) {
+        m_diary.reset();
+        m_diary = std::make_unique<Diary>(Diary::open(m_databaseName));
         m_openedPath = m_databaseName;
     }
     std::optional<DiaryEntries::Row> first;
     if (entries) {
-        first = DiaryEntries::firstRow(*m_db, query.day ? std::optional<EntryDate>(EntryDate(*query.day))
+        first = DiaryEntries::firstRow(*m_diary, query.day ? std::optional<EntryDate>(EntryDate(*query.day))
                                                          : std::nullopt);
-    } else if (const std::optional<qint64> row = DiaryFormat::firstPasswordRow(*m_db)) {
+    } else if (const std::optional<qint64> row = DiaryFormat::firstPasswordRow(m_diary->connection())) {
         first = DiaryEntries::Row{*row, std::nullopt, std::nullopt};
     }
-    m_result = std::make_unique<OpenResult>(*m_db, m_key, entries ? OpenResult::Table::Entries
+    m_result = std::make_unique<OpenResult>(*m_diary, m_key, entries ? OpenResult::Table::Entries
                                                                    : OpenResult::Table::Password,
                                             std::move(first));
 }
@@ -276,7 +269,7 @@ std::optional<StoreError> DataControl::openAtLoad()
 
 bool DataControl::readOnly() const
 {
-    return m_db && DiaryFile::isReadOnly(*m_db);
+    return m_diary && m_diary->isReadOnly();
 }
 
 OpenResult &DataControl::Recordset()

@@ -10,10 +10,7 @@
 #include <memory>
 #include <optional>
 
-namespace SQLite {
-class Database;
-}
-
+class Diary;
 class OpenResult;
 
 // One field of the current row, by name. Value() is the stored value: a
@@ -45,7 +42,7 @@ public:
 
     // `key` is the record source's borrowed key, which seals and opens texts;
     // it is read at each use, so a key handed over later counts.
-    OpenResult(SQLite::Database &db, const DataKey *const &key, Table table,
+    OpenResult(Diary &diary, const DataKey *const &key, Table table,
                std::optional<DiaryEntries::Row> firstRow);
 
     bool BOF() const { return !m_firstRow.has_value(); }
@@ -90,7 +87,7 @@ private:
     DiaryEntries::Writer entryWriter(bool changing) const;
     const DataKey &key() const;
 
-    SQLite::Database &m_db;
+    Diary &m_diary;
     const DataKey *const &m_key;
     Table m_table;
     // The windows never move past the first row, so only it is kept: its
@@ -138,7 +135,7 @@ private:
     QString m_databaseName;
     QString m_recordSource;
     QString m_openedPath;
-    std::unique_ptr<SQLite::Database> m_db;
+    std::unique_ptr<Diary> m_diary;
     std::unique_ptr<OpenResult> m_result;
     std::optional<StoreError> m_openError;
     const DataKey *m_key = nullptr;

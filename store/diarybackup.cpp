@@ -1,5 +1,6 @@
 #include "diarybackup.h"
 
+#include "diary.h"
 #include "diarycheck.h"
 #include "diaryfile.h"
 #include "diaryformat.h"
@@ -215,15 +216,16 @@ QString defaultFolder(const QString &diaryPath)
     return QFileInfo(diaryPath).absolutePath() + QStringLiteral("/backups");
 }
 
-QList<Backup> backupsOf(SQLite::Database &diary, const QString &diaryPath, const QString &folder)
+QList<Backup> backupsOf(Diary &diary, const QString &diaryPath, const QString &folder)
 {
-    return backupsNamed(folder, identityText(diary, diaryPath, false));
+    return backupsNamed(folder, identityText(diary.connection(), diaryPath, false));
 }
 
-Made make(SQLite::Database &diary, const QString &diaryPath, const QString &folder, int keep,
+Made make(Diary &opened, const QString &diaryPath, const QString &folder, int keep,
           const std::atomic<bool> *stop)
 {
-    const QString id = identityText(diary, diaryPath, !DiaryFile::isReadOnly(diary));
+    SQLite::Database &diary = opened.connection();
+    const QString id = identityText(diary, diaryPath, !opened.isReadOnly());
     const QString stem = baseName(diaryPath) + u'-' + id + u'-'
                          + QDateTime::currentDateTimeUtc().toString(StampFormat);
     DiaryLocation::makeOwnFolder(folder);

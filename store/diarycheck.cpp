@@ -1,7 +1,9 @@
 #include "diarycheck.h"
 
+#include "diary.h"
 #include "diaryfile.h"
 #include "diaryformat.h"
+#include "password.h"
 #include "sqliteerror.h"
 
 #include <QFileInfo>
@@ -12,6 +14,7 @@
 #include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 
@@ -79,15 +82,15 @@ void afterOpening(SQLite::Database &db, const QString &path)
             checked.insert(file);
         }
 
-        for (const DiaryFormat::NeededField &needed : DiaryFormat::NeededFields) {
-            if (!DiaryFormat::hasTable(db, needed.table))
-                throw StoreError(StoreError::MissingTable, QStringLiteral("日记文件 %1 里没有表 %2")
-                                                   .arg(path, QLatin1String(needed.table)));
-            if (!DiaryFormat::hasField(db, needed.table, needed.field))
-                throw StoreError(StoreError::MissingField,
-                                 QStringLiteral("日记文件 %1 的表 %2 里没有字段 %3")
-                                     .arg(path, QLatin1String(needed.table), QLatin1String(needed.field)));
-        }
+        const QList<MissingPart> missing = missingParts(db);
+        if (!missing.isEmpty() && !missing.first().field)
+            throw StoreError(StoreError::MissingTable, QStringLiteral("日记文件 %1 里没有表 %2")
+                                                           .arg(path, QLatin1String(missing.first().table)));
+        if (!missing.isEmpty())
+            throw StoreError(StoreError::MissingField,
+                             QStringLiteral("日记文件 %1 的表 %2 里没有字段 %3")
+                                 .arg(path, QLatin1String(missing.first().table),
+                                      QLatin1String(missing.first().field)));
     } catch (const SQLite::Exception &e) {
         throw readFailure(e, path);
     }
@@ -134,6 +137,84 @@ QStringList integrityProblems(SQLite::Database &db)
             return found;
         },
         {}, &db);
+}
+
+QList<MissingPart> missingParts(SQLite::Database &db)
+{
+    QList<MissingPart> missing;
+    QList<const char *> missingTables;
+    for (const DiaryFormat::NeededField &needed : DiaryFormat::NeededFields) {
+        if (missingTables.contains(needed.table))
+            continue;
+        if (!DiaryFormat::hasTable(db, needed.table)) {
+            missingTables << needed.table;
+            missing.append(MissingPart{needed.table, nullptr});
+        } else if (!DiaryFormat::hasField(db, needed.table, needed.field)) {
+            missing.append(MissingPart{needed.table, needed.field});
+        }
+    }
+    return missing;
+}
+
+namespace {
+
+// How the first password row keeps the password; the windows read no other.
+void inspectPassword(Diary &diary, Inspection &found)
+{
+    using Kind = Inspection::Password;
+    const std::optional<DiaryFormat::PasswordRow> row = diary.passwordRow();
+    if (!row) {
+        found.password = Kind::Missing;
+        return;
+    }
+    found.morePasswordRows = row->moreRows;
+    const QVariant &stored = row->stored;
+    if (!stored.isValid()) {
+        found.password = Kind::Null;
+    } else if (Password::isEnvelope(stored)) {
+        try {
+            found.envelope = KeyEnvelope::settingsOf(stored.toString());
+            found.password = Kind::Envelope;
+        } catch (const StoreError &error) {
+            found.password = Kind::DamagedEnvelope;
+            found.envelopeDamage = error.description();
+        }
+    } else if (Password::isHash(stored)) {
+        found.password = Kind::Hash;
+    } else {
+        found.password = stored.toString().isEmpty() ? Kind::Empty : Kind::InTheClear;
+    }
+}
+
+bool inTable(const QList<MissingPart> &missing, const char *table)
+{
+    return std::any_of(missing.cbegin(), missing.cend(),
+                       [&](const MissingPart &part) { return qstrcmp(part.table, table) == 0; });
+}
+
+} // namespace
+
+Inspection inspect(Diary &diary, const DataKey *key)
+{
+    Inspection found;
+    try {
+        found.integrity = integrityProblems(diary.connection());
+    } catch (const StoreError &error) {
+        found.unreadable = error.description();
+        return found;
+    }
+    try {
+        found.missing = missingParts(diary.connection());
+        const bool entriesReadable = !inTable(found.missing, DiaryFormat::EntryTable);
+        found.dateIndexMissing = entriesReadable && !DiaryFormat::hasDateIndex(diary.connection());
+        if (!inTable(found.missing, DiaryFormat::PasswordTable))
+            inspectPassword(diary, found);
+        if (entriesReadable)
+            found.census = DiaryEntries::census(diary, found.sealed(), key, &found.damagedDays);
+    } catch (const StoreError &error) {
+        found.readFailure = error.description();
+    }
+    return found;
 }
 
 } // namespace DiaryCheck

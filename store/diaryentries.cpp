@@ -1,6 +1,7 @@
 #include "diaryentries.h"
 
 #include "datakey.h"
+#include "diary.h"
 #include "diaryformat.h"
 #include "entryseal.h"
 #include "sqliteerror.h"
@@ -100,8 +101,9 @@ void readEntry(const SQLite::Statement &query, DiaryEntry &entry, const DataKey 
     }
 }
 
-void forEach(SQLite::Database &db, const std::function<void(const DiaryEntry &)> &visit, const DataKey *key)
+void forEach(Diary &diary, const std::function<void(const DiaryEntry &)> &visit, const DataKey *key)
 {
+    SQLite::Database &db = diary.connection();
     withStoreErrors(
         [&] {
             SQLite::Statement query(db, selectRows("ORDER BY typeof(date) = 'blob', date, rowid"));
@@ -117,8 +119,9 @@ void forEach(SQLite::Database &db, const std::function<void(const DiaryEntry &)>
         QStringLiteral("无法读取日记表"), &db);
 }
 
-qint64 count(SQLite::Database &db)
+qint64 count(Diary &diary)
 {
+    SQLite::Database &db = diary.connection();
     return withStoreErrors(
         [&] {
             return db.execAndGet(QStringLiteral("SELECT count(*) FROM %1").arg(table()).toStdString()).getInt64();
@@ -187,8 +190,9 @@ SQLite::Statement &prepared(std::optional<SQLite::Statement> &statement, SQLite:
 
 } // namespace
 
-std::optional<Row> firstRow(SQLite::Database &db, const std::optional<EntryDate> &day)
+std::optional<Row> firstRow(Diary &diary, const std::optional<EntryDate> &day)
 {
+    SQLite::Database &db = diary.connection();
     return withStoreErrors(
         [&]() -> std::optional<Row> {
             SQLite::Statement query(
@@ -213,8 +217,8 @@ struct Writer::Statements
     std::optional<SQLite::Statement> remove;
 };
 
-Writer::Writer(SQLite::Database &db, const DataKey *key)
-    : m_db(db), m_key(key), m_statements(std::make_unique<Statements>())
+Writer::Writer(Diary &diary, const DataKey *key)
+    : m_diary(diary), m_key(key), m_statements(std::make_unique<Statements>())
 {
 }
 
@@ -226,22 +230,22 @@ std::optional<Row> Writer::firstOf(const EntryDate &date)
     return withStoreErrors(
         [&] {
             SQLite::Statement &lookup =
-                prepared(m_statements->firstOf, m_db, selectRows("WHERE date = ? ORDER BY rowid LIMIT 1"));
+                prepared(m_statements->firstOf, m_diary.connection(), selectRows("WHERE date = ? ORDER BY rowid LIMIT 1"));
             lookup.bind(1, date.stored().toStdString());
             return rowOf(lookup, m_key);
         },
-        {}, &m_db);
+        {}, &m_diary.connection());
 }
 
 std::optional<Row> Writer::read(qint64 row)
 {
     return withStoreErrors(
         [&] {
-            SQLite::Statement &query = prepared(m_statements->read, m_db, selectRows("WHERE rowid = ?"));
+            SQLite::Statement &query = prepared(m_statements->read, m_diary.connection(), selectRows("WHERE rowid = ?"));
             query.bind(1, static_cast<int64_t>(row));
             return rowOf(query, m_key);
         },
-        {}, &m_db);
+        {}, &m_diary.connection());
 }
 
 qint64 Writer::add(const StoredDate &date, const std::optional<QByteArray> &text)
@@ -249,14 +253,14 @@ qint64 Writer::add(const StoredDate &date, const std::optional<QByteArray> &text
     return withStoreErrors(
         [&] {
             SQLite::Statement &insert = prepared(
-                m_statements->insert, m_db,
+                m_statements->insert, m_diary.connection(),
                 QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(table(), textField(), dateField()).toStdString());
             bindText(insert, 1, text, date, m_key);
             bindDate(insert, 2, date);
             insert.exec();
-            return qint64(m_db.getLastInsertRowid());
+            return qint64(m_diary.connection().getLastInsertRowid());
         },
-        {}, &m_db);
+        {}, &m_diary.connection());
 }
 
 qint64 Writer::add(const EntryDate &date, const std::optional<QByteArray> &text)
@@ -269,7 +273,7 @@ void Writer::setText(qint64 row, const StoredDate &date, const std::optional<QBy
     const int changed = withStoreErrors(
         [&] {
             SQLite::Statement &update =
-                prepared(m_statements->update, m_db,
+                prepared(m_statements->update, m_diary.connection(),
                          QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ? AND %3 IS ?")
                              .arg(table(), textField(), dateField())
                              .toStdString());
@@ -278,7 +282,7 @@ void Writer::setText(qint64 row, const StoredDate &date, const std::optional<QBy
             bindDate(update, 3, date);
             return update.exec();
         },
-        {}, &m_db);
+        {}, &m_diary.connection());
     if (changed == 0)
         throw StoreError(StoreError::NoCurrentRow, QStringLiteral("这一行日记已经不在了, 或者换了日期。"));
 }
@@ -288,11 +292,11 @@ void Writer::remove(qint64 row)
     withStoreErrors(
         [&] {
             SQLite::Statement &remove = prepared(
-                m_statements->remove, m_db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table()).toStdString());
+                m_statements->remove, m_diary.connection(), QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table()).toStdString());
             remove.bind(1, static_cast<int64_t>(row));
             remove.exec();
         },
-        {}, &m_db);
+        {}, &m_diary.connection());
 }
 
 namespace {
@@ -327,8 +331,9 @@ qint64 sealRows(SQLite::Database &db, const char *where, const DataKey::Access *
 
 } // namespace
 
-qint64 resealAll(SQLite::Database &db, const DataKey *old, const DataKey &fresh)
+qint64 resealAll(Diary &diary, const DataKey *old, const DataKey &fresh)
 {
+    SQLite::Database &db = diary.connection();
     return withStoreErrors(
         [&] {
             std::optional<DataKey::Access> oldAccess;
@@ -339,15 +344,17 @@ qint64 resealAll(SQLite::Database &db, const DataKey *old, const DataKey &fresh)
         QStringLiteral("无法重新加密日记"), &db);
 }
 
-qint64 sealClearTexts(SQLite::Database &db, const DataKey &key)
+qint64 sealClearTexts(Diary &diary, const DataKey &key)
 {
+    SQLite::Database &db = diary.connection();
     return withStoreErrors(
         [&] { return sealRows(db, "WHERE typeof(yz) = 'text' ORDER BY rowid", nullptr, DataKey::Access(key)); },
         QStringLiteral("无法加密日记"), &db);
 }
 
-Census census(SQLite::Database &db, bool diaryIsSealed, const DataKey *key, QStringList *damagedDays)
+Census census(Diary &diary, bool diaryIsSealed, const DataKey *key, QStringList *damagedDays)
 {
+    SQLite::Database &db = diary.connection();
     return withStoreErrors(
         [&] {
             Census result;

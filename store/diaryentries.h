@@ -11,8 +11,8 @@
 #include <memory>
 #include <optional>
 
+class Diary;
 namespace SQLite {
-class Database;
 class Statement;
 }
 
@@ -44,8 +44,9 @@ struct DiaryEntry
 // throws StoreError (NoKey, EntryDamaged) naming the row's day.
 namespace DiaryEntries {
 
-// The SELECT of one row's key, text and date, for readEntry; `where` is
-// appended as it is (the program's own text, never the user's).
+// For the store's own readers on connections of their own (the parallel
+// scan): the SELECT of one row's key, text and date, for readEntry; `where`
+// is appended as it is (the program's own text, never the user's).
 std::string selectRows(const char *where = "");
 
 // Fills `entry` from the current row of a selectRows() query.
@@ -54,10 +55,9 @@ void readEntry(const SQLite::Statement &query, DiaryEntry &entry, const DataKey 
 void readEntryWith(const SQLite::Statement &query, DiaryEntry &entry, const DataKey::Access *access);
 
 // Visits every row by date, rows of one date in row order. Throws StoreError.
-void forEach(SQLite::Database &db, const std::function<void(const DiaryEntry &)> &visit,
-             const DataKey *key = nullptr);
+void forEach(Diary &diary, const std::function<void(const DiaryEntry &)> &visit, const DataKey *key = nullptr);
 
-qint64 count(SQLite::Database &db);
+qint64 count(Diary &diary);
 
 // A row's date as the file keeps it: the bytes a sealed text is bound to;
 // nothing for Null.
@@ -73,7 +73,7 @@ struct Row
 
 // The first row in row order of `day` at midnight, or of the whole table:
 // its row number and stored date, its text not read. Throws StoreError.
-std::optional<Row> firstRow(SQLite::Database &db, const std::optional<EntryDate> &day);
+std::optional<Row> firstRow(Diary &diary, const std::optional<EntryDate> &day);
 
 // The one place where a row of the diary table is read, sealed and written,
 // for the record source and for import alike. A text is sealed under the key,
@@ -83,7 +83,7 @@ std::optional<Row> firstRow(SQLite::Database &db, const std::optional<EntryDate>
 class Writer
 {
 public:
-    explicit Writer(SQLite::Database &db, const DataKey *key = nullptr);
+    explicit Writer(Diary &diary, const DataKey *key = nullptr);
     Writer(Writer &&other) noexcept;
     ~Writer();
     Writer(const Writer &) = delete;
@@ -104,7 +104,7 @@ public:
 
 private:
     struct Statements;
-    SQLite::Database &m_db;
+    Diary &m_diary;
     const DataKey *m_key;
     std::unique_ptr<Statements> m_statements;
 };
@@ -114,11 +114,11 @@ private:
 // diary that had no key). A sealed text that does not open with `old` is
 // left as it is: nothing could read it anyway. Runs inside the caller's
 // transaction. Returns the number of texts sealed. Throws StoreError.
-qint64 resealAll(SQLite::Database &db, const DataKey *old, const DataKey &fresh);
+qint64 resealAll(Diary &diary, const DataKey *old, const DataKey &fresh);
 
 // Seals the texts that are stored in the clear (rows another program added)
 // under `key`, in the caller's transaction. Returns how many.
-qint64 sealClearTexts(SQLite::Database &db, const DataKey &key);
+qint64 sealClearTexts(Diary &diary, const DataKey &key);
 
 // What `verify` counts in the diary table.
 struct Census
@@ -133,6 +133,6 @@ struct Census
 };
 // With `key`, every sealed text is opened as well; those that do not open are
 // listed in `damagedDays`. Without one, only the structure is looked at.
-Census census(SQLite::Database &db, bool diaryIsSealed, const DataKey *key, QStringList *damagedDays);
+Census census(Diary &diary, bool diaryIsSealed, const DataKey *key, QStringList *damagedDays);
 
 } // namespace DiaryEntries

@@ -90,26 +90,6 @@ QList<MovedAside> moveAsideJournals(const QString &path)
     return moved;
 }
 
-WorkLimit::WorkLimit(SQLite::Database &db, std::chrono::milliseconds limit)
-    : m_db(db), m_deadline(std::chrono::steady_clock::now() + limit)
-{
-    // The handler runs every so many engine steps, a few microseconds apart.
-    sqlite3_progress_handler(m_db.getHandle(), 10000, &WorkLimit::onProgress, this);
-}
-
-WorkLimit::~WorkLimit()
-{
-    sqlite3_progress_handler(m_db.getHandle(), 0, nullptr, nullptr);
-}
-
-int WorkLimit::onProgress(void *self)
-{
-    auto *limit = static_cast<WorkLimit *>(self);
-    if (std::chrono::steady_clock::now() > limit->m_deadline)
-        limit->m_passed = true;
-    return limit->m_passed ? 1 : 0; // non-zero interrupts the statement
-}
-
 QList<MovedAside> createPlain(const QString &path, const QString &storedPassword)
 {
     const QByteArray target = QFile::encodeName(path);

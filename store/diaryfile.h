@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-#include <chrono>
 #include <memory>
 
 namespace SQLite {
@@ -49,27 +48,5 @@ QList<MovedAside> createSealed(const QString &path, const QString &password);
 // A diary whose password row holds `storedPassword` as it is (a hash), with
 // texts in the clear: as diaries were before sealing.
 QList<MovedAside> createPlain(const QString &path, const QString &storedPassword);
-
-// Stops every statement on `db` that runs on past `limit` while this lives
-// (SQLite's progress handler), so that a file built to make a reader loop
-// for ever fails instead: the statement fails as interrupted, and passed()
-// says why; callers report it as StoreError::WorkLimitPassed.
-class WorkLimit
-{
-public:
-    WorkLimit(SQLite::Database &db, std::chrono::milliseconds limit);
-    ~WorkLimit();
-    WorkLimit(const WorkLimit &) = delete;
-    WorkLimit &operator=(const WorkLimit &) = delete;
-
-    bool passed() const { return m_passed; }
-
-private:
-    static int onProgress(void *self);
-
-    SQLite::Database &m_db;
-    std::chrono::steady_clock::time_point m_deadline;
-    bool m_passed = false;
-};
 
 } // namespace DiaryFile

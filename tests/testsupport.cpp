@@ -1,4 +1,5 @@
 #include "testsupport.h"
+#include "diary.h"
 
 #include "datakey.h"
 #include "diaryentries.h"
@@ -145,7 +146,7 @@ QList<QVariant> TestDiary::entriesOn(const QDate &day) const
 
 int TestDiary::entryCount() const
 {
-    SQLite::Database db(path().toStdString(), SQLite::OPEN_READONLY);
+    Diary db = Diary::inspect(path());
     return static_cast<int>(DiaryEntries::count(db));
 }
 

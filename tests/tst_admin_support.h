@@ -2,6 +2,7 @@
 
 // Running the built mossvale-admin and reading a diary back, for its tests.
 #include "diaryentries.h"
+#include "diary.h"
 #include "diaryformat.h"
 #include "password.h"
 #include "testsupport.h"
@@ -56,9 +57,9 @@ using StoredRows = QList<QPair<QString, QVariant>>;
 // Texts are read through the store, opened with `password` in a sealed diary.
 inline StoredRows storedRows(const QString &path, const QString &password = QStringLiteral("secret"))
 {
-    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+    Diary db = Diary::inspect(path);
     std::optional<DataKey> key;
-    if (const auto row = DiaryFormat::readPasswordRow(db))
+    if (const auto row = db.passwordRow())
         key = Password::check(row->stored, password).key;
     StoredRows rows;
     DiaryEntries::forEach(

@@ -1,6 +1,7 @@
 // The backup the program makes itself once the main window is up, through
 // the real window flow.
 #include "appinfo.h"
+#include "diary.h"
 #include "clicklabel.h"
 #include "diarybackup.h"
 #include "diaryfile.h"
@@ -30,8 +31,8 @@ QString backupFolderOf(const TestDiary &diary)
 // The diary's backups as pruning and verify see them, newest first.
 QList<DiaryBackup::Backup> backupsOf(const TestDiary &diary)
 {
-    const auto db = DiaryFile::open(diary.path());
-    return DiaryBackup::backupsOf(*db, diary.path(), backupFolderOf(diary));
+    Diary db = Diary::open(diary.path());
+    return DiaryBackup::backupsOf(db, diary.path(), backupFolderOf(diary));
 }
 
 QString stampAgo(qint64 secs)
@@ -93,8 +94,8 @@ private slots:
         const QString folder = backupFolderOf(diary);
         if (!present.isEmpty()) {
             QVERIFY(QDir().mkpath(folder));
-            const auto db = DiaryFile::open(diary.path());
-            const QString id = QStringLiteral("%1").arg(DiaryFormat::identity(*db), 8, 16, QLatin1Char('0'));
+            Diary db = Diary::open(diary.path());
+            const QString id = QStringLiteral("%1").arg(DiaryFormat::identity(db.connection()), 8, 16, QLatin1Char('0'));
             for (QString name : present)
                 writeBytes(folder + u'/' + name.replace(u'@', id), "a backup");
         }

@@ -4,6 +4,7 @@
 // every one to the byte; where the windows' text areas change a text, the test
 // says so in an expected failure.
 #include "appinfo.h"
+#include "diary.h"
 #include "clicklabel.h"
 #include "datacontrol.h"
 #include "datetext.h"
@@ -48,7 +49,7 @@ QString megabyteEntry()
 // when sealed), read by a connection of its own.
 QByteArray storedBytes(const TestDiary &diary, const QDate &day)
 {
-    SQLite::Database db(diary.path().toStdString(), SQLite::OPEN_READONLY);
+    Diary db = Diary::inspect(diary.path());
     DiaryEntries::Writer rows(db, diary.key());
     const auto found = rows.firstOf(EntryDate(day));
     if (!found)

@@ -4,6 +4,7 @@
 // name only, and a later backup is still made and pruned as usual. Prints the
 // figures; MOSSVALE_KILL_SEED repeats a run.
 #include "diarybackup.h"
+#include "diary.h"
 #include "diaryentries.h"
 #include "diaryfile.h"
 #include "diaryformat.h"
@@ -56,8 +57,8 @@ private slots:
                                   "INSERT INTO %1 (%2, %3) SELECT hex(randomblob(2000)), '1900-01-01 00:00:00' FROM n")
                        .arg(QLatin1String(DiaryFormat::EntryTable), QLatin1String(DiaryFormat::TextField),
                             QLatin1String(DiaryFormat::DateField)));
-        const auto db = DiaryFile::open(diary.path());
-        const qint64 entries = DiaryEntries::count(*db);
+        Diary db = Diary::open(diary.path());
+        const qint64 entries = DiaryEntries::count(db);
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("backups"));
         const QStringList arguments = {diary.path(), folder};
@@ -73,13 +74,13 @@ private slots:
         for (int run = 0; run < Runs; ++run) {
             if (runDriver(arguments, random.bounded(wholeMs)).endsWith(".sql"))
                 ++finished;
-            for (const DiaryBackup::Backup &backup : DiaryBackup::backupsOf(*db, diary.path(), folder)) {
-                SQLite::Database copy(backup.path.toStdString(), SQLite::OPEN_READONLY);
-                QCOMPARE(copy.execAndGet("PRAGMA integrity_check").getString(), std::string("ok"));
+            for (const DiaryBackup::Backup &backup : DiaryBackup::backupsOf(db, diary.path(), folder)) {
+                Diary copy = Diary::inspect(backup.path);
+                QCOMPARE(copy.integrityProblems(), QStringList());
                 QCOMPARE(DiaryEntries::count(copy), entries);
             }
         }
-        const int named = int(DiaryBackup::backupsOf(*db, diary.path(), folder).size());
+        const int named = int(DiaryBackup::backupsOf(db, diary.path(), folder).size());
         const QStringList all = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         // Every other file is a copy cut short, under its temporary name.
         for (const QString &name : all)

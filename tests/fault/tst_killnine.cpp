@@ -7,6 +7,7 @@
 // a kill leaves holds a text in the clear. Prints the figures;
 // MOSSVALE_KILL_SEED repeats a run.
 #include "diaryentries.h"
+#include "diary.h"
 #include "diaryformat.h"
 #include "diaryfile.h"
 #include "killentries.h"
@@ -66,7 +67,7 @@ QList<QByteArray> runAndKill(const QStringList &arguments, const QByteArray &inp
 }
 
 // Every text of the diary by stored date, opened with `key`.
-QHash<QString, QString> textsByDay(SQLite::Database &db, const DataKey *key)
+QHash<QString, QString> textsByDay(Diary &db, const DataKey *key)
 {
     QHash<QString, QString> texts;
     DiaryEntries::forEach(
@@ -132,12 +133,12 @@ private slots:
             QVERIFY2(clear.isEmpty(), qPrintable(clear));
 
             // Opened as the program opens it: a change cut short is rolled back.
-            auto db = DiaryFile::open(diary.path());
-            if (db->execAndGet("PRAGMA integrity_check").getString() != "ok")
+            Diary db = Diary::open(diary.path());
+            if (!db.integrityProblems().isEmpty())
                 ++integrityFailures;
-            const QHash<QString, QString> stored = textsByDay(*db, diary.key());
+            const QHash<QString, QString> stored = textsByDay(db, diary.key());
             // No entry was written twice.
-            QCOMPARE(stored.size(), DiaryEntries::count(*db));
+            QCOMPARE(stored.size(), DiaryEntries::count(db));
             for (int number : std::as_const(acknowledged)) {
                 if (stored.value(storedDay(number)) != KillEntries::textOf(number))
                     lost.insert(number);
@@ -208,16 +209,16 @@ private slots:
             const QString clear = clearTextInDiaryFiles(diary.path(), cleartextNeedles({0, 1, 399}));
             QVERIFY2(clear.isEmpty(), qPrintable(clear));
 
-            auto db = DiaryFile::open(diary.path());
-            QCOMPARE(db->execAndGet("PRAGMA integrity_check").getString(), std::string("ok"));
-            const QVariant stored = DiaryFormat::readPasswordRow(*db)->stored;
+            Diary db = Diary::open(diary.path());
+            QCOMPARE(db.integrityProblems(), QStringList());
+            const QVariant stored = db.passwordRow()->stored;
             Password::Check withOld = Password::check(stored, passwords[current]);
             Password::Check withNew = Password::check(stored, passwords[next]);
             QVERIFY2(withOld.matched != withNew.matched, "exactly one of the two passwords opens the diary");
             if (printedChanged)
                 QVERIFY(withNew.matched);
             Password::Check &opening = withNew.matched ? withNew : withOld;
-            QCOMPARE(textsByDay(*db, &*opening.key), expected);
+            QCOMPARE(textsByDay(db, &*opening.key), expected);
             if (withNew.matched) {
                 ++changed;
                 current = next;

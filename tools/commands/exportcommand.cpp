@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <SQLiteCpp/Database.h>
 
 namespace {
 
@@ -126,13 +125,12 @@ int runExport(const ExportOptions &options)
     if (format != Format::Text && !options.out.isEmpty()) // before the password is asked for
         PrivateFile::checkOutput(options.out, {options.database, options.force});
 
-    const UnlockedDiary diary = openForTexts(options.database);
-    SQLite::Database *db = diary.db.get();
-    ProgressLine progress(AdminText::tr("exporting"), DiaryEntries::count(*db));
+    UnlockedDiary diary = openForTexts(options.database);
+    ProgressLine progress(AdminText::tr("exporting"), DiaryEntries::count(diary.diary));
     ExportSink sink(format, options.out, {options.database, options.force});
     QStringList undated;
     qint64 done = 0;
-    DiaryEntries::forEach(*db, [&](const DiaryEntry &entry) {
+    DiaryEntries::forEach(diary.diary, [&](const DiaryEntry &entry) {
         progress.advance(++done);
         if (!entry.date) {
             undated << (entry.storedDate.isEmpty() ? QStringLiteral("Null") : QString::fromUtf8(entry.storedDate));

@@ -11,9 +11,6 @@
 #include "progressline.h"
 
 #include <QSet>
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace {
 
@@ -91,15 +88,14 @@ QString wouldDo(Action action)
 
 int runImport(const ImportOptions &options)
 {
-    const UnlockedDiary unlocked = openForTexts(options.database);
-    SQLite::Database *db = unlocked.db.get();
+    UnlockedDiary unlocked = openForTexts(options.database);
     // The write lock is taken before the first look-up, so that nobody
     // changes a day between its look-up and its writing.
-    std::optional<SQLite::Transaction> transaction;
+    std::optional<Diary::Transaction> transaction;
     if (!options.dryRun)
-        transaction.emplace(*db, SQLite::TransactionBehavior::IMMEDIATE);
+        transaction.emplace(unlocked.diary);
 
-    DiaryEntries::Writer diary(*db, unlocked.keyOrNull());
+    DiaryEntries::Writer diary(unlocked.diary, unlocked.keyOrNull());
     ImportPlan plan(diary, options.onConflict, options.dryRun);
     int counts[4] = {};
     QByteArray report;

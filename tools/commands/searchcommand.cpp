@@ -8,7 +8,6 @@
 #include "textsearch.h"
 
 #include <QThread>
-#include <SQLiteCpp/Database.h>
 #include <algorithm>
 #include <vector>
 

@@ -3,13 +3,10 @@
 #include "admincli.h"
 #include "adminio.h"
 #include "admintext.h"
-#include "diaryfile.h"
 #include "diaryunlock.h"
 #include "diarystats.h"
 #include "heatmap.h"
 #include "privatefile.h"
-
-#include <SQLiteCpp/Database.h>
 
 namespace {
 
@@ -33,8 +30,8 @@ int runStats(const StatsOptions &options)
 {
     if (!options.heatmap.isEmpty()) // before the password is asked for
         PrivateFile::checkOutput(options.heatmap, {options.database, options.force});
-    const UnlockedDiary diary = openForTexts(options.database);
-    const DiaryStats stats = computeStats(*diary.db, options.today, diary.keyOrNull());
+    UnlockedDiary diary = openForTexts(options.database);
+    const DiaryStats stats = computeStats(diary.diary, options.today, diary.keyOrNull());
 
     QStringList lines;
     lines << AdminText::tr("entries: %1").arg(stats.entries)

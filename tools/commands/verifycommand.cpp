@@ -3,16 +3,14 @@
 #include "admincli.h"
 #include "adminio.h"
 #include "admintext.h"
+#include "diary.h"
 #include "diarybackup.h"
-#include "diaryfile.h"
-#include "diaryformat.h"
 #include "diaryreport.h"
 #include "diaryunlock.h"
 #include "storeerror.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <SQLiteCpp/Database.h>
 #include <chrono>
 #include <sys/stat.h>
 
@@ -43,12 +41,12 @@ namespace {
 
 // The age of the diary's newest backup in the folder the program and
 // `backup` use by default; a week without one earns a warning.
-QString newestBackup(SQLite::Database &db, const QString &databasePath, QStringList &warnings)
+QString newestBackup(Diary &diary, const QString &databasePath, QStringList &warnings)
 {
     const QString folder = DiaryBackup::defaultFolder(databasePath);
     QList<DiaryBackup::Backup> backups;
     try {
-        backups = DiaryBackup::backupsOf(db, databasePath, folder);
+        backups = DiaryBackup::backupsOf(diary, databasePath, folder);
     } catch (const StoreError &) {
         return AdminText::tr("unknown"); // a file that is no database has no identity
     }
@@ -66,27 +64,27 @@ QString newestBackup(SQLite::Database &db, const QString &databasePath, QStringL
 
 int runVerify(const QString &databasePath, bool openTexts)
 {
-    std::unique_ptr<SQLite::Database> db;
+    std::optional<Diary> diary;
     std::optional<StoreError> refusal;
     try {
-        db = DiaryFile::open(databasePath);
+        diary = Diary::open(databasePath);
     } catch (const StoreError &error) {
         if (!QFileInfo(databasePath).isFile())
             return AdminIo::fail(AdminText::tr("%1 cannot be used: %2").arg(databasePath, error.description()));
         // The store refuses a file it cannot use; looking at it read-only
         // still tells the keeper what is wrong with it, and changes nothing.
         refusal = error;
-        db = std::make_unique<SQLite::Database>(databasePath.toStdString(), SQLite::OPEN_READONLY);
+        diary = Diary::inspect(databasePath);
     }
     // A sealed diary's texts are opened too, with its password, unless only
     // the structure is wanted: every entry must open.
     std::optional<DataKey> key;
     if (openTexts && !refusal) {
-        if (const auto row = DiaryFormat::readPasswordRow(*db))
+        if (const auto row = diary->passwordRow())
             key = unlockTexts(row->stored);
     }
-    DiaryFile::WorkLimit limit(*db, CheckLimit);
-    DiaryReport report = inspectDiary(*db, key ? &*key : nullptr);
+    Diary::WorkLimit limit(*diary, CheckLimit);
+    DiaryReport report = inspectDiary(*diary, key ? &*key : nullptr);
     if (limit.passed())
         return AdminIo::fail(AdminText::tr("the check of %1 ran past its time limit and was stopped: the file "
                                             "may be built to make a reader run for ever.")
@@ -96,7 +94,7 @@ int runVerify(const QString &databasePath, bool openTexts)
         AdminIo::message(AdminText::tr("the texts were not opened: only the structure was checked."));
     if (refusal && report.usable())
         report.problems << AdminText::tr("the diary cannot be opened: ") + refusal->description();
-    const QString backup = newestBackup(*db, databasePath, report.warnings);
+    const QString backup = newestBackup(*diary, databasePath, report.warnings);
     for (const QString &line : report.lines())
         AdminIo::resultLine(line);
     AdminIo::resultLine(AdminText::tr("newest backup: ") + backup);

@@ -1,13 +1,9 @@
 #include "diaryunlock.h"
 
 #include "admintext.h"
-#include "diaryfile.h"
-#include "diaryformat.h"
 #include "password.h"
 #include "passwordprompt.h"
 #include "storeerror.h"
-
-#include <SQLiteCpp/Database.h>
 
 std::optional<DataKey> unlockTexts(const QVariant &stored)
 {
@@ -28,10 +24,8 @@ std::optional<DataKey> unlockTexts(const QVariant &stored)
 
 UnlockedDiary openForTexts(const QString &path)
 {
-    UnlockedDiary diary;
-    diary.db = DiaryFile::open(path);
-    const std::optional<DiaryFormat::PasswordRow> row = DiaryFormat::readPasswordRow(*diary.db);
-    if (row)
-        diary.key = unlockTexts(row->stored);
-    return diary;
+    UnlockedDiary unlocked{Diary::open(path), std::nullopt};
+    if (const std::optional<DiaryFormat::PasswordRow> row = unlocked.diary.passwordRow())
+        unlocked.key = unlockTexts(row->stored);
+    return unlocked;
 }

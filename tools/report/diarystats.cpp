@@ -97,7 +97,7 @@ TextLength measureText(QByteArrayView utf8)
     return length;
 }
 
-DiaryStats computeStats(SQLite::Database &db, const QDate &today, const DataKey *key)
+DiaryStats computeStats(Diary &diary, const QDate &today, const DataKey *key)
 {
     DiaryStats stats;
     QDate runStart;
@@ -110,7 +110,7 @@ DiaryStats computeStats(SQLite::Database &db, const QDate &today, const DataKey 
             stats.longestRun = {days, runStart, previous};
     };
 
-    DiaryEntries::forEach(db, [&](const DiaryEntry &entry) {
+    DiaryEntries::forEach(diary, [&](const DiaryEntry &entry) {
         ++stats.entries;
         if (!entry.date) {
             ++stats.undatedRows;

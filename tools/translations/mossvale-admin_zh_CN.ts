@@ -520,14 +520,6 @@
         <translation>密码错误；没有修改任何内容</translation>
     </message>
     <message>
-        <source>cannot sync %1: %2</source>
-        <translation>无法同步 %1：%2</translation>
-    </message>
-    <message>
-        <source>the diary could not be copied; nothing was changed</source>
-        <translation>无法复制日记；没有修改任何内容</translation>
-    </message>
-    <message>
         <source>Encrypted %1.</source>
         <translation>已加密 %1。</translation>
     </message>
@@ -538,14 +530,6 @@
     <message>
         <source>texts</source>
         <translation>篇日记</translation>
-    </message>
-    <message>
-        <source>the encrypted copy does not open with the password</source>
-        <translation>加密后的副本用该密码打不开</translation>
-    </message>
-    <message>
-        <source>the encrypted copy holds texts that do not open</source>
-        <translation>加密后的副本里有打不开的文字</translation>
     </message>
     <message>
         <source>The diary is encrypted already; every text is sealed.</source>
@@ -562,10 +546,6 @@
     <message>
         <source>%1 has no password; nothing was changed.</source>
         <translation>%1 没有密码；没有修改任何内容。</translation>
-    </message>
-    <message>
-        <source>cannot rename %1 to %2: %3</source>
-        <translation>无法将 %1 重命名为 %2：%3</translation>
     </message>
     <message>
         <source>%1 is encrypted: its texts open only with its password.</source>

@@ -1,0 +1,141 @@
+#include "diaryencryption.h"
+
+#include "diary.h"
+#include "diaryentries.h"
+#include "diaryformat.h"
+#include "keyenvelope.h"
+#include "ownerfile.h"
+#include "password.h"
+#include "sqliteerror.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <SQLiteCpp/Backup.h>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace DiaryEncryption {
+
+namespace {
+
+[[noreturn]] void failWith(const QString &what, int error)
+{
+    throw StoreError(StoreError::FileFailed, what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)),
+                     EngineCode::system(error));
+}
+
+void syncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        failWith(QStringLiteral("无法把 %1 写到磁盘上").arg(path), error);
+    }
+    ::close(fd);
+}
+
+// The sealed copy of the diary at `sourcePath`, at `target`. It is read
+// through a connection of its own: SQLite refuses (SQLITE_BUSY) to back up
+// from a connection inside a write transaction, and the caller's holds one so
+// that no other change slips in.
+qint64 buildSealedCopy(const QString &sourcePath, const QString &target, const NewKey &fresh)
+{
+    const int made = OwnerFile::createNew(target);
+    if (made < 0)
+        failWith(QStringLiteral("无法创建 %1").arg(target), errno);
+    ::close(made);
+    return withStoreErrors(
+        [&] {
+            SQLite::Database source(QFile::encodeName(sourcePath).toStdString(), SQLite::OPEN_READONLY);
+            Diary copy = Diary::adopt(
+                std::make_unique<SQLite::Database>(QFile::encodeName(target).toStdString(), SQLite::OPEN_READWRITE),
+                target);
+            SQLite::Database &db = copy.connection();
+            db.exec("PRAGMA journal_mode = MEMORY");
+            db.exec("PRAGMA secure_delete = ON");
+            {
+                SQLite::Backup backup(db, source);
+                const int step = backup.executeStep(-1);
+                if (step != SQLITE_DONE)
+                    throw StoreError(StoreError::FromEngine, QStringLiteral("无法复制日记, 什么也没有改动"),
+                                     EngineCode::sqlite(step));
+            }
+            Diary::Transaction transaction(copy);
+            const qint64 sealed = sealUnder(copy, nullptr, fresh);
+            transaction.commit();
+            db.exec("VACUUM");
+            return sealed;
+        },
+        QStringLiteral("无法加密日记 %1").arg(sourcePath));
+}
+
+// The copy as the program will see it: the store's checks, the password
+// opens it, and every text opens.
+void checkSealedCopy(const QString &path, const QString &password)
+{
+    Diary copy = Diary::open(path);
+    const std::optional<DiaryFormat::PasswordRow> row = copy.passwordRow();
+    const Password::Check check = Password::check(row ? row->stored : QVariant(), password);
+    if (!check.matched)
+        throw StoreError(StoreError::EnvelopeDamaged, QStringLiteral("加密后的副本用这个密码打不开"));
+    QStringList damaged;
+    const DiaryEntries::Census census = DiaryEntries::census(copy, true, &*check.key, &damaged);
+    if (!damaged.isEmpty() || !census.clearDays.isEmpty())
+        throw StoreError(StoreError::EntryDamaged, QStringLiteral("加密后的副本里有打不开的日记"));
+}
+
+} // namespace
+
+NewKey newKey(const QString &password)
+{
+    DataKey key = DataKey::random();
+    QString envelope = KeyEnvelope::make(password, key);
+    return {std::move(key), std::move(envelope)};
+}
+
+qint64 sealUnder(Diary &diary, const DataKey *old, const NewKey &fresh)
+{
+    const qint64 sealed = DiaryEntries::resealAll(diary, old, fresh.key);
+    DiaryFormat::writePassword(diary.connection(), fresh.envelope);
+    return sealed;
+}
+
+qint64 encrypt(Diary &diary, const QString &password)
+{
+    const NewKey fresh = newKey(password);
+    // Held from here until the rename: no change of the diary can slip in.
+    Diary::Transaction lock(diary);
+    const QString path = diary.path();
+    const QString incoming = path + QStringLiteral(".encrypt-%1").arg(::getpid());
+    QFile::remove(incoming);
+    auto removeIncoming = qScopeGuard([&] { QFile::remove(incoming); });
+    const qint64 sealed = buildSealedCopy(path, incoming, fresh);
+    syncFile(incoming);
+    checkSealedCopy(incoming, password);
+    if (::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(path).constData()) != 0)
+        failWith(QStringLiteral("无法把 %1 改名为 %2").arg(incoming, path), errno);
+    removeIncoming.dismiss();
+    OwnerFile::syncFolder(QFileInfo(path).absolutePath());
+    return sealed;
+}
+
+QStringList sealClearTexts(Diary &diary, const DataKey &key)
+{
+    Diary::Transaction transaction(diary);
+    const DiaryEntries::Census before = DiaryEntries::census(diary, true, nullptr, nullptr);
+    if (before.clearDays.isEmpty())
+        return {};
+    DiaryEntries::sealClearTexts(diary, key);
+    transaction.commit();
+    return before.clearDays;
+}
+
+} // namespace DiaryEncryption
