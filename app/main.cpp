@@ -1,3 +1,4 @@
+#include "storetext.h"
 #include "windowflow.h"
 #include "windowlook.h"
 
@@ -13,6 +14,8 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Mossvale"));
+    // The windows speak Chinese, the store's descriptions in their messages too.
+    StoreText::installChinese();
     // The window flow decides when the program ends: between the password
     // window and the main window no window is shown for a moment.
     app.setQuitOnLastWindowClosed(false);

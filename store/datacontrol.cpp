@@ -6,6 +6,7 @@
 #include "entrydate.h"
 #include "password.h"
 #include "querytext.h"
+#include "storetext.h"
 
 #include <QDateTime>
 
@@ -18,12 +19,12 @@ bool sameName(const QString &name, const char *expected)
 
 StoreError noCurrentRow()
 {
-    return StoreError(StoreError::NoCurrentRow, QStringLiteral("没有当前记录。"));
+    return StoreError(StoreError::NoCurrentRow, StoreText::tr("There is no current row."));
 }
 
 StoreError noPendingRow()
 {
-    return StoreError(StoreError::NoPendingRow, QStringLiteral("没有正在修改或新增的记录。"));
+    return StoreError(StoreError::NoPendingRow, StoreText::tr("No row is being edited or added."));
 }
 
 // A date field's value as the file keeps it: a date as the store spells
@@ -71,13 +72,13 @@ OpenResult::Field OpenResult::fieldNamed(const QString &name) const
         return Field::Date;
     if (m_table == Table::Password && sameName(name, DiaryFormat::PasswordField))
         return Field::Password;
-    throw StoreError(StoreError::NoSuchField, QStringLiteral("记录源里没有字段 %1").arg(name));
+    throw StoreError(StoreError::NoSuchField, StoreText::tr("The record source has no field %1").arg(name));
 }
 
 const DataKey &OpenResult::key() const
 {
     if (!m_key)
-        throw StoreError(StoreError::NoKey, QStringLiteral("日记是加密的, 还没有输入密码。"));
+        throw StoreError(StoreError::NoKey, StoreText::tr("The diary is encrypted and its password has not been given."));
     return *m_key;
 }
 
@@ -101,7 +102,7 @@ const DiaryEntries::Row &OpenResult::currentRow() const
 void OpenResult::requirePasswordRow() const
 {
     if (m_table != Table::Password || !m_current)
-        throw StoreError(StoreError::NoPasswordRow, QStringLiteral("日记文件的密码表里没有密码。"));
+        throw StoreError(StoreError::NoPasswordRow, StoreText::tr("The diary file's password table holds no password."));
 }
 
 QVariant OpenResult::read(const QString &name) const
@@ -150,7 +151,7 @@ void OpenResult::Edit()
 void OpenResult::AddNew()
 {
     if (m_table == Table::Password)
-        throw StoreError(StoreError::OperationRefused, QStringLiteral("密码表不能新增记录。"));
+        throw StoreError(StoreError::OperationRefused, StoreText::tr("No row is added to the password table."));
     m_pending = Pending::AddNew;
     m_pendingText.reset();
     m_pendingDate.reset();
@@ -177,7 +178,7 @@ void OpenResult::Update()
     // A day is the row's own: the windows change only its text, and the seal
     // binds the text to the day the row already has.
     if (date)
-        throw StoreError(StoreError::OperationRefused, QStringLiteral("日记的日期只能在新增时设定。"));
+        throw StoreError(StoreError::OperationRefused, StoreText::tr("An entry's date is set only when the entry is added."));
     if (!text)
         return;
     const DiaryEntries::Row &current = currentRow();
@@ -188,7 +189,7 @@ void OpenResult::Delete()
 {
     const DiaryEntries::Row &current = currentRow();
     if (m_table == Table::Password)
-        throw StoreError(StoreError::OperationRefused, QStringLiteral("密码表的记录不能删除。"));
+        throw StoreError(StoreError::OperationRefused, StoreText::tr("No row of the password table is deleted."));
     m_pending = Pending::None;
     m_pendingText.reset();
     m_pendingDate.reset();
@@ -233,12 +234,12 @@ void DataControl::Refresh()
     m_openError.reset();
     m_result.reset();
     if (m_databaseName.isEmpty())
-        throw StoreError(StoreError::NoDatabaseName, QStringLiteral("没有设置数据库文件。"));
+        throw StoreError(StoreError::NoDatabaseName, StoreText::tr("No database file is set."));
     const DiaryQuery query = parseQueryText(m_recordSource);
     const bool entries = sameName(query.table, DiaryFormat::EntryTable);
     if (!entries && !(sameName(query.table, DiaryFormat::PasswordTable) && !query.day))
         throw StoreError(StoreError::QueryNotUnderstood,
-                         QStringLiteral("记录源只读日记表和密码表: %1").arg(m_recordSource));
+                         StoreText::tr("A record source reads the diary table and the password table only: %1").arg(m_recordSource));
 
     if (!m_diary || m_openedPath != m_databaseName) {
         m_diary.reset();
@@ -277,7 +278,7 @@ OpenResult &DataControl::Recordset()
     if (!m_result) {
         if (m_openError)
             throw *m_openError;
-        throw StoreError(StoreError::NotOpen, QStringLiteral("记录源还没有打开。"));
+        throw StoreError(StoreError::NotOpen, StoreText::tr("The record source is not open."));
     }
     return *m_result;
 }

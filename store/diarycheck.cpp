@@ -5,6 +5,7 @@
 #include "diaryformat.h"
 #include "password.h"
 #include "sqliteerror.h"
+#include "storetext.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -27,7 +28,7 @@ constexpr int FindingsQuoted = 3;
 
 StoreError damaged(const QString &path, const QString &finding)
 {
-    return StoreError(EngineCode::sqlite(SQLITE_CORRUPT), QStringLiteral("日记文件 %1 已损坏: %2").arg(path, finding));
+    return StoreError(EngineCode::sqlite(SQLITE_CORRUPT), StoreText::tr("the diary file %1 is damaged: %2").arg(path, finding));
 }
 
 // The engine's own failures while reading the file, told with the file's name.
@@ -37,13 +38,13 @@ StoreError readFailure(const SQLite::Exception &e, const QString &path)
     const EngineCode code = engineCode(e);
     switch (code.code) {
     case SQLITE_NOTADB:
-        return StoreError(code, QStringLiteral("日记文件 %1 不是数据库文件: %2").arg(path, engine));
+        return StoreError(code, StoreText::tr("the diary file %1 is no database file: %2").arg(path, engine));
     case SQLITE_CORRUPT:
-        return StoreError(code, QStringLiteral("日记文件 %1 已损坏: %2").arg(path, engine));
+        return StoreError(code, StoreText::tr("the diary file %1 is damaged: %2").arg(path, engine));
     case SQLITE_BUSY:
-        return StoreError(code, QStringLiteral("日记文件 %1 正被另一个程序占用: %2").arg(path, engine));
+        return StoreError(code, StoreText::tr("the diary file %1 is held by another program: %2").arg(path, engine));
     default:
-        return storeErrorFrom(e, QStringLiteral("无法读取日记文件 %1").arg(path));
+        return storeErrorFrom(e, StoreText::tr("cannot read the diary file %1").arg(path));
     }
 }
 
@@ -53,11 +54,11 @@ void beforeOpening(const QString &path)
 {
     const QFileInfo file(path);
     if (file.isDir())
-        throw StoreError(StoreError::IsAFolder, QStringLiteral("%1 是一个文件夹, 不是日记文件").arg(path));
+        throw StoreError(StoreError::IsAFolder, StoreText::tr("%1 is a folder, not a diary file").arg(path));
     if (!file.exists())
-        throw StoreError(StoreError::Missing, QStringLiteral("找不到日记文件 %1").arg(path));
+        throw StoreError(StoreError::Missing, StoreText::tr("there is no diary file %1").arg(path));
     if (file.size() == 0)
-        throw StoreError(StoreError::EmptyFile, QStringLiteral("日记文件 %1 是空的 (0 字节), 里面没有日记").arg(path));
+        throw StoreError(StoreError::EmptyFile, StoreText::tr("the diary file %1 is empty (0 bytes): it holds no diary").arg(path));
 }
 
 void afterOpening(SQLite::Database &db, const QString &path)
@@ -84,11 +85,11 @@ void afterOpening(SQLite::Database &db, const QString &path)
 
         const QList<MissingPart> missing = missingParts(db);
         if (!missing.isEmpty() && !missing.first().field)
-            throw StoreError(StoreError::MissingTable, QStringLiteral("日记文件 %1 里没有表 %2")
+            throw StoreError(StoreError::MissingTable, StoreText::tr("the diary file %1 has no table %2")
                                                            .arg(path, QLatin1String(missing.first().table)));
         if (!missing.isEmpty())
             throw StoreError(StoreError::MissingField,
-                             QStringLiteral("日记文件 %1 的表 %2 里没有字段 %3")
+                             StoreText::tr("the table %2 of the diary file %1 has no field %3")
                                  .arg(path, QLatin1String(missing.first().table),
                                       QLatin1String(missing.first().field)));
     } catch (const SQLite::Exception &e) {

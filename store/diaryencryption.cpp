@@ -7,6 +7,7 @@
 #include "ownerfile.h"
 #include "password.h"
 #include "sqliteerror.h"
+#include "storetext.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,7 +38,7 @@ void syncFile(const QString &path)
         const int error = errno;
         if (fd >= 0)
             ::close(fd);
-        failWith(QStringLiteral("无法把 %1 写到磁盘上").arg(path), error);
+        failWith(StoreText::tr("cannot write %1 to the disk").arg(path), error);
     }
     ::close(fd);
 }
@@ -50,7 +51,7 @@ qint64 buildSealedCopy(const QString &sourcePath, const QString &target, const N
 {
     const int made = OwnerFile::createNew(target);
     if (made < 0)
-        failWith(QStringLiteral("无法创建 %1").arg(target), errno);
+        failWith(StoreText::tr("cannot create %1").arg(target), errno);
     ::close(made);
     return withStoreErrors(
         [&] {
@@ -65,7 +66,7 @@ qint64 buildSealedCopy(const QString &sourcePath, const QString &target, const N
                 SQLite::Backup backup(db, source);
                 const int step = backup.executeStep(-1);
                 if (step != SQLITE_DONE)
-                    throw StoreError(StoreError::FromEngine, QStringLiteral("无法复制日记, 什么也没有改动"),
+                    throw StoreError(StoreError::FromEngine, StoreText::tr("the diary could not be copied; nothing was changed"),
                                      EngineCode::sqlite(step));
             }
             Diary::Transaction transaction(copy);
@@ -74,7 +75,7 @@ qint64 buildSealedCopy(const QString &sourcePath, const QString &target, const N
             db.exec("VACUUM");
             return sealed;
         },
-        QStringLiteral("无法加密日记 %1").arg(sourcePath));
+        StoreText::tr("cannot encrypt the diary %1").arg(sourcePath));
 }
 
 // The copy as the program will see it: the store's checks, the password
@@ -85,11 +86,11 @@ void checkSealedCopy(const QString &path, const QString &password)
     const std::optional<DiaryFormat::PasswordRow> row = copy.passwordRow();
     const Password::Check check = Password::check(row ? row->stored : QVariant(), password);
     if (!check.matched)
-        throw StoreError(StoreError::EnvelopeDamaged, QStringLiteral("加密后的副本用这个密码打不开"));
+        throw StoreError(StoreError::EnvelopeDamaged, StoreText::tr("the encrypted copy does not open with the password"));
     QStringList damaged;
     const DiaryEntries::Census census = DiaryEntries::census(copy, true, &*check.key, &damaged);
     if (!damaged.isEmpty() || !census.clearDays.isEmpty())
-        throw StoreError(StoreError::EntryDamaged, QStringLiteral("加密后的副本里有打不开的日记"));
+        throw StoreError(StoreError::EntryDamaged, StoreText::tr("the encrypted copy holds texts that do not open"));
 }
 
 } // namespace
@@ -121,7 +122,7 @@ qint64 encrypt(Diary &diary, const QString &password)
     syncFile(incoming);
     checkSealedCopy(incoming, password);
     if (::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(path).constData()) != 0)
-        failWith(QStringLiteral("无法把 %1 改名为 %2").arg(incoming, path), errno);
+        failWith(StoreText::tr("cannot rename %1 to %2").arg(incoming, path), errno);
     removeIncoming.dismiss();
     OwnerFile::syncFolder(QFileInfo(path).absolutePath());
     return sealed;

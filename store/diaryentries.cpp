@@ -5,6 +5,7 @@
 #include "diaryformat.h"
 #include "entryseal.h"
 #include "sqliteerror.h"
+#include "storetext.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -24,12 +25,12 @@ QString dayName(const DiaryEntry &entry)
 
 StoreError noKey(const QString &day)
 {
-    return StoreError(StoreError::NoKey, QStringLiteral("%1 的日记是加密的, 需要日记的密码才能读取").arg(day));
+    return StoreError(StoreError::NoKey, StoreText::tr("the entry of %1 is encrypted; it takes the diary's password to read it").arg(day));
 }
 
 StoreError damaged(const QString &day)
 {
-    return StoreError(StoreError::EntryDamaged, QStringLiteral("%1 的日记已损坏, 无法读取").arg(day));
+    return StoreError(StoreError::EntryDamaged, StoreText::tr("the entry of %1 is damaged and cannot be read").arg(day));
 }
 
 // Opens one stored value of the text field. `key` may be null for a diary
@@ -116,7 +117,7 @@ void forEach(Diary &diary, const std::function<void(const DiaryEntry &)> &visit,
                 visit(entry);
             }
         },
-        QStringLiteral("无法读取日记表"), &db);
+        StoreText::tr("cannot read the diary table"), &db);
 }
 
 qint64 count(Diary &diary)
@@ -126,7 +127,7 @@ qint64 count(Diary &diary)
         [&] {
             return db.execAndGet(QStringLiteral("SELECT count(*) FROM %1").arg(table()).toStdString()).getInt64();
         },
-        QStringLiteral("无法读取日记表"), &db);
+        StoreText::tr("cannot read the diary table"), &db);
 }
 
 namespace {
@@ -205,7 +206,7 @@ std::optional<Row> firstRow(Diary &diary, const std::optional<EntryDate> &day)
                 return std::nullopt;
             return Row{query.getColumn(0).getInt64(), storedDateOf(query.getColumn(1)), std::nullopt};
         },
-        QStringLiteral("无法读取日记表"), &db);
+        StoreText::tr("cannot read the diary table"), &db);
 }
 
 struct Writer::Statements
@@ -284,7 +285,7 @@ void Writer::setText(qint64 row, const StoredDate &date, const std::optional<QBy
         },
         {}, &m_diary.connection());
     if (changed == 0)
-        throw StoreError(StoreError::NoCurrentRow, QStringLiteral("这一行日记已经不在了, 或者换了日期。"));
+        throw StoreError(StoreError::NoCurrentRow, StoreText::tr("The entry's row is gone, or has another date now."));
 }
 
 void Writer::remove(qint64 row)
@@ -341,7 +342,7 @@ qint64 resealAll(Diary &diary, const DataKey *old, const DataKey &fresh)
                 oldAccess.emplace(*old);
             return sealRows(db, "ORDER BY rowid", oldAccess ? &*oldAccess : nullptr, DataKey::Access(fresh));
         },
-        QStringLiteral("无法重新加密日记"), &db);
+        StoreText::tr("cannot encrypt the diary anew"), &db);
 }
 
 qint64 sealClearTexts(Diary &diary, const DataKey &key)
@@ -349,7 +350,7 @@ qint64 sealClearTexts(Diary &diary, const DataKey &key)
     SQLite::Database &db = diary.connection();
     return withStoreErrors(
         [&] { return sealRows(db, "WHERE typeof(yz) = 'text' ORDER BY rowid", nullptr, DataKey::Access(key)); },
-        QStringLiteral("无法加密日记"), &db);
+        StoreText::tr("cannot encrypt the diary"), &db);
 }
 
 Census census(Diary &diary, bool diaryIsSealed, const DataKey *key, QStringList *damagedDays)
@@ -391,7 +392,7 @@ Census census(Diary &diary, bool diaryIsSealed, const DataKey *key, QStringList 
                     .getInt64();
             return result;
         },
-        QStringLiteral("无法读取日记表"), &db);
+        StoreText::tr("cannot read the diary table"), &db);
 }
 
 } // namespace DiaryEntries

@@ -5,6 +5,7 @@
 #include "keyenvelope.h"
 #include "ownerfile.h"
 #include "sqliteerror.h"
+#include "storetext.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -38,8 +39,8 @@ static std::unique_ptr<SQLite::Database> connect(const QString &path, int flags)
         return db;
     } catch (const SQLite::Exception &e) {
         if (engineCode(e).code == SQLITE_CANTOPEN && !QFileInfo(path).isReadable())
-            throw StoreError(engineCode(e), QStringLiteral("没有权限读取日记文件 %1").arg(path));
-        throw storeErrorFrom(e, QStringLiteral("无法打开日记文件 %1").arg(path));
+            throw StoreError(engineCode(e), StoreText::tr("no permission to read the diary file %1").arg(path));
+        throw storeErrorFrom(e, StoreText::tr("cannot open the diary file %1").arg(path));
     }
 }
 
@@ -82,7 +83,7 @@ QList<MovedAside> moveAsideJournals(const QString &path)
             if (errno != EEXIST || attempt >= 100) {
                 const int error = errno;
                 throw StoreError(StoreError::CannotCreate,
-                                 QStringLiteral("无法移开 %1: %2").arg(from, QString::fromLocal8Bit(std::strerror(error))),
+                                 StoreText::tr("cannot move %1 aside: %2").arg(from, QString::fromLocal8Bit(std::strerror(error))),
                                  EngineCode::system(error));
             }
         }
@@ -94,7 +95,7 @@ QList<MovedAside> createPlain(const QString &path, const QString &storedPassword
 {
     const QByteArray target = QFile::encodeName(path);
     if (QFileInfo::exists(path))
-        throw StoreError(StoreError::AlreadyExists, QStringLiteral("%1 已经存在, 不会覆盖它").arg(path));
+        throw StoreError(StoreError::AlreadyExists, StoreText::tr("%1 exists already and is never overwritten").arg(path));
 
     // Build the diary beside the target, then link it into place: link() never
     // replaces an existing file, so a file that appeared meanwhile is kept.
@@ -106,7 +107,7 @@ QList<MovedAside> createPlain(const QString &path, const QString &storedPassword
     if (made < 0) {
         const int error = errno;
         throw StoreError(StoreError::CannotCreate,
-                         QStringLiteral("无法创建 %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))),
+                         StoreText::tr("cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))),
                          EngineCode::system(error));
     }
     ::close(made);
@@ -120,7 +121,7 @@ QList<MovedAside> createPlain(const QString &path, const QString &storedPassword
             DiaryFormat::createTables(db, storedPassword);
             transaction.commit();
         },
-        QStringLiteral("无法创建 %1").arg(path));
+        StoreText::tr("cannot create %1").arg(path));
 
     const QList<MovedAside> moved = moveAsideJournals(path);
     const QByteArray source = QFile::encodeName(temporary);
@@ -129,7 +130,7 @@ QList<MovedAside> createPlain(const QString &path, const QString &storedPassword
     ::unlink(source.constData());
     if (linked != 0)
         throw StoreError(linkErrno == EEXIST ? StoreError::AlreadyExists : StoreError::CannotCreate,
-                         QStringLiteral("无法创建 %1: %2")
+                         StoreText::tr("cannot create %1: %2")
                                         .arg(path, QString::fromLocal8Bit(std::strerror(linkErrno))),
                          EngineCode::system(linkErrno));
     // The new name must survive a power cut as well as the file's contents.

@@ -1,6 +1,7 @@
 #include "diaryformat.h"
 
 #include "sqliteerror.h"
+#include "storetext.h"
 
 #include <QRandomGenerator>
 #include <SQLiteCpp/Database.h>
@@ -163,7 +164,7 @@ quint32 giveIdentity(SQLite::Database &db)
             change.commit();
             return id;
         },
-        QStringLiteral("无法给日记一个标识"), &db);
+        StoreText::tr("cannot give the diary an identity"), &db);
 }
 
 } // namespace DiaryFormat

@@ -4,6 +4,7 @@
 #include "diaryfile.h"
 #include "diaryformat.h"
 #include "sqliteerror.h"
+#include "storetext.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -75,6 +76,6 @@ void scanRowsInParallel(const QString &path, int parts, const DataKey *key,
         for (std::future<void> &scan : scans)
             scan.get();
     } catch (const SQLite::Exception &e) {
-        throw storeErrorFrom(e, QStringLiteral("无法读取日记文件 %1").arg(path));
+        throw storeErrorFrom(e, StoreText::tr("cannot read the diary file %1").arg(path));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "keyenvelope.h"
 #include "storeerror.h"
+#include "storetext.h"
 
 #include <sodium.h>
 
@@ -17,7 +18,7 @@ constexpr size_t MemLimit = 7 * 1024 * 1024;
 void initSodium()
 {
     if (sodium_init() < 0)
-        throw StoreError(StoreError::PasswordLibrary, QStringLiteral("无法初始化密码库。"));
+        throw StoreError(StoreError::PasswordLibrary, StoreText::tr("The password library cannot start."));
 }
 
 } // namespace
@@ -31,7 +32,7 @@ QString hash(const QString &password)
                                          OpsLimit, MemLimit);
     sodium_memzero(utf8.data(), static_cast<size_t>(utf8.size()));
     if (hashed != 0)
-        throw StoreError(StoreError::PasswordLibrary, QStringLiteral("内存不足, 无法计算密码。"));
+        throw StoreError(StoreError::PasswordLibrary, StoreText::tr("Out of memory: the password could not be hashed."));
     return QString::fromLatin1(out);
 }
 

@@ -2,6 +2,7 @@
 
 #include "datetext.h"
 #include "storeerror.h"
+#include "storetext.h"
 
 #include <QRegularExpression>
 
@@ -17,7 +18,7 @@ DiaryQuery parseQueryText(const QString &text)
                                 && m.captured(4).isEmpty() == m.captured(5).isEmpty();
     if (!bracketsPaired)
         throw StoreError(StoreError::QueryNotUnderstood,
-                         QStringLiteral("无法理解的查询语句: %1").arg(text));
+                         StoreText::tr("a query the record source does not understand: %1").arg(text));
 
     DiaryQuery query;
     query.table = m.captured(2);
@@ -26,7 +27,7 @@ DiaryQuery parseQueryText(const QString &text)
         const QDate day = DateText::toDate(dayText.trimmed());
         if (!day.isValid())
             throw StoreError(StoreError::DateNotReadable,
-                             QStringLiteral("无法识别的日期: %1").arg(dayText));
+                             StoreText::tr("a date that cannot be read: %1").arg(dayText));
         query.day = day;
     }
     return query;

@@ -9,6 +9,7 @@
 #include "entryseal.h"
 #include "keyenvelope.h"
 #include "password.h"
+#include "storetext.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,11 +27,13 @@ namespace {
 
 const char DataHome[] = "XDG_DATA_HOME";
 
-// Before any test runs, and for its child processes too.
+// Before any test runs, and for its child processes too. The store's texts
+// in Chinese, as the program installs them for its windows.
 void privateDataHome()
 {
     static QTemporaryDir folder;
     qputenv(DataHome, QFile::encodeName(folder.path()));
+    StoreText::installChinese();
 }
 
 } // namespace

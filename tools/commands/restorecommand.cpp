@@ -177,9 +177,10 @@ void addRestoreCommand(AdminCli &cli)
 {
     auto from = std::make_shared<std::string>();
     CLI::App *restore = cli.addCommand("restore",
-                                       "Check a backup, keep the current diary as data.sql.bak-<UTC time> and "
-                                       "put the backup in its place. Close the diary window first.");
-    restore->add_option("BACKUP", *from, "The backup file")->required();
+                                       AdminText::tr("Check a backup, keep the current diary as data.sql.bak-<UTC "
+                                                     "time> and put the backup in its place. Close the diary window "
+                                                     "first.").toStdString());
+    restore->add_option("BACKUP", *from, AdminText::tr("The backup file").toStdString())->required();
     restore->callback([&cli, from] {
         cli.run([&] { return runRestore({cli.database(), QString::fromStdString(*from)}); });
     });

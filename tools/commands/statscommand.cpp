@@ -53,7 +53,7 @@ int runStats(const StatsOptions &options)
                                         "but not for days, runs, years or length.")
                              .arg(stats.undatedRows));
     if (!options.heatmap.isEmpty()) {
-        PrivateFile::write(options.heatmap, Heatmap::drawPng(stats.lengthPerDay, options.today),
+        PrivateFile::write(options.heatmap, Heatmap::drawPng(stats.lengthPerDay, options.today, AdminText::locale()),
                            {options.database, options.force});
         AdminIo::message(AdminText::tr("Drew the year up to %1 into %2.")
                              .arg(options.today.toString(Qt::ISODate), options.heatmap));

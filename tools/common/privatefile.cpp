@@ -114,7 +114,7 @@ Temporary createTemporary(const QString &beside, const QString &tag)
         if (fd >= 0)
             return {fd, path};
         if (errno != EEXIST || attempt >= 100)
-            throwFor(QStringLiteral("create"), path, errno);
+            throwFor(AdminText::tr("create"), path, errno);
     }
 }
 
@@ -122,7 +122,7 @@ QString copyToTemporary(const QString &from, const QString &beside, const QStrin
 {
     const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
-        throwFor(QStringLiteral("read"), from, errno);
+        throwFor(AdminText::tr("read"), from, errno);
     const Temporary out = createTemporary(beside, tag);
     try {
         QByteArray piece(1 << 20, Qt::Uninitialized);
@@ -131,13 +131,13 @@ QString copyToTemporary(const QString &from, const QString &beside, const QStrin
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
-                throwFor(QStringLiteral("read"), from, errno);
+                throwFor(AdminText::tr("read"), from, errno);
             if (got == 0)
                 break;
             writeAll(out.fd, QByteArrayView(piece.constData(), got), out.path);
         }
         if (::fsync(out.fd) != 0)
-            throwFor(QStringLiteral("write"), out.path, errno);
+            throwFor(AdminText::tr("write"), out.path, errno);
     } catch (...) {
         ::close(in);
         ::close(out.fd);
@@ -148,7 +148,7 @@ QString copyToTemporary(const QString &from, const QString &beside, const QStrin
     if (::close(out.fd) != 0) {
         const int error = errno;
         ::unlink(QFile::encodeName(out.path).constData());
-        throwFor(QStringLiteral("write"), out.path, error);
+        throwFor(AdminText::tr("write"), out.path, error);
     }
     return out.path;
 }

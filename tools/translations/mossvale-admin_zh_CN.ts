@@ -943,5 +943,17 @@
         <source>system error %1: %2</source>
         <translation>系统错误 %1：%2</translation>
     </message>
+    <message>
+        <source>read</source>
+        <translation>读取</translation>
+    </message>
+    <message>
+        <source>Check a backup, keep the current diary as data.sql.bak-&lt;UTC time&gt; and put the backup in its place. Close the diary window first.</source>
+        <translation>检查备份，把当前的日记保留为 data.sql.bak-&lt;UTC 时间&gt;，再把备份放到它的位置。请先关闭日记窗口。</translation>
+    </message>
+    <message>
+        <source>The backup file</source>
+        <translation>备份文件</translation>
+    </message>
 </context>
 </TS>
