@@ -1,9 +1,9 @@
-#include "backgroundbackup.h"
+#include "app/backgroundbackup.h"
 
-#include "diary.h"
-#include "diarybackup.h"
-#include "storeerror.h"
-#include "storemessages.h"
+#include "shell/storemessages.h"
+#include "store/diary.h"
+#include "store/diarybackup.h"
+#include "store/storeerror.h"
 
 #include <QDateTime>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "storetext.h"
-#include "windowflow.h"
-#include "windowlook.h"
+#include "app/windowflow.h"
+#include "forms/windowlook.h"
+#include "store/storetext.h"
 
 #include <QApplication>
 #include <sys/prctl.h>

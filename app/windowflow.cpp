@@ -1,13 +1,13 @@
-#include "windowflow.h"
+#include "app/windowflow.h"
 
-#include "appinfo.h"
-#include "boxes.h"
-#include "failurepolicy.h"
-#include "form1.h"
-#include "form3.h"
-#include "loadfailure.h"
-#include "newdiary.h"
-#include "windowlook.h"
+#include "forms/form1.h"
+#include "forms/form3.h"
+#include "forms/windowlook.h"
+#include "shell/appinfo.h"
+#include "shell/boxes.h"
+#include "shell/failurepolicy.h"
+#include "shell/loadfailure.h"
+#include "shell/newdiary.h"
 
 WindowFlow::~WindowFlow()
 {

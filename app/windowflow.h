@@ -1,8 +1,8 @@
 #pragma once
 
-#include "backgroundbackup.h"
-#include "form1.h"
-#include "form3.h"
+#include "app/backgroundbackup.h"
+#include "forms/form1.h"
+#include "forms/form3.h"
 
 #include <QObject>
 #include <QPointer>

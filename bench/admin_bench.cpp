@@ -4,10 +4,10 @@
 // (mossvale-admin encrypt, timed too): export and search again, beside the
 // figures in the clear. Not a test: it fails nothing.
 // Usage: admin_bench [FOLDER]   (default: a temporary folder, removed after)
-#include "diaryentries.h"
-#include "diary.h"
-#include "diaryfile.h"
-#include "password.h"
+#include "store/diary.h"
+#include "store/diaryentries.h"
+#include "store/diaryfile.h"
+#include "store/password.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -1,11 +1,11 @@
-#include "benchdiary.h"
-#include "diary.h"
+#include "bench/benchdiary.h"
+#include "store/diary.h"
 
-#include "diaryentries.h"
-#include "diaryfile.h"
-#include "diaryformat.h"
-#include "keyenvelope.h"
-#include "password.h"
+#include "store/diaryentries.h"
+#include "store/diaryfile.h"
+#include "store/diaryformat.h"
+#include "store/keyenvelope.h"
+#include "store/password.h"
 
 #include <QStringList>
 #include <SQLiteCpp/Database.h>

@@ -19,12 +19,12 @@
 // The password is checked once first, as the password window does, so that a
 // sealed diary's texts open. It prints one line per step: days, step, median and 99th percentile in
 // microseconds, samples. Each diary is left with the same days and texts.
-#include "benchdiary.h"
-#include "diary.h"
-#include "datacontrol.h"
-#include "datetext.h"
-#include "diaryentries.h"
-#include "diaryformat.h"
+#include "bench/benchdiary.h"
+#include "store/datacontrol.h"
+#include "store/datetext.h"
+#include "store/diary.h"
+#include "store/diaryentries.h"
+#include "store/diaryformat.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

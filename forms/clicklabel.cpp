@@ -1,4 +1,4 @@
-#include "clicklabel.h"
+#include "forms/clicklabel.h"
 
 #include <QAccessibleWidget>
 #include <QMetaMethod>

@@ -1,14 +1,14 @@
-#include "form1.h"
+#include "forms/form1.h"
 
-#include "appinfo.h"
-#include "boxes.h"
-#include "clicklabel.h"
-#include "datetext.h"
-#include "diaryformat.h"
-#include "failurepolicy.h"
-#include "form2.h"
-#include "loadfailure.h"
-#include "windowlook.h"
+#include "forms/clicklabel.h"
+#include "forms/form2.h"
+#include "forms/windowlook.h"
+#include "shell/appinfo.h"
+#include "shell/boxes.h"
+#include "shell/failurepolicy.h"
+#include "shell/loadfailure.h"
+#include "store/datetext.h"
+#include "store/diaryformat.h"
 
 #include <QCalendarWidget>
 #include <QDateTime>

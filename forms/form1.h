@@ -1,7 +1,7 @@
 #pragma once
 
-#include "datacontrol.h"
-#include "textarea.h"
+#include "forms/textarea.h"
+#include "store/datacontrol.h"
 
 #include <QPixmap>
 #include <QTimer>

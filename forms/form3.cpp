@@ -1,13 +1,13 @@
-#include "form3.h"
+#include "forms/form3.h"
 
-#include "appinfo.h"
-#include "boxes.h"
-#include "clicklabel.h"
-#include "diaryformat.h"
-#include "failurepolicy.h"
-#include "loadfailure.h"
-#include "password.h"
-#include "windowlook.h"
+#include "forms/clicklabel.h"
+#include "forms/windowlook.h"
+#include "shell/appinfo.h"
+#include "shell/boxes.h"
+#include "shell/failurepolicy.h"
+#include "shell/loadfailure.h"
+#include "store/diaryformat.h"
+#include "store/password.h"
 
 #include <QLineEdit>
 #include <QProxyStyle>

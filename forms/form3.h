@@ -1,6 +1,6 @@
 #pragma once
 
-#include "datacontrol.h"
+#include "store/datacontrol.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "textarea.h"
+#include "forms/textarea.h"
 
 #include <QPlainTextEdit>
 #include <QTextDocument>

@@ -1,4 +1,4 @@
-#include "windowlook.h"
+#include "forms/windowlook.h"
 
 #include <QFont>
 #include <QGuiApplication>

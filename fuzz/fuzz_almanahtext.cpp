@@ -1,6 +1,6 @@
 // Almanah's stored text on any bytes, as a row of either version (the first
 // byte chooses): plain text comes out, or an ExchangeError.
-#include "almanahtext.h"
+#include "tools/exchange/almanahtext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,4 +1,4 @@
-#include "appinfo.h"
+#include "shell/appinfo.h"
 
 #include <QCoreApplication>
 

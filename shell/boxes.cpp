@@ -1,6 +1,6 @@
-#include "boxes.h"
+#include "shell/boxes.h"
 
-#include "qtboxes.h"
+#include "shell/qtboxes.h"
 
 static Boxes *replacementBoxes = nullptr;
 

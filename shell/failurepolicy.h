@@ -1,8 +1,8 @@
 #pragma once
 
-#include "boxes.h"
-#include "storeerror.h"
-#include "storemessages.h"
+#include "shell/boxes.h"
+#include "shell/storemessages.h"
+#include "store/storeerror.h"
 
 #include <exception>
 #include <new>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "boxes.h"
-#include "failurepolicy.h"
-#include "storemessages.h"
+#include "shell/boxes.h"
+#include "shell/failurepolicy.h"
+#include "shell/storemessages.h"
 
 #include <QString>
 

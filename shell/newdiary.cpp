@@ -1,8 +1,8 @@
-#include "newdiary.h"
+#include "shell/newdiary.h"
 
-#include "boxes.h"
-#include "failurepolicy.h"
-#include "loadfailure.h"
+#include "shell/boxes.h"
+#include "shell/failurepolicy.h"
+#include "shell/loadfailure.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diarylocation.h"
+#include "store/diarylocation.h"
 
 #include <QString>
 

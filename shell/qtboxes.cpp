@@ -1,7 +1,7 @@
-#include "qtboxes.h"
+#include "shell/qtboxes.h"
 
-#include "appinfo.h"
-#include "password.h"
+#include "shell/appinfo.h"
+#include "store/password.h"
 
 #include <QApplication>
 #include <QInputDialog>

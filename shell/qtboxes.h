@@ -1,6 +1,6 @@
 #pragma once
 
-#include "boxes.h"
+#include "shell/boxes.h"
 
 // The real boxes: QMessageBox and QInputDialog, modal to the whole program.
 class QtBoxes : public Boxes

@@ -1,6 +1,6 @@
-#include "storemessages.h"
+#include "shell/storemessages.h"
 
-#include "diaryfile.h"
+#include "store/diaryfile.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "diarylocation.h"
-#include "storeerror.h"
+#include "store/diarylocation.h"
+#include "store/storeerror.h"
 
 #include <QString>
 

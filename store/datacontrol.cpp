@@ -1,12 +1,12 @@
-#include "datacontrol.h"
+#include "store/datacontrol.h"
 
-#include "diary.h"
-#include "diaryencryption.h"
-#include "diaryformat.h"
-#include "entrydate.h"
-#include "password.h"
-#include "querytext.h"
-#include "storetext.h"
+#include "store/diary.h"
+#include "store/diaryencryption.h"
+#include "store/diaryformat.h"
+#include "store/entrydate.h"
+#include "store/password.h"
+#include "store/querytext.h"
+#include "store/storetext.h"
 
 #include <QDateTime>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "datakey.h"
-#include "diaryentries.h"
-#include "password.h"
-#include "storeerror.h"
+#include "store/datakey.h"
+#include "store/diaryentries.h"
+#include "store/password.h"
+#include "store/storeerror.h"
 
 #include <QString>
 #include <QVariant>

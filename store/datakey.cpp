@@ -1,7 +1,7 @@
-#include "datakey.h"
+#include "store/datakey.h"
 
-#include "storeerror.h"
-#include "storetext.h"
+#include "store/storeerror.h"
+#include "store/storetext.h"
 
 #include <mutex>
 #include <sodium.h>

@@ -1,4 +1,4 @@
-#include "datetext.h"
+#include "store/datetext.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
-#include "diary.h"
+#include "store/diary.h"
 
-#include "diarycheck.h"
-#include "diaryfile.h"
-#include "sqliteerror.h"
+#include "store/diarycheck.h"
+#include "store/diaryfile.h"
+#include "store/sqliteerror.h"
 
 #include <QFile>
 #include <SQLiteCpp/Database.h>

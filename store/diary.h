@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diaryformat.h"
+#include "store/diaryformat.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,14 +1,14 @@
-#include "diarybackup.h"
+#include "store/diarybackup.h"
 
-#include "diary.h"
-#include "diarycheck.h"
-#include "diaryfile.h"
-#include "diaryformat.h"
-#include "diarylocation.h"
-#include "ownerfile.h"
-#include "sqliteerror.h"
-#include "storeerror.h"
-#include "storetext.h"
+#include "store/diary.h"
+#include "store/diarycheck.h"
+#include "store/diaryfile.h"
+#include "store/diaryformat.h"
+#include "store/diarylocation.h"
+#include "store/ownerfile.h"
+#include "store/sqliteerror.h"
+#include "store/storeerror.h"
+#include "store/storetext.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,11 +1,10 @@
-#include "diarycheck.h"
+#include "store/diarycheck.h"
 
-#include "diary.h"
-#include "diaryfile.h"
-#include "diaryformat.h"
-#include "password.h"
-#include "sqliteerror.h"
-#include "storetext.h"
+#include "store/diary.h"
+#include "store/diaryformat.h"
+#include "store/password.h"
+#include "store/sqliteerror.h"
+#include "store/storetext.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -97,7 +96,7 @@ void afterOpening(SQLite::Database &db, const QString &path)
     }
 }
 
-bool canWrite(SQLite::Database &db)
+bool canWrite(SQLite::Database &db, int busyTimeoutMs)
 {
     if (sqlite3_db_readonly(db.getHandle(), "main") == 1)
         return false;
@@ -117,7 +116,7 @@ bool canWrite(SQLite::Database &db)
         const int code = engineCode(e).code;
         writable = code != SQLITE_READONLY && code != SQLITE_CANTOPEN && code != SQLITE_PERM;
     }
-    db.setBusyTimeout(DiaryFile::BusyTimeoutMs);
+    db.setBusyTimeout(busyTimeoutMs);
     return writable;
 }
 

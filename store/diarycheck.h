@@ -1,7 +1,7 @@
 #pragma once
 
-#include "diaryentries.h"
-#include "keyenvelope.h"
+#include "store/diaryentries.h"
+#include "store/keyenvelope.h"
 
 #include <QList>
 #include <QString>
@@ -33,8 +33,10 @@ void beforeOpening(const QString &path);
 void afterOpening(SQLite::Database &db, const QString &path);
 
 // Asks the engine to start a change and rolls it back at once, so nothing
-// reaches the file. False when the file or its folder cannot be written.
-bool canWrite(SQLite::Database &db);
+// reaches the file. False when the file or its folder cannot be written. The
+// probe does not wait for another program; the connection waits
+// `busyTimeoutMs` again afterwards.
+bool canWrite(SQLite::Database &db, int busyTimeoutMs);
 
 // SQLite's full integrity check (every page, index and row): an empty list
 // when the file is sound, otherwise the first few findings. Throws

@@ -1,13 +1,13 @@
-#include "diaryencryption.h"
+#include "store/diaryencryption.h"
 
-#include "diary.h"
-#include "diaryentries.h"
-#include "diaryformat.h"
-#include "keyenvelope.h"
-#include "ownerfile.h"
-#include "password.h"
-#include "sqliteerror.h"
-#include "storetext.h"
+#include "store/diary.h"
+#include "store/diaryentries.h"
+#include "store/diaryformat.h"
+#include "store/keyenvelope.h"
+#include "store/ownerfile.h"
+#include "store/password.h"
+#include "store/sqliteerror.h"
+#include "store/storetext.h"
 
 #include <QFile>
 #include <QFileInfo>

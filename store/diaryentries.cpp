@@ -1,11 +1,11 @@
-#include "diaryentries.h"
+#include "store/diaryentries.h"
 
-#include "datakey.h"
-#include "diary.h"
-#include "diaryformat.h"
-#include "entryseal.h"
-#include "sqliteerror.h"
-#include "storetext.h"
+#include "store/datakey.h"
+#include "store/diary.h"
+#include "store/diaryformat.h"
+#include "store/entryseal.h"
+#include "store/sqliteerror.h"
+#include "store/storetext.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "datakey.h"
-#include "entrydate.h"
+#include "store/datakey.h"
+#include "store/entrydate.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

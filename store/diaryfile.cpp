@@ -1,11 +1,11 @@
-#include "diaryfile.h"
+#include "store/diaryfile.h"
 
-#include "diarycheck.h"
-#include "diaryformat.h"
-#include "keyenvelope.h"
-#include "ownerfile.h"
-#include "sqliteerror.h"
-#include "storetext.h"
+#include "store/diarycheck.h"
+#include "store/diaryformat.h"
+#include "store/keyenvelope.h"
+#include "store/ownerfile.h"
+#include "store/sqliteerror.h"
+#include "store/storetext.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -51,7 +51,7 @@ std::unique_ptr<SQLite::Database> open(const QString &path)
     DiaryCheck::afterOpening(*db, path);
     // A folder that cannot be written leaves the file itself writable, but
     // no change could make its journal: such a diary is opened for reading.
-    if (!DiaryCheck::canWrite(*db))
+    if (!DiaryCheck::canWrite(*db, BusyTimeoutMs))
         db = connect(path, SQLite::OPEN_READONLY);
     return db;
 }

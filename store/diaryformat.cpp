@@ -1,7 +1,7 @@
-#include "diaryformat.h"
+#include "store/diaryformat.h"
 
-#include "sqliteerror.h"
-#include "storetext.h"
+#include "store/sqliteerror.h"
+#include "store/storetext.h"
 
 #include <QRandomGenerator>
 #include <SQLiteCpp/Database.h>

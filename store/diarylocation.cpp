@@ -1,8 +1,8 @@
-#include "diarylocation.h"
+#include "store/diarylocation.h"
 
-#include "diaryfile.h"
-#include "storeerror.h"
-#include "storetext.h"
+#include "store/diaryfile.h"
+#include "store/storeerror.h"
+#include "store/storetext.h"
 
 #include <QDir>
 #include <QFile>

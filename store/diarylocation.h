@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diaryfile.h"
+#include "store/diaryfile.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "entrydate.h"
+#include "store/entrydate.h"
 
 namespace {
 

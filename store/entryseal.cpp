@@ -1,7 +1,7 @@
-#include "entryseal.h"
+#include "store/entryseal.h"
 
-#include "storeerror.h"
-#include "storetext.h"
+#include "store/storeerror.h"
+#include "store/storetext.h"
 
 #include <sodium.h>
 

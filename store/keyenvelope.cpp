@@ -1,7 +1,7 @@
-#include "keyenvelope.h"
+#include "store/keyenvelope.h"
 
-#include "storeerror.h"
-#include "storetext.h"
+#include "store/storeerror.h"
+#include "store/storetext.h"
 
 #include <QByteArray>
 #include <QRegularExpression>

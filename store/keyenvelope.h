@@ -1,6 +1,6 @@
 #pragma once
 
-#include "datakey.h"
+#include "store/datakey.h"
 
 #include <QString>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "otherdatabase.h"
+#include "store/otherdatabase.h"
 
-#include "sqliteerror.h"
+#include "store/sqliteerror.h"
 
 #include <QFile>
 #include <SQLiteCpp/Database.h>

@@ -1,4 +1,4 @@
-#include "ownerfile.h"
+#include "store/ownerfile.h"
 
 #include <QFile>
 #include <fcntl.h>

@@ -1,10 +1,10 @@
-#include "parallelscan.h"
+#include "store/parallelscan.h"
 
-#include "diarycheck.h"
-#include "diaryfile.h"
-#include "diaryformat.h"
-#include "sqliteerror.h"
-#include "storetext.h"
+#include "store/diarycheck.h"
+#include "store/diaryfile.h"
+#include "store/diaryformat.h"
+#include "store/sqliteerror.h"
+#include "store/storetext.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diaryentries.h"
+#include "store/diaryentries.h"
 
 #include <QString>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "password.h"
+#include "store/password.h"
 
-#include "keyenvelope.h"
-#include "storeerror.h"
-#include "storetext.h"
+#include "store/keyenvelope.h"
+#include "store/storeerror.h"
+#include "store/storetext.h"
 
 #include <sodium.h>
 

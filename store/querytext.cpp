@@ -1,8 +1,8 @@
-#include "querytext.h"
+#include "store/querytext.h"
 
-#include "datetext.h"
-#include "storeerror.h"
-#include "storetext.h"
+#include "store/datetext.h"
+#include "store/storeerror.h"
+#include "store/storetext.h"
 
 #include <QRegularExpression>
 

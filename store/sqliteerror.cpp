@@ -1,4 +1,4 @@
-#include "sqliteerror.h"
+#include "store/sqliteerror.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "storetext.h"
+#include "store/storetext.h"
 
 #include <QTranslator>
 

@@ -1,8 +1,8 @@
-#include "mainwindowtest.h"
+#include "tests/mainwindowtest.h"
 
-#include "appinfo.h"
-#include "clicklabel.h"
-#include "form2.h"
+#include "forms/clicklabel.h"
+#include "forms/form2.h"
+#include "shell/appinfo.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "form1.h"
-#include "testsupport.h"
+#include "forms/form1.h"
+#include "tests/testsupport.h"
 
 #include <QObject>
 #include <functional>

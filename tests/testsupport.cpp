@@ -1,15 +1,15 @@
-#include "testsupport.h"
-#include "diary.h"
+#include "tests/testsupport.h"
+#include "store/diary.h"
 
-#include "datakey.h"
-#include "diaryentries.h"
-#include "diaryfile.h"
-#include "diaryformat.h"
-#include "entrydate.h"
-#include "entryseal.h"
-#include "keyenvelope.h"
-#include "password.h"
-#include "storetext.h"
+#include "store/datakey.h"
+#include "store/diaryentries.h"
+#include "store/diaryfile.h"
+#include "store/diaryformat.h"
+#include "store/entrydate.h"
+#include "store/entryseal.h"
+#include "store/keyenvelope.h"
+#include "store/password.h"
+#include "store/storetext.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "boxes.h"
-#include "datakey.h"
+#include "shell/boxes.h"
+#include "store/datakey.h"
 
 #include <QDate>
 #include <QList>

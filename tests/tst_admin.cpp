@@ -1,7 +1,7 @@
 // mossvale-admin init, through the built program.
-#include "password.h"
-#include "testsupport.h"
-#include "tst_admin_support.h"
+#include "store/password.h"
+#include "tests/testsupport.h"
+#include "tests/tst_admin_support.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,5 +1,5 @@
 // What every mossvale-admin subcommand shares: --db, --help, exit status.
-#include "tst_admin_support.h"
+#include "tests/tst_admin_support.h"
 
 #include <QDir>
 #include <QTemporaryDir>

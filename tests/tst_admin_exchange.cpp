@@ -1,6 +1,6 @@
 // mossvale-admin export and import, through the built program.
-#include "testsupport.h"
-#include "tst_admin_support.h"
+#include "tests/testsupport.h"
+#include "tests/tst_admin_support.h"
 
 #include <QDir>
 #include <QFileInfo>

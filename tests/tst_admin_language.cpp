@@ -1,6 +1,6 @@
 // mossvale-admin speaks the user's language: Chinese under a zh_* locale,
 // English under any other, while what it writes for programs stays the same.
-#include "tst_admin_support.h"
+#include "tests/tst_admin_support.h"
 
 #include <QDate>
 #include <QFile>

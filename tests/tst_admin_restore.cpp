@@ -1,10 +1,10 @@
 // mossvale-admin restore and init as they put a new file at the diary's
 // path, and verify and restore before a file built to hang them.
-#include "diaryentries.h"
-#include "diary.h"
-#include "diaryfile.h"
-#include "testsupport.h"
-#include "tst_admin_support.h"
+#include "store/diary.h"
+#include "store/diaryentries.h"
+#include "store/diaryfile.h"
+#include "tests/testsupport.h"
+#include "tests/tst_admin_support.h"
 
 #include <QDir>
 #include <QElapsedTimer>

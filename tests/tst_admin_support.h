@@ -1,11 +1,11 @@
 #pragma once
 
 // Running the built mossvale-admin and reading a diary back, for its tests.
-#include "diaryentries.h"
-#include "diary.h"
-#include "diaryformat.h"
-#include "password.h"
-#include "testsupport.h"
+#include "store/diary.h"
+#include "store/diaryentries.h"
+#include "store/diaryformat.h"
+#include "store/password.h"
+#include "tests/testsupport.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,17 +1,17 @@
 // The backup the program makes itself once the main window is up, through
 // the real window flow.
-#include "appinfo.h"
-#include "diary.h"
-#include "clicklabel.h"
-#include "diarybackup.h"
-#include "diaryfile.h"
-#include "diaryformat.h"
-#include "form1.h"
-#include "form2.h"
-#include "form3.h"
-#include "mainwindowtest.h"
-#include "tst_admin_support.h"
-#include "windowflow.h"
+#include "app/windowflow.h"
+#include "forms/clicklabel.h"
+#include "forms/form1.h"
+#include "forms/form2.h"
+#include "forms/form3.h"
+#include "shell/appinfo.h"
+#include "store/diary.h"
+#include "store/diarybackup.h"
+#include "store/diaryfile.h"
+#include "store/diaryformat.h"
+#include "tests/mainwindowtest.h"
+#include "tests/tst_admin_support.h"
 
 #include <QDir>
 #include <QLineEdit>

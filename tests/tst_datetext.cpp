@@ -1,6 +1,6 @@
 // Dates as the user reads them: every day of the calendar's range survives
 // being rendered and read back in every locale, and the clock's text.
-#include "datetext.h"
+#include "store/datetext.h"
 
 #include <QTest>
 

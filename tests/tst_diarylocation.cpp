@@ -1,9 +1,9 @@
 // Which diary the windows and mossvale-admin use: a portable copy beside the
 // program wins, otherwise the one in the user's data folder.
-#include "appinfo.h"
-#include "diarylocation.h"
-#include "password.h"
-#include "tst_admin_support.h"
+#include "shell/appinfo.h"
+#include "store/diarylocation.h"
+#include "store/password.h"
+#include "tests/tst_admin_support.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,13 +2,13 @@
 // action's shortcut does what a click on its label does, the calendar takes a
 // day by the arrow keys and Enter, and assistive tools meet the labels as
 // buttons and the clock as quiet text.
-#include "clicklabel.h"
-#include "datetext.h"
-#include "form1.h"
-#include "form2.h"
-#include "form3.h"
-#include "mainwindowtest.h"
-#include "password.h"
+#include "forms/clicklabel.h"
+#include "forms/form1.h"
+#include "forms/form2.h"
+#include "forms/form3.h"
+#include "store/datetext.h"
+#include "store/password.h"
+#include "tests/mainwindowtest.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

@@ -1,9 +1,9 @@
 // The record source over a real diary file: which rows a query finds, what a
 // field read gives, and what each change writes, checked with a second
 // connection.
-#include "datacontrol.h"
-#include "datetext.h"
-#include "testsupport.h"
+#include "store/datacontrol.h"
+#include "store/datetext.h"
+#include "tests/testsupport.h"
 
 #include <QFile>
 #include <QTest>

@@ -3,9 +3,9 @@
 // made.
 //
 //   backupdriver DATA.SQL FOLDER
-#include "diary.h"
-#include "diarybackup.h"
-#include "storeerror.h"
+#include "store/diary.h"
+#include "store/diarybackup.h"
+#include "store/storeerror.h"
 
 #include <cstdio>
 

@@ -1,14 +1,14 @@
-#include "faultsupport.h"
+#include "tests/fault/faultsupport.h"
 
-#include "appinfo.h"
-#include "clicklabel.h"
-#include "diaryfile.h"
-#include "form1.h"
-#include "form2.h"
-#include "loadfailure.h"
-#include "password.h"
-#include "testsupport.h"
-#include "windowflow.h"
+#include "app/windowflow.h"
+#include "forms/clicklabel.h"
+#include "forms/form1.h"
+#include "forms/form2.h"
+#include "shell/appinfo.h"
+#include "shell/loadfailure.h"
+#include "store/diaryfile.h"
+#include "store/password.h"
+#include "tests/testsupport.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

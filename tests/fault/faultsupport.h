@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindowtest.h"
+#include "tests/mainwindowtest.h"
 
 #include <QByteArray>
 #include <QDate>

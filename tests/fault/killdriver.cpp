@@ -9,9 +9,9 @@
 //   killdriver DATA.SQL password        changes the password to the second
 //                                       line of standard input, then prints
 //                                       "changed"
-#include "datacontrol.h"
-#include "diaryformat.h"
-#include "killentries.h"
+#include "store/datacontrol.h"
+#include "store/diaryformat.h"
+#include "tests/fault/killentries.h"
 
 #include <QString>
 #include <cstdio>

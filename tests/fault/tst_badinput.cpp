@@ -3,21 +3,21 @@
 // text that looks like SQL, and long or CJK passwords. The record source keeps
 // every one to the byte; where the windows' text areas change a text, the test
 // says so in an expected failure.
-#include "appinfo.h"
-#include "diary.h"
-#include "clicklabel.h"
-#include "datacontrol.h"
-#include "datetext.h"
-#include "diaryentries.h"
-#include "diaryformat.h"
-#include "faultsupport.h"
-#include "form1.h"
-#include "form2.h"
-#include "form3.h"
-#include "password.h"
-#include "testsupport.h"
-#include "textarea.h"
-#include "windowflow.h"
+#include "app/windowflow.h"
+#include "forms/clicklabel.h"
+#include "forms/form1.h"
+#include "forms/form2.h"
+#include "forms/form3.h"
+#include "forms/textarea.h"
+#include "shell/appinfo.h"
+#include "store/datacontrol.h"
+#include "store/datetext.h"
+#include "store/diary.h"
+#include "store/diaryentries.h"
+#include "store/diaryformat.h"
+#include "store/password.h"
+#include "tests/fault/faultsupport.h"
+#include "tests/testsupport.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>

@@ -3,13 +3,13 @@
 // is a whole, sound copy; a copy cut short lies under its hidden temporary
 // name only, and a later backup is still made and pruned as usual. Prints the
 // figures; MOSSVALE_KILL_SEED repeats a run.
-#include "diarybackup.h"
-#include "diary.h"
-#include "diaryentries.h"
-#include "diaryfile.h"
-#include "diaryformat.h"
-#include "killseed.h"
-#include "testsupport.h"
+#include "store/diary.h"
+#include "store/diarybackup.h"
+#include "store/diaryentries.h"
+#include "store/diaryfile.h"
+#include "store/diaryformat.h"
+#include "tests/fault/killseed.h"
+#include "tests/testsupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -6,14 +6,14 @@
 // of the two passwords and every entry reads. Neither the file nor a journal
 // a kill leaves holds a text in the clear. Prints the figures;
 // MOSSVALE_KILL_SEED repeats a run.
-#include "diaryentries.h"
-#include "diary.h"
-#include "diaryformat.h"
-#include "diaryfile.h"
-#include "killentries.h"
-#include "password.h"
-#include "killseed.h"
-#include "testsupport.h"
+#include "store/diary.h"
+#include "store/diaryentries.h"
+#include "store/diaryfile.h"
+#include "store/diaryformat.h"
+#include "store/password.h"
+#include "tests/fault/killentries.h"
+#include "tests/fault/killseed.h"
+#include "tests/testsupport.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -1,8 +1,8 @@
-#include "backupcli.h"
+#include "tools/commands/backupcli.h"
 
-#include "admincli.h"
-#include "admintext.h"
-#include "backupcommand.h"
+#include "tools/commands/backupcommand.h"
+#include "tools/common/admincli.h"
+#include "tools/common/admintext.h"
 
 #include <memory>
 

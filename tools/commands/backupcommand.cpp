@@ -1,8 +1,8 @@
-#include "backupcommand.h"
+#include "tools/commands/backupcommand.h"
 
-#include "adminio.h"
-#include "admintext.h"
-#include "diary.h"
+#include "store/diary.h"
+#include "tools/common/adminio.h"
+#include "tools/common/admintext.h"
 
 #include <QFileInfo>
 

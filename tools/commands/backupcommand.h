@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diarybackup.h"
+#include "store/diarybackup.h"
 
 #include <QString>
 

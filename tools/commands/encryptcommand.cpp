@@ -1,14 +1,14 @@
-#include "encryptcommand.h"
+#include "tools/commands/encryptcommand.h"
 
-#include "admincli.h"
-#include "adminio.h"
-#include "admintext.h"
-#include "diary.h"
-#include "diaryencryption.h"
-#include "diaryunlock.h"
-#include "password.h"
-#include "passwordprompt.h"
-#include "storeerror.h"
+#include "store/diary.h"
+#include "store/diaryencryption.h"
+#include "store/password.h"
+#include "store/storeerror.h"
+#include "tools/common/admincli.h"
+#include "tools/common/adminio.h"
+#include "tools/common/admintext.h"
+#include "tools/common/diaryunlock.h"
+#include "tools/common/passwordprompt.h"
 
 namespace {
 

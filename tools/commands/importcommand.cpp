@@ -1,14 +1,14 @@
-#include "importcommand.h"
+#include "tools/commands/importcommand.h"
 
-#include "admincli.h"
-#include "adminio.h"
-#include "admintext.h"
-#include "diaryentries.h"
-#include "diaryfile.h"
-#include "diaryunlock.h"
-#include "importsource.h"
-#include "otherdiary.h"
-#include "progressline.h"
+#include "store/diaryentries.h"
+#include "store/diaryfile.h"
+#include "tools/common/admincli.h"
+#include "tools/common/adminio.h"
+#include "tools/common/admintext.h"
+#include "tools/common/diaryunlock.h"
+#include "tools/common/progressline.h"
+#include "tools/exchange/importsource.h"
+#include "tools/exchange/otherdiary.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "otherdiary.h"
+#include "tools/exchange/otherdiary.h"
 
 #include <QString>
 #include <optional>

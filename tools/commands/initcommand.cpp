@@ -1,10 +1,10 @@
-#include "initcommand.h"
+#include "tools/commands/initcommand.h"
 
-#include "admincli.h"
-#include "adminio.h"
-#include "admintext.h"
-#include "diarylocation.h"
-#include "passwordprompt.h"
+#include "store/diarylocation.h"
+#include "tools/common/admincli.h"
+#include "tools/common/adminio.h"
+#include "tools/common/admintext.h"
+#include "tools/common/passwordprompt.h"
 
 #include <QFileInfo>
 

@@ -1,13 +1,13 @@
-#include "restorecommand.h"
+#include "tools/commands/restorecommand.h"
 
-#include "admincli.h"
-#include "adminio.h"
-#include "admintext.h"
-#include "diary.h"
-#include "diaryfile.h"
-#include "diaryreport.h"
-#include "privatefile.h"
-#include "storeerror.h"
+#include "store/diary.h"
+#include "store/diaryfile.h"
+#include "store/storeerror.h"
+#include "tools/common/admincli.h"
+#include "tools/common/adminio.h"
+#include "tools/common/admintext.h"
+#include "tools/common/privatefile.h"
+#include "tools/report/diaryreport.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,12 +1,12 @@
-#include "statscommand.h"
+#include "tools/commands/statscommand.h"
 
-#include "admincli.h"
-#include "adminio.h"
-#include "admintext.h"
-#include "diaryunlock.h"
-#include "diarystats.h"
-#include "heatmap.h"
-#include "privatefile.h"
+#include "tools/common/admincli.h"
+#include "tools/common/adminio.h"
+#include "tools/common/admintext.h"
+#include "tools/common/diaryunlock.h"
+#include "tools/common/privatefile.h"
+#include "tools/report/diarystats.h"
+#include "tools/report/heatmap.h"
 
 namespace {
 

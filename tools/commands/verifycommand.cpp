@@ -1,13 +1,13 @@
-#include "verifycommand.h"
+#include "tools/commands/verifycommand.h"
 
-#include "admincli.h"
-#include "adminio.h"
-#include "admintext.h"
-#include "diary.h"
-#include "diarybackup.h"
-#include "diaryreport.h"
-#include "diaryunlock.h"
-#include "storeerror.h"
+#include "store/diary.h"
+#include "store/diarybackup.h"
+#include "store/storeerror.h"
+#include "tools/common/admincli.h"
+#include "tools/common/adminio.h"
+#include "tools/common/admintext.h"
+#include "tools/common/diaryunlock.h"
+#include "tools/report/diaryreport.h"
 
 #include <QFile>
 #include <QFileInfo>

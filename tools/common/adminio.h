@@ -1,7 +1,7 @@
 #pragma once
 
-#include "diaryfile.h"
-#include "storeerror.h"
+#include "store/diaryfile.h"
+#include "store/storeerror.h"
 
 #include <QByteArray>
 #include <QString>

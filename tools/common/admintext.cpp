@@ -1,6 +1,6 @@
-#include "admintext.h"
+#include "tools/common/admintext.h"
 
-#include "storetext.h"
+#include "store/storetext.h"
 
 #include <QTranslator>
 

@@ -1,9 +1,9 @@
-#include "diaryunlock.h"
+#include "tools/common/diaryunlock.h"
 
-#include "admintext.h"
-#include "password.h"
-#include "passwordprompt.h"
-#include "storeerror.h"
+#include "store/password.h"
+#include "store/storeerror.h"
+#include "tools/common/admintext.h"
+#include "tools/common/passwordprompt.h"
 
 std::optional<DataKey> unlockTexts(const QVariant &stored)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "datakey.h"
-#include "diary.h"
+#include "store/datakey.h"
+#include "store/diary.h"
 
 #include <QString>
 #include <QVariant>

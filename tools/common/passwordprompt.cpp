@@ -1,6 +1,6 @@
-#include "passwordprompt.h"
+#include "tools/common/passwordprompt.h"
 
-#include "admintext.h"
+#include "tools/common/admintext.h"
 
 #include <QByteArrayView>
 #include <algorithm>

@@ -1,9 +1,9 @@
-#include "privatefile.h"
+#include "tools/common/privatefile.h"
 
-#include "adminio.h"
-#include "admintext.h"
-#include "ownerfile.h"
-#include "storeerror.h"
+#include "store/ownerfile.h"
+#include "store/storeerror.h"
+#include "tools/common/adminio.h"
+#include "tools/common/admintext.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "progressline.h"
+#include "tools/common/progressline.h"
 
-#include "adminio.h"
-#include "admintext.h"
+#include "tools/common/adminio.h"
+#include "tools/common/admintext.h"
 
 #include <cstdio>
 

@@ -1,13 +1,13 @@
-#include "almanahformat.h"
+#include "tools/exchange/almanahformat.h"
 
-#include "adminio.h"
-#include "admintext.h"
-#include "almanahtext.h"
-#include "otherdatabase.h"
-#include "progressline.h"
-#include "storeerror.h"
-#include "sourcefiles.h"
-#include "tagline.h"
+#include "store/otherdatabase.h"
+#include "store/storeerror.h"
+#include "tools/common/adminio.h"
+#include "tools/common/admintext.h"
+#include "tools/common/progressline.h"
+#include "tools/exchange/almanahtext.h"
+#include "tools/exchange/sourcefiles.h"
+#include "tools/exchange/tagline.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "almanahtext.h"
+#include "tools/exchange/almanahtext.h"
 
-#include "admintext.h"
+#include "tools/common/admintext.h"
 
 #include <QList>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "dayfiles.h"
+#include "tools/exchange/dayfiles.h"
 
 namespace DayFiles {
 

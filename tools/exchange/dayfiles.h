@@ -1,6 +1,6 @@
 #pragma once
 
-#include "entrydate.h"
+#include "store/entrydate.h"
 
 #include <QString>
 #include <optional>

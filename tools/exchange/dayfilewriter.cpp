@@ -1,6 +1,6 @@
-#include "dayfilewriter.h"
+#include "tools/exchange/dayfilewriter.h"
 
-#include "privatefile.h"
+#include "tools/common/privatefile.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "admintext.h"
-#include "entrydate.h"
+#include "store/entrydate.h"
+#include "tools/common/admintext.h"
 
 #include <QByteArray>
 #include <QString>

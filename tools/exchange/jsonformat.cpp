@@ -1,6 +1,6 @@
-#include "jsonformat.h"
+#include "tools/exchange/jsonformat.h"
 
-#include "admintext.h"
+#include "tools/common/admintext.h"
 
 namespace JsonFormat {
 

@@ -1,7 +1,7 @@
-#include "lifeographformat.h"
+#include "tools/exchange/lifeographformat.h"
 
-#include "admintext.h"
-#include "tagline.h"
+#include "tools/common/admintext.h"
+#include "tools/exchange/tagline.h"
 
 #include <QMap>
 #include <QRegularExpression>

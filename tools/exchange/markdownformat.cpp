@@ -1,6 +1,6 @@
-#include "markdownformat.h"
+#include "tools/exchange/markdownformat.h"
 
-#include "admintext.h"
+#include "tools/common/admintext.h"
 
 namespace MarkdownFormat {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchangeentry.h"
+#include "tools/exchange/exchangeentry.h"
 
 #include <QStringList>
 #include <functional>

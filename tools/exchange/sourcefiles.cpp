@@ -1,7 +1,7 @@
-#include "sourcefiles.h"
+#include "tools/exchange/sourcefiles.h"
 
-#include "adminio.h"
-#include "admintext.h"
+#include "tools/common/adminio.h"
+#include "tools/common/admintext.h"
 
 #include <QFile>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "tagline.h"
+#include "tools/exchange/tagline.h"
 
 #include <QRegularExpression>
 

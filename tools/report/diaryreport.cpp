@@ -1,9 +1,9 @@
-#include "diaryreport.h"
+#include "tools/report/diaryreport.h"
 
-#include "admintext.h"
-#include "diary.h"
-#include "diarycheck.h"
-#include "diaryformat.h"
+#include "store/diary.h"
+#include "store/diarycheck.h"
+#include "store/diaryformat.h"
+#include "tools/common/admintext.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "diarystats.h"
+#include "tools/report/diarystats.h"
 
-#include "diaryentries.h"
+#include "store/diaryentries.h"
 
 #include <QChar>
 

@@ -1,4 +1,4 @@
-#include "heatmap.h"
+#include "tools/report/heatmap.h"
 
 #include <QBuffer>
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "textsearch.h"
+#include "tools/report/textsearch.h"
 
 #include <cstring>
 
