@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "backgroundbackup.h"
+#include "app/backgroundbackup.h"
 
-#include "diarybackup.h"
-#include "diaryfile.h"
-#include "storeerror.h"
-#include "storemessages.h"
+#include "shell/storemessages.h"
+#include "store/diary.h"
+#include "store/diarybackup.h"
+#include "store/storeerror.h"
 
 #include <QDateTime>
-#include <SQLiteCpp/Database.h>
 #include <cstdio>
 
 namespace {
@@ -37,14 +36,14 @@ const BackgroundBackup::Outcome &BackgroundBackup::wait()
 void BackgroundBackup::run(const QString &diaryPath)
 {
     try {
-        const auto diary = DiaryFile::open(diaryPath);
-        if (DiaryFile::isReadOnly(*diary))
+        Diary diary = Diary::open(diaryPath);
+        if (diary.isReadOnly())
             return;
         const QString folder = DiaryBackup::defaultFolder(diaryPath);
-        const QList<DiaryBackup::Backup> backups = DiaryBackup::backupsOf(*diary, diaryPath, folder);
+        const QList<DiaryBackup::Backup> backups = DiaryBackup::backupsOf(diary, diaryPath, folder);
         if (!backups.isEmpty() && backups.first().made.secsTo(QDateTime::currentDateTimeUtc()) < DueAfterSecs)
             return;
-        m_outcome.made = DiaryBackup::make(*diary, diaryPath, folder, DiaryBackup::DefaultKeep, &m_stop).path;
+        m_outcome.made = DiaryBackup::make(diary, diaryPath, folder, DiaryBackup::DefaultKeep, &m_stop).path;
     } catch (const StoreError &error) {
         if (error.code() == StoreError::BackupStopped)
             return;

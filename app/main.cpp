@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "diarykeys.h"
+#include "app/windowflow.h"
+#include "forms/windowlook.h"
+#include "store/storetext.h"
 #include "version.h"
-#include "windowflow.h"
-#include "windowlook.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -39,12 +39,15 @@ int main(int argc, char *argv[])
     if (answeredOnTheCommandLine(argc, argv))
         return 0;
 
-    // A diary's key lives in this process once its password is given: no
-    // core dump and no other process of the user may read it.
+    // A diary's key lives in this process once its password is given (in the
+    // main window, wiped as the window flow ends): no core dump and no other
+    // process of the user may read it.
     prctl(PR_SET_DUMPABLE, 0);
 
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Mossvale"));
+    // The windows speak Chinese, the store's descriptions in their messages too.
+    StoreText::installChinese();
     // The window flow decides when the program ends: between the password
     // window and the main window no window is shown for a moment.
     app.setQuitOnLastWindowClosed(false);
@@ -53,7 +56,5 @@ int main(int argc, char *argv[])
     WindowFlow flow;
     if (!flow.start())
         return 0; // the diary is open in another copy, which goes on
-    const int status = app.exec();
-    DiaryKeys::forgetAll();
-    return status;
+    return app.exec();
 }

@@ -1,14 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "windowflow.h"
+#include "app/windowflow.h"
 
-#include "appinfo.h"
-#include "boxes.h"
-#include "failurepolicy.h"
-#include "form1.h"
-#include "form3.h"
-#include "loadfailure.h"
-#include "newdiary.h"
-#include "windowlook.h"
+#include "forms/form1.h"
+#include "forms/form3.h"
+#include "forms/windowlook.h"
+#include "shell/appinfo.h"
+#include "shell/boxes.h"
+#include "shell/failurepolicy.h"
+#include "shell/loadfailure.h"
+#include "shell/newdiary.h"
+
+WindowFlow::~WindowFlow()
+{
+    for (QWidget *window : {static_cast<QWidget *>(m_form1), static_cast<QWidget *>(m_form3)}) {
+        if (window) {
+            window->disconnect(this);
+            delete window;
+        }
+    }
+}
 
 bool WindowFlow::holdDiary(const QString &path)
 {
@@ -62,12 +72,14 @@ void WindowFlow::openMainWindow()
     // label's handler has returned.
     Form3 *passwordWindow = m_form3;
     m_form3 = nullptr;
+    std::optional<DataKey> key = passwordWindow->takeKey();
     passwordWindow->disconnect(this);
     passwordWindow->hide();
     passwordWindow->deleteLater();
 
     auto *form1 = new Form1;
     form1->setAttribute(Qt::WA_DeleteOnClose);
+    form1->receiveKey(std::move(key));
     if (!runLoad(App::databasePath(), [form1] { form1->Form_Load(); })) {
         // A window that could not load goes away; with no window left, the
         // program ends.

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "backgroundbackup.h"
-#include "diarylock.h"
-#include "form1.h"
-#include "form3.h"
+#include "app/backgroundbackup.h"
+#include "forms/form1.h"
+#include "forms/form3.h"
+#include "store/diarylock.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,6 +16,10 @@ class WindowFlow : public QObject
 {
     Q_OBJECT
 public:
+    // The windows still loaded go with the flow: the main window's key is
+    // wiped as the program ends, not left to the system.
+    ~WindowFlow() override;
+
     // Loads and shows the password window, once the diary is known to be open
     // in no other copy of the program. False when it is: that is told, the
     // program ends, and no window opens.

@@ -5,9 +5,10 @@
 // (mossvale-admin encrypt, timed too): export and search again, beside the
 // figures in the clear. Not a test: it fails nothing.
 // Usage: admin_bench [FOLDER]   (default: a temporary folder, removed after)
-#include "diaryentries.h"
-#include "diaryfile.h"
-#include "password.h"
+#include "store/diary.h"
+#include "store/diaryentries.h"
+#include "store/diaryfile.h"
+#include "store/password.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -66,9 +67,9 @@ qint64 buildDiary(const QString &path)
 {
     qint64 characters = 0;
     DiaryFile::createPlain(path, Password::hash(QStringLiteral("secret")));
-    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
-    SQLite::Transaction transaction(db);
-    DiaryEntries::Writer writer(db);
+    Diary diary = Diary::open(path);
+    Diary::Transaction transaction(diary);
+    DiaryEntries::Writer writer(diary);
     const QDate first = QDate(2026, 12, 13).addDays(-(Days - 1));
     for (int day = 0; day < Days; ++day) {
         const QString text = entryText(day);

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "benchdiary.h"
+#include "bench/benchdiary.h"
+#include "store/diary.h"
 
-#include "diaryentries.h"
-#include "diaryfile.h"
-#include "diaryformat.h"
-#include "keyenvelope.h"
-#include "password.h"
+#include "store/diaryentries.h"
+#include "store/diaryfile.h"
+#include "store/diaryformat.h"
+#include "store/keyenvelope.h"
+#include "store/password.h"
 
 #include <QStringList>
 #include <SQLiteCpp/Database.h>
@@ -58,13 +59,14 @@ void create(const QString &path, qint64 days, bool sealed)
         DiaryFile::createPlain(path, Password::hash(Password));
     }
 
-    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+    Diary diary = Diary::adopt(std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE), path);
+    SQLite::Database &db = diary.connection();
     // Only this filling connection skips the disk flushes: the file is
     // written whole before anything reads it.
     db.exec("PRAGMA synchronous = OFF");
     db.exec("PRAGMA journal_mode = MEMORY");
-    SQLite::Transaction transaction(db);
-    DiaryEntries::Writer writer(db, key ? &*key : nullptr);
+    Diary::Transaction transaction(diary);
+    DiaryEntries::Writer writer(diary, key ? &*key : nullptr);
     QDate day = FirstDay;
     for (qint64 i = 0; i < days; ++i, day = day.addDays(1))
         writer.add(EntryDate(day), entryText(i).toUtf8());

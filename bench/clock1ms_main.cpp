@@ -4,10 +4,10 @@
 // wake-up at each new second. Only for the idle benchmark, to show what the
 // program's clock saves. The window opens without its store, as nothing in
 // the idle figures touches it.
-#include "datetext.h"
-#include "clicklabel.h"
-#include "form1.h"
-#include "windowlook.h"
+#include "forms/clicklabel.h"
+#include "forms/form1.h"
+#include "forms/windowlook.h"
+#include "store/datetext.h"
 
 #include <QApplication>
 #include <QDateTime>

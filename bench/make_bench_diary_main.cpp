@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Makes a diary for the store benchmark: mossvale-bench-diary DAYS PATH [--sealed]
 // (--sealed: its texts encrypted, as in a diary made today)
-#include "benchdiary.h"
+#include "bench/benchdiary.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -20,11 +20,12 @@
 // The password is checked once first, as the password window does, so that a
 // sealed diary's texts open. It prints one line per step: days, step, median and 99th percentile in
 // microseconds, samples. Each diary is left with the same days and texts.
-#include "benchdiary.h"
-#include "datacontrol.h"
-#include "datetext.h"
-#include "diaryentries.h"
-#include "diaryformat.h"
+#include "bench/benchdiary.h"
+#include "store/datacontrol.h"
+#include "store/datetext.h"
+#include "store/diary.h"
+#include "store/diaryentries.h"
+#include "store/diaryformat.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -93,8 +94,8 @@ bool loadDay(DataControl &data, const QDate &day, QString &text)
 
 qint64 countDays(const QString &path)
 {
-    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
-    return DiaryEntries::count(db);
+    Diary diary = Diary::inspect(path);
+    return DiaryEntries::count(diary);
 }
 
 void benchDiary(const QString &path)
@@ -119,8 +120,12 @@ void benchDiary(const QString &path)
     data1.setDatabaseName(path);
     data1.setRecordSource(DiaryFormat::passwordQuery());
     data1.Refresh();
-    if (!data1.Recordset().checkPassword(BenchDiary::Password))
+    // The key the password opens, kept in one place and lent to every record
+    // source, as the main window keeps it.
+    std::optional<DataKey> key = data1.Recordset().checkPassword(BenchDiary::Password).key;
+    if (!key)
         throw std::runtime_error("the diary does not open with the benchmark's password");
+    data1.useKey(&*key);
 
     Samples load;
     for (int i = 0; i < LoadSamples; ++i) {
@@ -143,6 +148,7 @@ void benchDiary(const QString &path)
     loadNone.print(days, "load-none");
 
     DataControl form2Data1; // the new entry window's
+    form2Data1.useKey(&*key);
     form2Data1.setDatabaseName(path);
     form2Data1.setRecordSource(DiaryFormat::entriesQuery());
     form2Data1.Refresh();
@@ -187,15 +193,16 @@ void benchDiary(const QString &path)
     if (days > PasswordDaysAtMost)
         return;
     DataControl data2; // the main window's password record source
+    data2.useKey(&*key);
     data2.setDatabaseName(path);
     data2.setRecordSource(DiaryFormat::passwordQuery());
     data2.Refresh();
     Samples password;
     for (int i = 0; i < PasswordSamples; ++i) {
         password.time([&] {
-            if (!data2.Recordset().checkPassword(BenchDiary::Password))
+            if (!data2.Recordset().checkPassword(BenchDiary::Password).matched)
                 throw std::runtime_error("the password no longer opens the diary");
-            data2.Recordset().setPassword(BenchDiary::Password);
+            key = data2.Recordset().setPassword(BenchDiary::Password);
         });
     }
     password.print(days, "password");

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "clicklabel.h"
+#include "forms/clicklabel.h"
 
 #include <QAccessibleWidget>
 #include <QMetaMethod>

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "form1.h"
+#include "forms/form1.h"
 
-#include "appinfo.h"
-#include "boxes.h"
-#include "clicklabel.h"
-#include "datetext.h"
-#include "diaryformat.h"
-#include "failurepolicy.h"
-#include "form2.h"
-#include "loadfailure.h"
-#include "windowlook.h"
+#include "forms/clicklabel.h"
+#include "forms/form2.h"
+#include "forms/windowlook.h"
+#include "shell/appinfo.h"
+#include "shell/boxes.h"
+#include "shell/failurepolicy.h"
+#include "shell/loadfailure.h"
+#include "store/datetext.h"
+#include "store/diaryformat.h"
 
 #include <QCalendarWidget>
 #include <QDateTime>
@@ -155,6 +155,13 @@ void Form1::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void Form1::receiveKey(std::optional<DataKey> key)
+{
+    m_key = std::move(key);
+    Data1.useKey(this->key());
+    Data2.useKey(this->key());
 }
 
 void Form1::Form_Load()
@@ -328,7 +335,7 @@ void Form1::Label5_Click()
     runHandler(Activity::PasswordChange, [this] {
         const QString oldPassword = InputBox(OldPasswordPrompt, true);
         OpenResult &admin = Data2.Recordset();
-        if (!admin.checkPassword(oldPassword)) {
+        if (!admin.checkPassword(oldPassword).matched) {
             MsgBox(WrongPasswordMessage);
             return;
         }
@@ -339,7 +346,8 @@ void Form1::Label5_Click()
             MsgBox(EmptyNewPasswordMessage);
             return;
         }
-        admin.setPassword(newPassword);
+        if (std::optional<DataKey> fresh = admin.setPassword(newPassword))
+            receiveKey(std::move(fresh));
     });
 }
 
@@ -348,6 +356,7 @@ void Form1::Label5_Click()
 void Form1::write_Click()
 {
     Form2 form2;
+    form2.Data1.useKey(key());
     bool written = false;
     if (!runLoad(App::databasePath(), [&] {
             form2.Form_Load();

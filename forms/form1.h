@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "datacontrol.h"
-#include "textarea.h"
+#include "forms/textarea.h"
+#include "store/datacontrol.h"
 
 #include <QPixmap>
 #include <QTimer>
@@ -47,6 +47,11 @@ public:
 
     explicit Form1(QWidget *parent = nullptr);
 
+    // The key the password window opened, for the record sources of this
+    // window and of the new entry window it opens; nothing for a diary kept
+    // in the clear. Handed over before Form_Load.
+    void receiveKey(std::optional<DataKey> key);
+
     void Form_Load();
 
     QPlainTextEdit *Text1;
@@ -85,6 +90,11 @@ private:
     // Puts a text into the text area as the window's own, not the user's.
     void showInTextArea(const QString &text);
     void scheduleClock();
+
+    // The diary's key. It stays in this one place: a password change moves
+    // the new key into it, so the record sources that borrow it see it.
+    std::optional<DataKey> m_key;
+    const DataKey *key() const { return m_key ? &*m_key : nullptr; }
 
     // The background picture for the screen the window was last painted on.
     QPixmap m_background;

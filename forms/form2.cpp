@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "form2.h"
+#include "forms/form2.h"
 
-#include "appinfo.h"
-#include "boxes.h"
-#include "datetext.h"
-#include "diaryformat.h"
-#include "failurepolicy.h"
-#include "textarea.h"
-#include "windowlook.h"
+#include "forms/textarea.h"
+#include "forms/windowlook.h"
+#include "shell/appinfo.h"
+#include "shell/boxes.h"
+#include "shell/failurepolicy.h"
+#include "store/datetext.h"
+#include "store/diaryformat.h"
 
 #include <QDateTime>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "datacontrol.h"
+#include "store/datacontrol.h"
 
 #include <QDialog>
 

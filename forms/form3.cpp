@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "form3.h"
+#include "forms/form3.h"
 
-#include "appinfo.h"
-#include "boxes.h"
-#include "clicklabel.h"
-#include "diaryformat.h"
-#include "failurepolicy.h"
-#include "loadfailure.h"
-#include "password.h"
-#include "windowlook.h"
+#include "forms/clicklabel.h"
+#include "forms/windowlook.h"
+#include "shell/appinfo.h"
+#include "shell/boxes.h"
+#include "shell/failurepolicy.h"
+#include "shell/loadfailure.h"
+#include "store/diaryformat.h"
+#include "store/password.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -101,11 +101,12 @@ void Form3::Label2_Click()
         const QString typed = Text1->text();
         OpenResult &admin = Data1.Recordset();
         // In a sealed diary the right password also opens the diary's key.
-        if (!admin.checkPassword(typed)) {
+        Password::Check check = admin.checkPassword(typed);
+        if (!check.matched) {
             MsgBox(WrongPasswordMessage);
             return;
         }
-        if (admin.passwordNeedsRestoring()) {
+        if (check.needsRehash) {
             // A diary made by hand keeps its password in the clear (or an
             // older one, a weaker hash); from now on it keeps a hash made as
             // this release makes them. Should the file refuse the change, the
@@ -115,6 +116,7 @@ void Form3::Label2_Click()
             } catch (const StoreError &) {
             }
         }
+        m_openedKey = std::move(check.key);
         // The typed password has done its work: out of the box's buffer.
         Text1->clear();
         emit passwordAccepted();

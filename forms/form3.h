@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "datacontrol.h"
+#include "store/datacontrol.h"
 
 #include <QWidget>
 
@@ -27,6 +27,10 @@ public:
     // Returns the failure, if any.
     std::optional<StoreError> openRecordSourceAtLoad();
 
+    // The diary's key that the right password opened (nothing for a diary
+    // kept in the clear), handed once to whoever opens the main window.
+    std::optional<DataKey> takeKey() { return std::exchange(m_openedKey, std::nullopt); }
+
     QLabel *Label1;
     QLineEdit *Text1;
     ClickLabel *Label2;
@@ -43,4 +47,6 @@ signals:
 
 private:
     void Label2_Click();
+
+    std::optional<DataKey> m_openedKey;
 };

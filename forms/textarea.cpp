@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "textarea.h"
+#include "forms/textarea.h"
 
-#include "boxes.h"
+#include "shell/boxes.h"
 
 #include <QPlainTextEdit>
 #include <QTextDocument>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "windowlook.h"
+#include "forms/windowlook.h"
 
 #include <QFont>
 #include <QGuiApplication>

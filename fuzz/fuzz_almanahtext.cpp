@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Almanah's stored text on any bytes, as a row of either version (the first
 // byte chooses): plain text comes out, or an ExchangeError.
-#include "almanahtext.h"
+#include "tools/exchange/almanahtext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

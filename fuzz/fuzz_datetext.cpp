@@ -2,8 +2,8 @@
 // The date-text reader on any text under any of a dozen locales: a text it
 // reads as a day gives, written back and read again, the same day; writing
 // that day with any time of day does not fail.
-#include "datetext.h"
-#include "fuzzlocale.h"
+#include "fuzz/fuzzlocale.h"
+#include "store/datetext.h"
 
 #include <QDateTime>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 // the text it gives must seal and open again to itself, and not open under
 // another date. Then the input itself is sealed as a text under that date:
 // it must open to exactly the same bytes.
-#include "entryseal.h"
-#include "fuzzenvelope.h"
+#include "fuzz/fuzzenvelope.h"
+#include "store/entryseal.h"
 
 #include <cstdlib>
 

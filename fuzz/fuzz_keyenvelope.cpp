@@ -7,9 +7,9 @@
 // and every base64 field exactly as base64 writes its bytes. The password is
 // tried only on envelopes of small Argon2id settings, so no input stalls the
 // fuzzer; it opens the seeds and must reject any change to their sealed key.
-#include "fuzzenvelope.h"
-#include "keyenvelope.h"
-#include "storeerror.h"
+#include "fuzz/fuzzenvelope.h"
+#include "store/keyenvelope.h"
+#include "store/storeerror.h"
 
 #include <QStringList>
 #include <cstdlib>

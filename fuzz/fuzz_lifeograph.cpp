@@ -2,7 +2,7 @@
 // The Lifeograph reader on any bytes: it refuses them with an ExchangeError,
 // or hands over entries of calendar days in date order, each day once, their
 // texts in UTF-8.
-#include "lifeographformat.h"
+#include "tools/exchange/lifeographformat.h"
 
 #include <cstdlib>
 #include <optional>

@@ -2,10 +2,10 @@
 // The query-text reader on any text under any of a dozen locales: it either
 // refuses the text with a StoreError or reads a table and maybe a day; and a
 // day it read, written back as the windows write it, is read as the same day.
-#include "datetext.h"
-#include "fuzzlocale.h"
-#include "querytext.h"
-#include "storeerror.h"
+#include "fuzz/fuzzlocale.h"
+#include "store/datetext.h"
+#include "store/querytext.h"
+#include "store/storeerror.h"
 
 #include <cstdlib>
 

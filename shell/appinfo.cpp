@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "appinfo.h"
+#include "shell/appinfo.h"
 
 #include <QCoreApplication>
 

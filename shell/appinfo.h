@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "diarylocation.h"
+#include "store/diarylocation.h"
 
 #include <QDate>
 #include <QString>

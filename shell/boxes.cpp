@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "boxes.h"
+#include "shell/boxes.h"
 
-#include "qtboxes.h"
+#include "shell/qtboxes.h"
 
 static Boxes *replacementBoxes = nullptr;
 

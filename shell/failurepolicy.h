@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "boxes.h"
-#include "storeerror.h"
-#include "storemessages.h"
+#include "shell/boxes.h"
+#include "shell/storemessages.h"
+#include "store/storeerror.h"
 
 #include <exception>
 #include <new>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "boxes.h"
-#include "failurepolicy.h"
-#include "storemessages.h"
+#include "shell/boxes.h"
+#include "shell/failurepolicy.h"
+#include "shell/storemessages.h"
 
 #include <QString>
 

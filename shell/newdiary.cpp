@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "newdiary.h"
+#include "shell/newdiary.h"
 
-#include "boxes.h"
-#include "failurepolicy.h"
-#include "loadfailure.h"
+#include "shell/boxes.h"
+#include "shell/failurepolicy.h"
+#include "shell/loadfailure.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "qtboxes.h"
+#include "shell/qtboxes.h"
 
-#include "appinfo.h"
-#include "password.h"
+#include "shell/appinfo.h"
+#include "store/password.h"
 
 #include <QApplication>
 #include <QInputDialog>

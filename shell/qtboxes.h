@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "boxes.h"
+#include "shell/boxes.h"
 
 // The real boxes: QMessageBox and QInputDialog, modal to the whole program.
 class QtBoxes : public Boxes

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "storemessages.h"
+#include "shell/storemessages.h"
 
-#include "diaryfile.h"
+#include "store/diaryfile.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "diarylocation.h"
-#include "storeerror.h"
+#include "store/diarylocation.h"
+#include "store/storeerror.h"
 
 #include <QString>
 

@@ -1,74 +1,53 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "datacontrol.h"
+#include "store/datacontrol.h"
 
-#include "diaryentries.h"
-#include "diaryfile.h"
-#include "diaryformat.h"
-#include "diarykeys.h"
-#include "entrydate.h"
-#include "entryseal.h"
-#include "keyenvelope.h"
-#include "password.h"
-#include "querytext.h"
-#include "sqliteerror.h"
+#include "store/diary.h"
+#include "store/diaryencryption.h"
+#include "store/diaryformat.h"
+#include "store/entrydate.h"
+#include "store/password.h"
+#include "store/querytext.h"
+#include "store/storetext.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace {
-
-// Names come from the program's own query texts and field names, but they are
-// still checked and bracketed before they go into SQL.
-QString identifier(const QString &name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!plain.match(name).hasMatch())
-        throw StoreError(StoreError::NoSuchField, QStringLiteral("无效的名称: %1").arg(name));
-    return u'[' + name + u']';
-}
-
-std::string storedText(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QDateTime) {
-        const QDateTime when = value.toDateTime();
-        return EntryDate(when.date(), when.time()).stored().toStdString();
-    }
-    if (value.typeId() == QMetaType::QDate)
-        return EntryDate(value.toDate()).stored().toStdString();
-    return value.toString().toStdString();
-}
 
 bool sameName(const QString &name, const char *expected)
 {
     return name.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
 }
 
-void bindValue(SQLite::Statement &statement, int index, const QVariant &value)
-{
-    if (!value.isValid())
-        statement.bind(index);
-    else
-        statement.bind(index, storedText(value));
-}
-
-// A field declared as a date or time gives its text back as a date.
-bool isDateColumn(SQLite::Database &db, const QString &table, const QString &field)
-{
-    SQLite::Statement query(db, "SELECT upper(type) FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE");
-    query.bind(1, table.toStdString());
-    query.bind(2, field.toStdString());
-    if (!query.executeStep())
-        return false;
-    const std::string type = query.getColumn(0).getString();
-    return type.find("DATE") != std::string::npos || type.find("TIME") != std::string::npos;
-}
-
 StoreError noCurrentRow()
 {
-    return StoreError(StoreError::NoCurrentRow, QStringLiteral("没有当前记录。"));
+    return StoreError(StoreError::NoCurrentRow, StoreText::tr("There is no current row."));
+}
+
+StoreError noPendingRow()
+{
+    return StoreError(StoreError::NoPendingRow, StoreText::tr("No row is being edited or added."));
+}
+
+// A date field's value as the file keeps it: a date as the store spells
+// days, anything else as its text.
+DiaryEntries::StoredDate storedDate(const QVariant &value)
+{
+    if (!value.isValid())
+        return std::nullopt;
+    if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime when = value.toDateTime();
+        return EntryDate(when.date(), when.time()).stored().toUtf8();
+    }
+    if (value.typeId() == QMetaType::QDate)
+        return EntryDate(value.toDate()).stored().toUtf8();
+    return value.toString().toUtf8();
+}
+
+std::optional<QByteArray> storedText(const QVariant &value)
+{
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toString().toUtf8();
 }
 
 } // namespace
@@ -80,243 +59,167 @@ void FieldRef::setValue(const QVariant &value) { m_result.write(m_name, value); 
 
 // --- OpenResult -------------------------------------------------------------
 
-OpenResult::OpenResult(SQLite::Database &db, QString path, QString table, std::optional<qint64> firstRow,
-                       bool sealed)
-    : m_db(db), m_path(std::move(path)), m_table(std::move(table)), m_sealed(sealed), m_firstRow(firstRow),
-      m_current(firstRow)
+OpenResult::OpenResult(Diary &diary, const DataKey *const &key, Table table,
+                       std::optional<DiaryEntries::Row> firstRow)
+    : m_diary(diary), m_key(key), m_table(table), m_firstRow(firstRow), m_current(std::move(firstRow))
 {
 }
 
-bool OpenResult::isEntryText(const QString &field) const
+OpenResult::Field OpenResult::fieldNamed(const QString &name) const
 {
-    return sameName(m_table, DiaryFormat::EntryTable) && sameName(field, DiaryFormat::TextField);
-}
-
-bool OpenResult::isPasswordField(const QString &field) const
-{
-    return sameName(m_table, DiaryFormat::PasswordTable) && sameName(field, DiaryFormat::PasswordField);
+    if (m_table == Table::Entries && sameName(name, DiaryFormat::TextField))
+        return Field::Text;
+    if (m_table == Table::Entries && sameName(name, DiaryFormat::DateField))
+        return Field::Date;
+    if (m_table == Table::Password && sameName(name, DiaryFormat::PasswordField))
+        return Field::Password;
+    throw StoreError(StoreError::NoSuchField, StoreText::tr("The record source has no field %1").arg(name));
 }
 
 const DataKey &OpenResult::key() const
 {
-    const DataKey *key = DiaryKeys::find(m_path);
-    if (!key)
-        throw StoreError(StoreError::NoKey, QStringLiteral("日记是加密的, 还没有输入密码。"));
-    return *key;
+    if (!m_key)
+        throw StoreError(StoreError::NoKey, StoreText::tr("The diary is encrypted and its password has not been given."));
+    return *m_key;
 }
 
-std::optional<QString> OpenResult::storedDateOf(qint64 row) const
+DiaryEntries::Writer OpenResult::entryWriter(bool changing) const
 {
-    return withStoreErrors(
-        [&]() -> std::optional<QString> {
-            SQLite::Statement query(m_db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                                              .arg(identifier(QLatin1String(DiaryFormat::DateField)),
-                                                   identifier(m_table))
-                                              .toStdString());
-            query.bind(1, static_cast<int64_t>(row));
-            if (!query.executeStep() || query.getColumn(0).isNull())
-                return std::nullopt;
-            return QString::fromStdString(query.getColumn(0).getString());
-        },
-        {}, &m_db);
+    if (changing && !m_key) {
+        const std::optional<DiaryFormat::PasswordRow> password = m_diary.passwordRow();
+        if (password && Password::isEnvelope(password->stored))
+            key(); // throws: a sealed diary takes no text in the clear
+    }
+    return DiaryEntries::Writer(m_diary, m_key);
 }
 
-// An entry's text, opened when it is sealed. A text stored in the clear in a
-// sealed diary (a row another program added) is shown as it is.
-QVariant OpenResult::readEntryText(qint64 row) const
-{
-    return withStoreErrors(
-        [&]() -> QVariant {
-            SQLite::Statement query(m_db, DiaryEntries::selectRows("WHERE rowid = ?"));
-            query.bind(1, static_cast<int64_t>(row));
-            if (!query.executeStep())
-                throw noCurrentRow();
-            DiaryEntry entry;
-            const bool sealedValue = query.getColumn(1).isBlob();
-            DiaryEntries::readEntry(query, entry, sealedValue ? &key() : nullptr);
-            if (entry.textIsNull)
-                return {};
-            return QString::fromUtf8(entry.text);
-        },
-        {}, &m_db);
-}
-
-qint64 OpenResult::currentRow() const
+const DiaryEntries::Row &OpenResult::currentRow() const
 {
     if (!m_current)
         throw noCurrentRow();
     return *m_current;
 }
 
-QVariant OpenResult::read(const QString &field) const
+void OpenResult::requirePasswordRow() const
 {
-    if (m_pending != Pending::None && m_pendingValues.contains(field))
-        return m_pendingValues.value(field);
-    const qint64 row = currentRow();
-    if (isEntryText(field))
-        return readEntryText(row);
-    return withStoreErrors([&]() -> QVariant {
-        SQLite::Statement query(m_db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                                          .arg(identifier(field), identifier(m_table))
-                                          .toStdString());
-        query.bind(1, static_cast<int64_t>(row));
-        if (!query.executeStep())
-            throw noCurrentRow(); // deleted by someone else since the query ran
-        const SQLite::Column column = query.getColumn(0);
-        if (column.isNull())
-            return {};
-        // By its length, not up to a NUL: an entry may hold one.
-        const std::string bytes = column.getString();
-        if (isDateColumn(m_db, m_table, field)) {
-            if (const auto when = EntryDate::fromStored(QByteArrayView(bytes.data(), qsizetype(bytes.size()))))
-                return QDateTime(when->day(), when->time());
-        }
-        return QString::fromStdString(bytes);
-    }, {}, &m_db);
+    if (m_table != Table::Password || !m_current)
+        throw StoreError(StoreError::NoPasswordRow, StoreText::tr("The diary file's password table holds no password."));
 }
 
-void OpenResult::write(const QString &field, const QVariant &value)
+QVariant OpenResult::read(const QString &name) const
+{
+    const Field field = fieldNamed(name);
+    if (m_pending != Pending::None) {
+        const std::optional<QVariant> &pending = field == Field::Date ? m_pendingDate : m_pendingText;
+        if (pending)
+            return *pending;
+    }
+    const DiaryEntries::Row &current = currentRow();
+    if (field == Field::Password) {
+        const std::optional<DiaryFormat::PasswordRow> password = m_diary.passwordRow();
+        if (!password)
+            throw noCurrentRow(); // deleted by someone else since the query ran
+        return password->stored;
+    }
+    // Deleted by someone else since the query ran: no current row.
+    const std::optional<DiaryEntries::Row> row = entryWriter(false).read(current.row);
+    if (!row)
+        throw noCurrentRow();
+    if (field == Field::Text)
+        return row->text ? QVariant(QString::fromUtf8(*row->text)) : QVariant();
+    if (!row->storedDate)
+        return {};
+    if (const auto when = EntryDate::fromStored(*row->storedDate))
+        return QDateTime(when->day(), when->time());
+    return QString::fromUtf8(*row->storedDate);
+}
+
+void OpenResult::write(const QString &name, const QVariant &value)
 {
     if (m_pending == Pending::None)
-        throw StoreError(StoreError::NoPendingRow, QStringLiteral("没有正在修改或新增的记录。"));
-    identifier(field);
-    m_pendingValues.insert(field, value);
+        throw noPendingRow();
+    (fieldNamed(name) == Field::Date ? m_pendingDate : m_pendingText) = value;
 }
 
 void OpenResult::Edit()
 {
     currentRow();
     m_pending = Pending::Edit;
-    m_pendingValues.clear();
+    m_pendingText.reset();
+    m_pendingDate.reset();
 }
 
 void OpenResult::AddNew()
 {
+    if (m_table == Table::Password)
+        throw StoreError(StoreError::OperationRefused, StoreText::tr("No row is added to the password table."));
     m_pending = Pending::AddNew;
-    m_pendingValues.clear();
+    m_pendingText.reset();
+    m_pendingDate.reset();
 }
 
 void OpenResult::Update()
 {
     if (m_pending == Pending::None)
-        throw StoreError(StoreError::NoPendingRow, QStringLiteral("没有正在修改或新增的记录。"));
+        throw noPendingRow();
     const Pending pending = std::exchange(m_pending, Pending::None);
-    const QMap<QString, QVariant> values = std::exchange(m_pendingValues, {});
+    const std::optional<QVariant> text = std::exchange(m_pendingText, std::nullopt);
+    const std::optional<QVariant> date = std::exchange(m_pendingDate, std::nullopt);
 
-    QStringList names;
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        names << identifier(it.key());
-
-    QString sql;
-    if (pending == Pending::Edit) {
-        if (names.isEmpty())
-            return;
+    if (m_table == Table::Password) {
         currentRow();
-        sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-                  .arg(identifier(m_table), names.join(QStringLiteral(" = ?, ")));
-    } else if (names.isEmpty()) {
-        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(identifier(m_table));
-    } else {
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(identifier(m_table), names.join(QStringLiteral(", ")),
-                       QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+        if (text)
+            DiaryFormat::writePassword(m_diary.connection(), text->toString());
+        return;
     }
-
-    // In a sealed diary the text is sealed to the day the row will have.
-    std::optional<QByteArray> sealedText;
-    if (m_sealed) {
-        for (auto it = values.cbegin(); it != values.cend(); ++it) {
-            if (!isEntryText(it.key()) || !it.value().isValid())
-                continue;
-            std::optional<QString> day;
-            for (auto d = values.cbegin(); d != values.cend(); ++d) {
-                if (sameName(d.key(), DiaryFormat::DateField) && d.value().isValid())
-                    day = QString::fromStdString(storedText(d.value()));
-            }
-            if (!day && pending == Pending::Edit)
-                day = storedDateOf(*m_current);
-            const DataKey::Access access(key());
-            sealedText = EntrySeal::seal(access, it.value().toString().toUtf8(), day.value_or(QString()).toUtf8());
-        }
+    if (pending == Pending::AddNew) {
+        entryWriter(true).add(date ? storedDate(*date) : std::nullopt, text ? storedText(*text) : std::nullopt);
+        return;
     }
-
-    // One statement, so SQLite writes the whole row or nothing of it.
-    withStoreErrors([&] {
-        SQLite::Statement statement(m_db, sql.toStdString());
-        int index = 1;
-        for (auto it = values.cbegin(); it != values.cend(); ++it, ++index) {
-            if (sealedText && isEntryText(it.key()))
-                statement.bind(index, sealedText->constData(), static_cast<int>(sealedText->size()));
-            else
-                bindValue(statement, index, it.value());
-        }
-        if (pending == Pending::Edit)
-            statement.bind(index, static_cast<int64_t>(*m_current));
-        statement.exec();
-    }, {}, &m_db);
+    // A day is the row's own: the windows change only its text, and the seal
+    // binds the text to the day the row already has.
+    if (date)
+        throw StoreError(StoreError::OperationRefused, StoreText::tr("An entry's date is set only when the entry is added."));
+    if (!text)
+        return;
+    const DiaryEntries::Row &current = currentRow();
+    entryWriter(true).setText(current.row, current.storedDate, storedText(*text));
 }
 
 void OpenResult::Delete()
 {
-    const qint64 row = currentRow();
+    const DiaryEntries::Row &current = currentRow();
+    if (m_table == Table::Password)
+        throw StoreError(StoreError::OperationRefused, StoreText::tr("No row of the password table is deleted."));
     m_pending = Pending::None;
-    m_pendingValues.clear();
-    withStoreErrors([&] {
-        SQLite::Statement statement(
-            m_db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(identifier(m_table)).toStdString());
-        statement.bind(1, static_cast<int64_t>(row));
-        statement.exec();
-    }, {}, &m_db);
+    m_pendingText.reset();
+    m_pendingDate.reset();
+    entryWriter(false).remove(current.row);
     m_current.reset();
 }
 
-void OpenResult::requirePasswordRow() const
-{
-    if (!m_current)
-        throw StoreError(StoreError::NoPasswordRow, QStringLiteral("日记文件的密码表里没有密码。"));
-}
-
-bool OpenResult::checkPassword(const QString &typed)
+Password::Check OpenResult::checkPassword(const QString &typed)
 {
     requirePasswordRow();
-    Password::Check check = Password::check(read(QLatin1String(DiaryFormat::PasswordField)), typed);
-    if (check.key)
-        DiaryKeys::remember(m_path, std::move(*check.key));
-    return check.matched;
+    return Password::check(read(QLatin1String(DiaryFormat::PasswordField)), typed);
 }
 
-bool OpenResult::passwordNeedsRestoring()
+std::optional<DataKey> OpenResult::setPassword(const QString &newPassword)
 {
     requirePasswordRow();
-    return Password::needsRehash(read(QLatin1String(DiaryFormat::PasswordField)));
-}
-
-void OpenResult::setPassword(const QString &newPassword)
-{
-    requirePasswordRow();
-    const QString field = QLatin1String(DiaryFormat::PasswordField);
-    if (!m_sealed) {
-        Edit();
-        write(field, Password::hash(newPassword));
-        Update();
-        return;
+    const std::optional<DiaryFormat::PasswordRow> stored = m_diary.passwordRow();
+    if (!stored)
+        throw noCurrentRow(); // deleted by someone else since the query ran
+    if (!Password::isEnvelope(stored->stored)) {
+        DiaryFormat::writePassword(m_diary.connection(), Password::hash(newPassword));
+        return std::nullopt;
     }
-    const qint64 row = currentRow();
-    DataKey fresh = DataKey::random();
-    const QString envelope = KeyEnvelope::make(newPassword, fresh);
     const DataKey &old = key();
-    withStoreErrors([&] {
-        SQLite::Transaction transaction(m_db, SQLite::TransactionBehavior::IMMEDIATE);
-        DiaryEntries::resealAll(m_db, &old, fresh);
-        SQLite::Statement update(m_db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-                                           .arg(identifier(m_table), identifier(field))
-                                           .toStdString());
-        update.bind(1, envelope.toStdString());
-        update.bind(2, static_cast<int64_t>(row));
-        update.exec();
-        transaction.commit();
-    }, {}, &m_db);
-    DiaryKeys::remember(m_path, std::move(fresh));
+    DiaryEncryption::NewKey fresh = DiaryEncryption::newKey(newPassword);
+    Diary::Transaction transaction(m_diary);
+    DiaryEncryption::sealUnder(m_diary, &old, fresh);
+    transaction.commit();
+    return std::move(fresh.key);
 }
 
 // --- DataControl ------------------------------------------------------------
@@ -332,31 +235,28 @@ void DataControl::Refresh()
     m_openError.reset();
     m_result.reset();
     if (m_databaseName.isEmpty())
-        throw StoreError(StoreError::NoDatabaseName, QStringLiteral("没有设置数据库文件。"));
+        throw StoreError(StoreError::NoDatabaseName, StoreText::tr("No database file is set."));
     const DiaryQuery query = parseQueryText(m_recordSource);
+    const bool entries = sameName(query.table, DiaryFormat::EntryTable);
+    if (!entries && !(sameName(query.table, DiaryFormat::PasswordTable) && !query.day))
+        throw StoreError(StoreError::QueryNotUnderstood,
+                         StoreText::tr("A record source reads the diary table and the password table only: %1").arg(m_recordSource));
 
-    if (!m_db || m_openedPath != m_databaseName) {
-        m_db.reset();
-        m_db = DiaryFile::open(m_databaseName);
+    if (!m_diary || m_openedPath != m_databaseName) {
+        m_diary.reset();
+        m_diary = std::make_unique<Diary>(Diary::open(m_databaseName));
         m_openedPath = m_databaseName;
     }
-    // Whether texts are sealed can change under us (encrypt, a password
-    // change elsewhere), so it is looked at with every query.
-    const std::optional<DiaryFormat::PasswordRow> password = DiaryFormat::readPasswordRow(*m_db);
-    m_sealed = password && Password::isEnvelope(password->stored);
-
-    const std::optional<qint64> firstRow = withStoreErrors([&]() -> std::optional<qint64> {
-        QString sql = QStringLiteral("SELECT rowid FROM %1").arg(identifier(query.table));
-        if (query.day)
-            sql += QStringLiteral(" WHERE [date] = ?");
-        SQLite::Statement statement(*m_db, (sql + QStringLiteral(" LIMIT 1")).toStdString());
-        if (query.day)
-            statement.bind(1, storedText(query.day->startOfDay()));
-        if (!statement.executeStep())
-            return std::nullopt;
-        return statement.getColumn(0).getInt64();
-    }, {}, m_db.get());
-    m_result = std::make_unique<OpenResult>(*m_db, m_openedPath, query.table, firstRow, m_sealed);
+    std::optional<DiaryEntries::Row> first;
+    if (entries) {
+        first = DiaryEntries::firstRow(*m_diary, query.day ? std::optional<EntryDate>(EntryDate(*query.day))
+                                                         : std::nullopt);
+    } else if (const std::optional<qint64> row = DiaryFormat::firstPasswordRow(m_diary->connection())) {
+        first = DiaryEntries::Row{*row, std::nullopt, std::nullopt};
+    }
+    m_result = std::make_unique<OpenResult>(*m_diary, m_key, entries ? OpenResult::Table::Entries
+                                                                   : OpenResult::Table::Password,
+                                            std::move(first));
 }
 
 std::optional<StoreError> DataControl::openAtLoad()
@@ -371,7 +271,7 @@ std::optional<StoreError> DataControl::openAtLoad()
 
 bool DataControl::readOnly() const
 {
-    return m_db && DiaryFile::isReadOnly(*m_db);
+    return m_diary && m_diary->isReadOnly();
 }
 
 OpenResult &DataControl::Recordset()
@@ -379,7 +279,7 @@ OpenResult &DataControl::Recordset()
     if (!m_result) {
         if (m_openError)
             throw *m_openError;
-        throw StoreError(StoreError::NotOpen, QStringLiteral("记录源还没有打开。"));
+        throw StoreError(StoreError::NotOpen, StoreText::tr("The record source is not open."));
     }
     return *m_result;
 }

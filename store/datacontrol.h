@@ -1,23 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "datakey.h"
-#include "storeerror.h"
+#include "store/datakey.h"
+#include "store/diaryentries.h"
+#include "store/password.h"
+#include "store/storeerror.h"
 
-#include <QMap>
 #include <QString>
 #include <QVariant>
 #include <memory>
 #include <optional>
 
-namespace SQLite {
-class Database;
-}
-
+class Diary;
 class OpenResult;
 
 // One field of the current row, by name. Value() is the stored value: a
-// QString, a QDateTime (for date fields) or an invalid QVariant for Null.
+// QString, a QDateTime (for the date field) or an invalid QVariant for Null.
 class FieldRef
 {
 public:
@@ -34,13 +32,19 @@ private:
 // The open result of a record source: an updatable result tied to its
 // table's rows, with one current row. Which rows it holds is fixed when the
 // query runs; a field read fetches the row's stored value; Update and Delete
-// write through at once.
+// write through at once. The diary table's rows are read, sealed and written
+// by DiaryEntries, as the companion tool's are; the password row by
+// DiaryFormat. The record source names the fields the windows use: yz and
+// date of the diary table, pass of the password table.
 class OpenResult
 {
 public:
-    // `path` names the diary's file, whose key (once its password has been
-    // given) seals and opens texts when `sealed`.
-    OpenResult(SQLite::Database &db, QString path, QString table, std::optional<qint64> firstRow, bool sealed);
+    enum class Table { Entries, Password };
+
+    // `key` is the record source's borrowed key, which seals and opens texts;
+    // it is read at each use, so a key handed over later counts.
+    OpenResult(Diary &diary, const DataKey *const &key, Table table,
+               std::optional<DiaryEntries::Row> firstRow);
 
     bool BOF() const { return !m_firstRow.has_value(); }
     bool EOF_() const { return !m_firstRow.has_value(); }
@@ -53,45 +57,47 @@ public:
     void Update();
     void Delete();
 
-    // The password of the current row of the password table. checkPassword
-    // compares it with `typed` and, in a sealed diary, keeps the key that the
-    // right password opens for every record source of this diary. Throws
-    // StoreError (EnvelopeDamaged for an envelope that is no longer whole,
-    // NoPasswordRow when the table holds none).
-    bool checkPassword(const QString &typed);
-    // True when the stored password should be stored anew after the right
-    // password was given (kept in the clear, or hashed with weaker settings).
-    bool passwordNeedsRestoring();
+    // The password of the current row of the password table, read once and
+    // compared with `typed`: whether it matched, the key it opened in a
+    // sealed diary (handed to the caller, never kept here), and whether it
+    // should be stored anew. Throws StoreError (EnvelopeDamaged for an
+    // envelope that is no longer whole, NoPasswordRow when the table holds
+    // none).
+    Password::Check checkPassword(const QString &typed);
     // Stores `newPassword` as the current row's password. In a sealed diary
-    // every text is sealed anew under a fresh key with the new envelope, all
-    // in one transaction: the diary opens with exactly one of the two
-    // passwords whenever it stops.
-    void setPassword(const QString &newPassword);
+    // every text is sealed anew, all in one transaction, under a fresh key
+    // with the new envelope, and that key is returned for the caller to hand
+    // on: the diary opens with exactly one of the two passwords whenever it
+    // stops. The record source's own key must be the diary's (NoKey).
+    std::optional<DataKey> setPassword(const QString &newPassword);
 
 private:
     friend class FieldRef;
     enum class Pending { None, Edit, AddNew };
+    enum class Field { Text, Date, Password };
 
-    QVariant read(const QString &field) const;
-    QVariant readEntryText(qint64 row) const;
-    void write(const QString &field, const QVariant &value);
-    qint64 currentRow() const;
+    Field fieldNamed(const QString &name) const;
+    QVariant read(const QString &name) const;
+    void write(const QString &name, const QVariant &value);
+    const DiaryEntries::Row &currentRow() const;
     // The password table's first row is current, or StoreError (NoPasswordRow).
     void requirePasswordRow() const;
-    bool isEntryText(const QString &field) const;
-    bool isPasswordField(const QString &field) const;
+    // Reads and writes the diary table with the key, when there is one. A
+    // diary whose texts are sealed is never written in the clear: without
+    // its key, a change fails (NoKey).
+    DiaryEntries::Writer entryWriter(bool changing) const;
     const DataKey &key() const;
-    std::optional<QString> storedDateOf(qint64 row) const;
 
-    SQLite::Database &m_db;
-    QString m_path;
-    QString m_table;
-    bool m_sealed;
-    // The windows never move past the first row, so only its key is kept.
-    std::optional<qint64> m_firstRow;
-    std::optional<qint64> m_current;
+    Diary &m_diary;
+    const DataKey *const &m_key;
+    Table m_table;
+    // The windows never move past the first row, so only it is kept: its
+    // row number and, for a diary row, the stored date its text is sealed to.
+    std::optional<DiaryEntries::Row> m_firstRow;
+    std::optional<DiaryEntries::Row> m_current;
     Pending m_pending = Pending::None;
-    QMap<QString, QVariant> m_pendingValues;
+    std::optional<QVariant> m_pendingText;
+    std::optional<QVariant> m_pendingDate;
 };
 
 // A record source: a database path and a query, and the query's open result.
@@ -115,6 +121,12 @@ public:
     // thrown, and returned; the first use of Recordset() then fails with it.
     std::optional<StoreError> openAtLoad();
 
+    // The diary's key, borrowed from whoever the password window handed it
+    // to, for sealing and opening texts; nullptr for a diary kept in the
+    // clear. The owner keeps it alive (and in place) while this record
+    // source is in use.
+    void useKey(const DataKey *key) { m_key = key; }
+
     bool isOpen() const { return m_result != nullptr; }
     // True once opened on a diary that cannot be written: every change fails.
     bool readOnly() const;
@@ -124,8 +136,8 @@ private:
     QString m_databaseName;
     QString m_recordSource;
     QString m_openedPath;
-    std::unique_ptr<SQLite::Database> m_db;
+    std::unique_ptr<Diary> m_diary;
     std::unique_ptr<OpenResult> m_result;
     std::optional<StoreError> m_openError;
-    bool m_sealed = false;
+    const DataKey *m_key = nullptr;
 };

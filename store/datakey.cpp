@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "datakey.h"
+#include "store/datakey.h"
 
-#include "storeerror.h"
+#include "store/storeerror.h"
+#include "store/storetext.h"
 
 #include <mutex>
 #include <sodium.h>
@@ -18,10 +19,10 @@ struct DataKey::Guard
 DataKey::DataKey() : m_guard(std::make_unique<Guard>())
 {
     if (sodium_init() < 0)
-        throw StoreError(StoreError::PasswordLibrary, QStringLiteral("无法初始化密码库。"));
+        throw StoreError(StoreError::PasswordLibrary, StoreText::tr("The password library cannot start."));
     m_guard->bytes = static_cast<unsigned char *>(sodium_malloc(Size));
     if (m_guard->bytes == nullptr)
-        throw StoreError(StoreError::PasswordLibrary, QStringLiteral("无法取得存放密钥的受保护内存。"));
+        throw StoreError(StoreError::PasswordLibrary, StoreText::tr("No guarded memory could be had for the key."));
     sodium_mprotect_noaccess(m_guard->bytes);
 }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "datetext.h"
+#include "store/datetext.h"
 
 #include <QRegularExpression>
 

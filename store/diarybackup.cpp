@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "diarybackup.h"
+#include "store/diarybackup.h"
 
-#include "diarycheck.h"
-#include "diaryfile.h"
-#include "diaryformat.h"
-#include "diarylocation.h"
-#include "ownerfile.h"
-#include "sqliteerror.h"
-#include "storeerror.h"
+#include "store/diary.h"
+#include "store/diarycheck.h"
+#include "store/diaryfile.h"
+#include "store/diaryformat.h"
+#include "store/diarylocation.h"
+#include "store/ownerfile.h"
+#include "store/sqliteerror.h"
+#include "store/storeerror.h"
+#include "store/storetext.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -50,7 +52,7 @@ bool stopped(const std::atomic<bool> *stop) { return stop && stop->load(); }
 void throwIfStopped(const std::atomic<bool> *stop)
 {
     if (stopped(stop))
-        throw StoreError(StoreError::BackupStopped, QStringLiteral("备份被中止, 没有留下备份"));
+        throw StoreError(StoreError::BackupStopped, StoreText::tr("the backup was stopped; no backup was left"));
 }
 
 // The diary's identity as its backups spell it: 8 hex digits.
@@ -122,7 +124,7 @@ void createPrivate(const QString &path)
 {
     const int fd = OwnerFile::createNew(path);
     if (fd < 0)
-        failWith(QStringLiteral("无法创建备份文件"), path, errno);
+        failWith(StoreText::tr("cannot create the backup file"), path, errno);
     ::close(fd);
 }
 
@@ -130,12 +132,12 @@ void syncPath(const QString &path, int flags)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
     if (fd < 0)
-        failWith(QStringLiteral("无法写入"), path, errno);
+        failWith(StoreText::tr("cannot write"), path, errno);
     const int synced = ::fsync(fd);
     const int error = errno;
     ::close(fd);
     if (synced != 0)
-        failWith(QStringLiteral("无法写入"), path, error);
+        failWith(StoreText::tr("cannot write"), path, error);
 }
 
 int stopWhenAsked(void *stop)
@@ -163,7 +165,7 @@ void copyOnline(SQLite::Database &diary, const QString &target, const std::atomi
             continue;
         }
         if (waited.elapsed() > DiaryFile::busyTimeoutMs())
-            throw StoreError(StoreError::BackupFailed, QStringLiteral("日记文件一直被另一个程序占用, 没有做备份"),
+            throw StoreError(StoreError::BackupFailed, StoreText::tr("another program kept the diary file busy; no backup was made"),
                              EngineCode::sqlite(step));
         QThread::msleep(50);
     }
@@ -182,7 +184,7 @@ void checkCopy(const QString &path, const std::atomic<bool> *stop)
         throw;
     }
     if (!damage.isEmpty())
-        throw StoreError(StoreError::BackupDamaged, QStringLiteral("备份 %1 没有通过 SQLite 的完整性检查: %2")
+        throw StoreError(StoreError::BackupDamaged, StoreText::tr("the backup %1 failed SQLite's integrity check: %2")
                                                          .arg(path, damage.join(QStringLiteral("; "))));
 }
 
@@ -205,7 +207,7 @@ QString putInPlace(const QString &part, const QString &folder, const QString &st
             return name;
         }
         if (errno != EEXIST)
-            failWith(QStringLiteral("无法命名备份"), name, errno);
+            failWith(StoreText::tr("cannot name the backup"), name, errno);
     }
 }
 
@@ -216,15 +218,16 @@ QString defaultFolder(const QString &diaryPath)
     return QFileInfo(diaryPath).absolutePath() + QStringLiteral("/backups");
 }
 
-QList<Backup> backupsOf(SQLite::Database &diary, const QString &diaryPath, const QString &folder)
+QList<Backup> backupsOf(Diary &diary, const QString &diaryPath, const QString &folder)
 {
-    return backupsNamed(folder, identityText(diary, diaryPath, false));
+    return backupsNamed(folder, identityText(diary.connection(), diaryPath, false));
 }
 
-Made make(SQLite::Database &diary, const QString &diaryPath, const QString &folder, int keep,
+Made make(Diary &opened, const QString &diaryPath, const QString &folder, int keep,
           const std::atomic<bool> *stop)
 {
-    const QString id = identityText(diary, diaryPath, !DiaryFile::isReadOnly(diary));
+    SQLite::Database &diary = opened.connection();
+    const QString id = identityText(diary, diaryPath, !opened.isReadOnly());
     const QString stem = baseName(diaryPath) + u'-' + id + u'-'
                          + QDateTime::currentDateTimeUtc().toString(StampFormat);
     DiaryLocation::makeOwnFolder(folder);
@@ -233,8 +236,8 @@ Made make(SQLite::Database &diary, const QString &diaryPath, const QString &fold
     const QString part = folder + QStringLiteral("/.") + stem + QStringLiteral(".part-%1").arg(::getpid());
     createPrivate(part);
     auto removePart = qScopeGuard([&] { QFile::remove(part); });
-    withStoreErrors([&] { copyOnline(diary, part, stop); }, QStringLiteral("无法备份日记"), &diary);
-    withStoreErrors([&] { checkCopy(part, stop); }, QStringLiteral("无法检查备份"));
+    withStoreErrors([&] { copyOnline(diary, part, stop); }, StoreText::tr("cannot back up the diary"), &diary);
+    withStoreErrors([&] { checkCopy(part, stop); }, StoreText::tr("cannot check the backup"));
     syncPath(part, 0);
     Made made;
     made.path = putInPlace(part, folder, stem);

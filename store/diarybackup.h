@@ -7,9 +7,7 @@
 #include <QStringList>
 #include <atomic>
 
-namespace SQLite {
-class Database;
-}
+class Diary;
 
 // Backups of the diary, for `mossvale-admin backup` and for the backups the
 // program makes itself. A backup is a copy through SQLite's online backup, so
@@ -46,7 +44,7 @@ struct Backup
 
 // The backups of the diary open as `diary` in `folder`, newest first. Reads
 // only. Throws StoreError.
-QList<Backup> backupsOf(SQLite::Database &diary, const QString &diaryPath, const QString &folder);
+QList<Backup> backupsOf(Diary &diary, const QString &diaryPath, const QString &folder);
 
 struct Made
 {
@@ -63,7 +61,7 @@ struct Made
 // byte. A writer committing is waited for as the windows wait. Setting `stop`
 // ends a backup under way soon. Every failure, a stop too, leaves no copy
 // behind and throws StoreError.
-Made make(SQLite::Database &diary, const QString &diaryPath, const QString &folder, int keep = DefaultKeep,
+Made make(Diary &diary, const QString &diaryPath, const QString &folder, int keep = DefaultKeep,
           const std::atomic<bool> *stop = nullptr);
 
 } // namespace DiaryBackup

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "diarycheck.h"
+#include "store/diarycheck.h"
 
-#include "diaryfile.h"
-#include "diaryformat.h"
-#include "sqliteerror.h"
+#include "store/diary.h"
+#include "store/diaryformat.h"
+#include "store/password.h"
+#include "store/sqliteerror.h"
+#include "store/storetext.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -13,6 +15,7 @@
 #include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 
@@ -25,7 +28,7 @@ constexpr int FindingsQuoted = 3;
 
 StoreError damaged(const QString &path, const QString &finding)
 {
-    return StoreError(EngineCode::sqlite(SQLITE_CORRUPT), QStringLiteral("日记文件 %1 已损坏: %2").arg(path, finding));
+    return StoreError(EngineCode::sqlite(SQLITE_CORRUPT), StoreText::tr("the diary file %1 is damaged: %2").arg(path, finding));
 }
 
 // The engine's own failures while reading the file, told with the file's name.
@@ -35,13 +38,13 @@ StoreError readFailure(const SQLite::Exception &e, const QString &path)
     const EngineCode code = engineCode(e);
     switch (code.code) {
     case SQLITE_NOTADB:
-        return StoreError(code, QStringLiteral("日记文件 %1 不是数据库文件: %2").arg(path, engine));
+        return StoreError(code, StoreText::tr("the diary file %1 is no database file: %2").arg(path, engine));
     case SQLITE_CORRUPT:
-        return StoreError(code, QStringLiteral("日记文件 %1 已损坏: %2").arg(path, engine));
+        return StoreError(code, StoreText::tr("the diary file %1 is damaged: %2").arg(path, engine));
     case SQLITE_BUSY:
-        return StoreError(code, QStringLiteral("日记文件 %1 正被另一个程序占用: %2").arg(path, engine));
+        return StoreError(code, StoreText::tr("the diary file %1 is held by another program: %2").arg(path, engine));
     default:
-        return storeErrorFrom(e, QStringLiteral("无法读取日记文件 %1").arg(path));
+        return storeErrorFrom(e, StoreText::tr("cannot read the diary file %1").arg(path));
     }
 }
 
@@ -51,11 +54,11 @@ void beforeOpening(const QString &path)
 {
     const QFileInfo file(path);
     if (file.isDir())
-        throw StoreError(StoreError::IsAFolder, QStringLiteral("%1 是一个文件夹, 不是日记文件").arg(path));
+        throw StoreError(StoreError::IsAFolder, StoreText::tr("%1 is a folder, not a diary file").arg(path));
     if (!file.exists())
-        throw StoreError(StoreError::Missing, QStringLiteral("找不到日记文件 %1").arg(path));
+        throw StoreError(StoreError::Missing, StoreText::tr("there is no diary file %1").arg(path));
     if (file.size() == 0)
-        throw StoreError(StoreError::EmptyFile, QStringLiteral("日记文件 %1 是空的 (0 字节), 里面没有日记").arg(path));
+        throw StoreError(StoreError::EmptyFile, StoreText::tr("the diary file %1 is empty (0 bytes): it holds no diary").arg(path));
 }
 
 void afterOpening(SQLite::Database &db, const QString &path)
@@ -80,21 +83,21 @@ void afterOpening(SQLite::Database &db, const QString &path)
             checked.insert(file);
         }
 
-        for (const DiaryFormat::NeededField &needed : DiaryFormat::NeededFields) {
-            if (!DiaryFormat::hasTable(db, needed.table))
-                throw StoreError(StoreError::MissingTable, QStringLiteral("日记文件 %1 里没有表 %2")
-                                                   .arg(path, QLatin1String(needed.table)));
-            if (!DiaryFormat::hasField(db, needed.table, needed.field))
-                throw StoreError(StoreError::MissingField,
-                                 QStringLiteral("日记文件 %1 的表 %2 里没有字段 %3")
-                                     .arg(path, QLatin1String(needed.table), QLatin1String(needed.field)));
-        }
+        const QList<MissingPart> missing = missingParts(db);
+        if (!missing.isEmpty() && !missing.first().field)
+            throw StoreError(StoreError::MissingTable, StoreText::tr("the diary file %1 has no table %2")
+                                                           .arg(path, QLatin1String(missing.first().table)));
+        if (!missing.isEmpty())
+            throw StoreError(StoreError::MissingField,
+                             StoreText::tr("the table %2 of the diary file %1 has no field %3")
+                                 .arg(path, QLatin1String(missing.first().table),
+                                      QLatin1String(missing.first().field)));
     } catch (const SQLite::Exception &e) {
         throw readFailure(e, path);
     }
 }
 
-bool canWrite(SQLite::Database &db)
+bool canWrite(SQLite::Database &db, int busyTimeoutMs)
 {
     if (sqlite3_db_readonly(db.getHandle(), "main") == 1)
         return false;
@@ -114,7 +117,7 @@ bool canWrite(SQLite::Database &db)
         const int code = engineCode(e).code;
         writable = code != SQLITE_READONLY && code != SQLITE_CANTOPEN && code != SQLITE_PERM;
     }
-    db.setBusyTimeout(DiaryFile::busyTimeoutMs());
+    db.setBusyTimeout(busyTimeoutMs);
     return writable;
 }
 
@@ -135,6 +138,84 @@ QStringList integrityProblems(SQLite::Database &db)
             return found;
         },
         {}, &db);
+}
+
+QList<MissingPart> missingParts(SQLite::Database &db)
+{
+    QList<MissingPart> missing;
+    QList<const char *> missingTables;
+    for (const DiaryFormat::NeededField &needed : DiaryFormat::NeededFields) {
+        if (missingTables.contains(needed.table))
+            continue;
+        if (!DiaryFormat::hasTable(db, needed.table)) {
+            missingTables << needed.table;
+            missing.append(MissingPart{needed.table, nullptr});
+        } else if (!DiaryFormat::hasField(db, needed.table, needed.field)) {
+            missing.append(MissingPart{needed.table, needed.field});
+        }
+    }
+    return missing;
+}
+
+namespace {
+
+// How the first password row keeps the password; the windows read no other.
+void inspectPassword(Diary &diary, Inspection &found)
+{
+    using Kind = Inspection::Password;
+    const std::optional<DiaryFormat::PasswordRow> row = diary.passwordRow();
+    if (!row) {
+        found.password = Kind::Missing;
+        return;
+    }
+    found.morePasswordRows = row->moreRows;
+    const QVariant &stored = row->stored;
+    if (!stored.isValid()) {
+        found.password = Kind::Null;
+    } else if (Password::isEnvelope(stored)) {
+        try {
+            found.envelope = KeyEnvelope::settingsOf(stored.toString());
+            found.password = Kind::Envelope;
+        } catch (const StoreError &error) {
+            found.password = Kind::DamagedEnvelope;
+            found.envelopeDamage = error.description();
+        }
+    } else if (Password::isHash(stored)) {
+        found.password = Kind::Hash;
+    } else {
+        found.password = stored.toString().isEmpty() ? Kind::Empty : Kind::InTheClear;
+    }
+}
+
+bool inTable(const QList<MissingPart> &missing, const char *table)
+{
+    return std::any_of(missing.cbegin(), missing.cend(),
+                       [&](const MissingPart &part) { return qstrcmp(part.table, table) == 0; });
+}
+
+} // namespace
+
+Inspection inspect(Diary &diary, const DataKey *key)
+{
+    Inspection found;
+    try {
+        found.integrity = integrityProblems(diary.connection());
+    } catch (const StoreError &error) {
+        found.unreadable = error.description();
+        return found;
+    }
+    try {
+        found.missing = missingParts(diary.connection());
+        const bool entriesReadable = !inTable(found.missing, DiaryFormat::EntryTable);
+        found.dateIndexMissing = entriesReadable && !DiaryFormat::hasDateIndex(diary.connection());
+        if (!inTable(found.missing, DiaryFormat::PasswordTable))
+            inspectPassword(diary, found);
+        if (entriesReadable)
+            found.census = DiaryEntries::census(diary, found.sealed(), key, &found.damagedDays);
+    } catch (const StoreError &error) {
+        found.readFailure = error.description();
+    }
+    return found;
 }
 
 } // namespace DiaryCheck

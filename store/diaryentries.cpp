@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "diaryentries.h"
+#include "store/diaryentries.h"
 
-#include "datakey.h"
-#include "diaryformat.h"
-#include "entryseal.h"
-#include "sqliteerror.h"
+#include "store/datakey.h"
+#include "store/diary.h"
+#include "store/diaryformat.h"
+#include "store/entryseal.h"
+#include "store/sqliteerror.h"
+#include "store/storetext.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -24,28 +26,12 @@ QString dayName(const DiaryEntry &entry)
 
 StoreError noKey(const QString &day)
 {
-    return StoreError(StoreError::NoKey, QStringLiteral("%1 的日记是加密的, 需要日记的密码才能读取").arg(day));
+    return StoreError(StoreError::NoKey, StoreText::tr("the entry of %1 is encrypted; it takes the diary's password to read it").arg(day));
 }
 
 StoreError damaged(const QString &day)
 {
-    return StoreError(StoreError::EntryDamaged, QStringLiteral("%1 的日记已损坏, 无法读取").arg(day));
-}
-
-// Binds a text as the file keeps it: sealed (a BLOB) under `key`, bound to the
-// row's stored date, or as TEXT in a diary without a key.
-void bindText(SQLite::Statement &statement, int index, const std::optional<QByteArray> &text,
-              const EntryDate &date, const DataKey *key)
-{
-    if (!text) {
-        statement.bind(index);
-    } else if (key) {
-        const DataKey::Access access(*key);
-        const QByteArray sealed = EntrySeal::seal(access, *text, date.stored().toUtf8());
-        statement.bind(index, sealed.constData(), static_cast<int>(sealed.size()));
-    } else {
-        statement.bind(index, text->toStdString()); // as text: the pointer form would bind a blob
-    }
+    return StoreError(StoreError::EntryDamaged, StoreText::tr("the entry of %1 is damaged and cannot be read").arg(day));
 }
 
 // Opens one stored value of the text field. `key` may be null for a diary
@@ -117,8 +103,9 @@ void readEntry(const SQLite::Statement &query, DiaryEntry &entry, const DataKey 
     }
 }
 
-void forEach(SQLite::Database &db, const std::function<void(const DiaryEntry &)> &visit, const DataKey *key)
+void forEach(Diary &diary, const std::function<void(const DiaryEntry &)> &visit, const DataKey *key)
 {
+    SQLite::Database &db = diary.connection();
     withStoreErrors(
         [&] {
             SQLite::Statement query(db, selectRows("ORDER BY typeof(date) = 'blob', date, rowid"));
@@ -131,84 +118,187 @@ void forEach(SQLite::Database &db, const std::function<void(const DiaryEntry &)>
                 visit(entry);
             }
         },
-        QStringLiteral("无法读取日记表"), &db);
+        StoreText::tr("cannot read the diary table"), &db);
 }
 
-qint64 count(SQLite::Database &db)
+qint64 count(Diary &diary)
 {
+    SQLite::Database &db = diary.connection();
     return withStoreErrors(
         [&] {
             return db.execAndGet(QStringLiteral("SELECT count(*) FROM %1").arg(table()).toStdString()).getInt64();
         },
-        QStringLiteral("无法读取日记表"), &db);
+        StoreText::tr("cannot read the diary table"), &db);
+}
+
+namespace {
+
+StoredDate storedDateOf(const SQLite::Column &date)
+{
+    if (date.isNull())
+        return std::nullopt;
+    if (date.isBlob())
+        return QByteArray(static_cast<const char *>(date.getBlob()), date.getBytes());
+    const char *text = date.getText(); // before getBytes: the count is then of the text
+    return QByteArray(text, date.getBytes());
+}
+
+void bindDate(SQLite::Statement &statement, int index, const StoredDate &date)
+{
+    if (date)
+        statement.bind(index, date->toStdString());
+    else
+        statement.bind(index);
+}
+
+// Binds a text as the file keeps it: sealed (a BLOB) under `key`, bound to the
+// row's stored date, or as TEXT in a diary without a key.
+void bindText(SQLite::Statement &statement, int index, const std::optional<QByteArray> &text,
+              const StoredDate &date, const DataKey *key)
+{
+    if (!text) {
+        statement.bind(index);
+    } else if (key) {
+        const DataKey::Access access(*key);
+        const QByteArray sealed = EntrySeal::seal(access, *text, date.value_or(QByteArray()));
+        statement.bind(index, sealed.constData(), static_cast<int>(sealed.size()));
+    } else {
+        statement.bind(index, text->toStdString()); // as text: the pointer form would bind a blob
+    }
+}
+
+std::optional<Row> rowOf(SQLite::Statement &query, const DataKey *key)
+{
+    if (!query.executeStep())
+        return std::nullopt;
+    DiaryEntry entry;
+    readEntry(query, entry, key);
+    Row row{entry.row, storedDateOf(query.getColumn(2)), std::nullopt};
+    if (!entry.textIsNull)
+        row.text = entry.text.toByteArray();
+    return row;
+}
+
+// A statement prepared the first time it is wanted, and reset for each use.
+SQLite::Statement &prepared(std::optional<SQLite::Statement> &statement, SQLite::Database &db,
+                            const std::string &sql)
+{
+    if (!statement)
+        statement.emplace(db, sql);
+    statement->reset();
+    statement->clearBindings();
+    return *statement;
+}
+
+} // namespace
+
+std::optional<Row> firstRow(Diary &diary, const std::optional<EntryDate> &day)
+{
+    SQLite::Database &db = diary.connection();
+    return withStoreErrors(
+        [&]() -> std::optional<Row> {
+            SQLite::Statement query(
+                db, QStringLiteral("SELECT rowid, %1 FROM %2 %3 ORDER BY rowid LIMIT 1")
+                        .arg(dateField(), table(), day ? QStringLiteral("WHERE %1 = ?").arg(dateField()) : QString())
+                        .toStdString());
+            if (day)
+                query.bind(1, day->stored().toStdString());
+            if (!query.executeStep())
+                return std::nullopt;
+            return Row{query.getColumn(0).getInt64(), storedDateOf(query.getColumn(1)), std::nullopt};
+        },
+        StoreText::tr("cannot read the diary table"), &db);
 }
 
 struct Writer::Statements
 {
-    Statements(SQLite::Database &db)
-        : lookup(db, selectRows("WHERE date = ? ORDER BY rowid LIMIT 1")),
-          insert(db, QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
-                         .arg(table(), textField(), dateField())
-                         .toStdString()),
-          update(db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(table(), textField()).toStdString())
-    {
-    }
-    SQLite::Statement lookup;
-    SQLite::Statement insert;
-    SQLite::Statement update;
+    std::optional<SQLite::Statement> firstOf;
+    std::optional<SQLite::Statement> read;
+    std::optional<SQLite::Statement> insert;
+    std::optional<SQLite::Statement> update;
+    std::optional<SQLite::Statement> remove;
 };
 
-Writer::Writer(SQLite::Database &db, const DataKey *key)
-    : m_db(db), m_key(key), m_statements(withStoreErrors([&] { return std::make_unique<Statements>(db); },
-                                                         QStringLiteral("无法读取日记表"), &db))
+Writer::Writer(Diary &diary, const DataKey *key)
+    : m_diary(diary), m_key(key), m_statements(std::make_unique<Statements>())
 {
 }
 
+Writer::Writer(Writer &&other) noexcept = default;
 Writer::~Writer() = default;
 
-std::optional<Writer::Found> Writer::firstOf(const EntryDate &date)
+std::optional<Row> Writer::firstOf(const EntryDate &date)
 {
     return withStoreErrors(
-        [&]() -> std::optional<Found> {
-            SQLite::Statement &lookup = m_statements->lookup;
-            lookup.reset();
+        [&] {
+            SQLite::Statement &lookup =
+                prepared(m_statements->firstOf, m_diary.connection(), selectRows("WHERE date = ? ORDER BY rowid LIMIT 1"));
             lookup.bind(1, date.stored().toStdString());
-            if (!lookup.executeStep())
-                return std::nullopt;
-            DiaryEntry entry;
-            readEntry(lookup, entry, m_key);
-            Found found{entry.row, std::nullopt};
-            if (!entry.textIsNull)
-                found.text = entry.text.toByteArray();
-            return found;
+            return rowOf(lookup, m_key);
         },
-        {}, &m_db);
+        {}, &m_diary.connection());
 }
 
-void Writer::add(const EntryDate &date, const std::optional<QByteArray> &text)
+std::optional<Row> Writer::read(qint64 row)
 {
-    withStoreErrors(
+    return withStoreErrors(
         [&] {
-            SQLite::Statement &insert = m_statements->insert;
-            insert.reset();
+            SQLite::Statement &query = prepared(m_statements->read, m_diary.connection(), selectRows("WHERE rowid = ?"));
+            query.bind(1, static_cast<int64_t>(row));
+            return rowOf(query, m_key);
+        },
+        {}, &m_diary.connection());
+}
+
+qint64 Writer::add(const StoredDate &date, const std::optional<QByteArray> &text)
+{
+    return withStoreErrors(
+        [&] {
+            SQLite::Statement &insert = prepared(
+                m_statements->insert, m_diary.connection(),
+                QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(table(), textField(), dateField()).toStdString());
             bindText(insert, 1, text, date, m_key);
-            insert.bind(2, date.stored().toStdString());
+            bindDate(insert, 2, date);
             insert.exec();
+            return qint64(m_diary.connection().getLastInsertRowid());
         },
-        {}, &m_db);
+        {}, &m_diary.connection());
 }
 
-void Writer::setText(qint64 row, const EntryDate &date, const std::optional<QByteArray> &text)
+qint64 Writer::add(const EntryDate &date, const std::optional<QByteArray> &text)
 {
-    withStoreErrors(
+    return add(StoredDate(date.stored().toUtf8()), text);
+}
+
+void Writer::setText(qint64 row, const StoredDate &date, const std::optional<QByteArray> &text)
+{
+    const int changed = withStoreErrors(
         [&] {
-            SQLite::Statement &update = m_statements->update;
-            update.reset();
+            SQLite::Statement &update =
+                prepared(m_statements->update, m_diary.connection(),
+                         QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ? AND %3 IS ?")
+                             .arg(table(), textField(), dateField())
+                             .toStdString());
             bindText(update, 1, text, date, m_key);
             update.bind(2, static_cast<int64_t>(row));
-            update.exec();
+            bindDate(update, 3, date);
+            return update.exec();
         },
-        {}, &m_db);
+        {}, &m_diary.connection());
+    if (changed == 0)
+        throw StoreError(StoreError::NoCurrentRow, StoreText::tr("The entry's row is gone, or has another date now."));
+}
+
+void Writer::remove(qint64 row)
+{
+    withStoreErrors(
+        [&] {
+            SQLite::Statement &remove = prepared(
+                m_statements->remove, m_diary.connection(), QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table()).toStdString());
+            remove.bind(1, static_cast<int64_t>(row));
+            remove.exec();
+        },
+        {}, &m_diary.connection());
 }
 
 namespace {
@@ -243,8 +333,9 @@ qint64 sealRows(SQLite::Database &db, const char *where, const DataKey::Access *
 
 } // namespace
 
-qint64 resealAll(SQLite::Database &db, const DataKey *old, const DataKey &fresh)
+qint64 resealAll(Diary &diary, const DataKey *old, const DataKey &fresh)
 {
+    SQLite::Database &db = diary.connection();
     return withStoreErrors(
         [&] {
             std::optional<DataKey::Access> oldAccess;
@@ -252,18 +343,20 @@ qint64 resealAll(SQLite::Database &db, const DataKey *old, const DataKey &fresh)
                 oldAccess.emplace(*old);
             return sealRows(db, "ORDER BY rowid", oldAccess ? &*oldAccess : nullptr, DataKey::Access(fresh));
         },
-        QStringLiteral("无法重新加密日记"), &db);
+        StoreText::tr("cannot encrypt the diary anew"), &db);
 }
 
-qint64 sealClearTexts(SQLite::Database &db, const DataKey &key)
+qint64 sealClearTexts(Diary &diary, const DataKey &key)
 {
+    SQLite::Database &db = diary.connection();
     return withStoreErrors(
         [&] { return sealRows(db, "WHERE typeof(yz) = 'text' ORDER BY rowid", nullptr, DataKey::Access(key)); },
-        QStringLiteral("无法加密日记"), &db);
+        StoreText::tr("cannot encrypt the diary"), &db);
 }
 
-Census census(SQLite::Database &db, bool diaryIsSealed, const DataKey *key, QStringList *damagedDays)
+Census census(Diary &diary, bool diaryIsSealed, const DataKey *key, QStringList *damagedDays)
 {
+    SQLite::Database &db = diary.connection();
     return withStoreErrors(
         [&] {
             Census result;
@@ -300,7 +393,7 @@ Census census(SQLite::Database &db, bool diaryIsSealed, const DataKey *key, QStr
                     .getInt64();
             return result;
         },
-        QStringLiteral("无法读取日记表"), &db);
+        StoreText::tr("cannot read the diary table"), &db);
 }
 
 } // namespace DiaryEntries

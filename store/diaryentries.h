@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "datakey.h"
-#include "entrydate.h"
+#include "store/datakey.h"
+#include "store/entrydate.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -12,8 +12,8 @@
 #include <memory>
 #include <optional>
 
+class Diary;
 namespace SQLite {
-class Database;
 class Statement;
 }
 
@@ -39,14 +39,15 @@ struct DiaryEntry
     QString decodedText() const { return QString::fromUtf8(text); }
 };
 
-// Reading and writing the diary table's rows, for the tools. `key` is the
+// Reading and writing the diary table's rows. `key` is the
 // diary's data key when its texts are sealed, nullptr when they are kept in
 // the clear; a sealed text met without a key, or one that does not open,
 // throws StoreError (NoKey, EntryDamaged) naming the row's day.
 namespace DiaryEntries {
 
-// The SELECT of one row's key, text and date, for readEntry; `where` is
-// appended as it is (the program's own text, never the user's).
+// For the store's own readers on connections of their own (the parallel
+// scan): the SELECT of one row's key, text and date, for readEntry; `where`
+// is appended as it is (the program's own text, never the user's).
 std::string selectRows(const char *where = "");
 
 // Fills `entry` from the current row of a selectRows() query.
@@ -55,33 +56,56 @@ void readEntry(const SQLite::Statement &query, DiaryEntry &entry, const DataKey 
 void readEntryWith(const SQLite::Statement &query, DiaryEntry &entry, const DataKey::Access *access);
 
 // Visits every row by date, rows of one date in row order. Throws StoreError.
-void forEach(SQLite::Database &db, const std::function<void(const DiaryEntry &)> &visit,
-             const DataKey *key = nullptr);
+void forEach(Diary &diary, const std::function<void(const DiaryEntry &)> &visit, const DataKey *key = nullptr);
 
-qint64 count(SQLite::Database &db);
+qint64 count(Diary &diary);
 
-// Changes to the diary table for import: find a day's first row, add a row,
-// change a row's text. The statements are prepared once for many rows.
+// A row's date as the file keeps it: the bytes a sealed text is bound to;
+// nothing for Null.
+using StoredDate = std::optional<QByteArray>;
+
+// One row of the diary table, owning what it holds.
+struct Row
+{
+    qint64 row = 0;
+    StoredDate storedDate;
+    std::optional<QByteArray> text; // UTF-8, opened; nothing for Null (or when not read)
+};
+
+// The first row in row order of `day` at midnight, or of the whole table:
+// its row number and stored date, its text not read. Throws StoreError.
+std::optional<Row> firstRow(Diary &diary, const std::optional<EntryDate> &day);
+
+// The one place where a row of the diary table is read, sealed and written,
+// for the record source and for import alike. A text is sealed under the key,
+// bound to the row's stored date, when there is a key; without one it is
+// kept in the clear. Statements are prepared on first use and kept for many
+// rows. Throws StoreError.
 class Writer
 {
 public:
-    explicit Writer(SQLite::Database &db, const DataKey *key = nullptr);
+    explicit Writer(Diary &diary, const DataKey *key = nullptr);
+    Writer(Writer &&other) noexcept;
     ~Writer();
     Writer(const Writer &) = delete;
     Writer &operator=(const Writer &) = delete;
 
-    struct Found
-    {
-        qint64 row;
-        std::optional<QByteArray> text; // UTF-8, opened; empty for Null
-    };
-    std::optional<Found> firstOf(const EntryDate &date);
-    void add(const EntryDate &date, const std::optional<QByteArray> &text);
-    void setText(qint64 row, const EntryDate &date, const std::optional<QByteArray> &text);
+    // The first row of a day in row order, or a row by its number: nothing
+    // when there is none.
+    std::optional<Row> firstOf(const EntryDate &date);
+    std::optional<Row> read(qint64 row);
+    // Adds a row; returns its number.
+    qint64 add(const StoredDate &date, const std::optional<QByteArray> &text);
+    qint64 add(const EntryDate &date, const std::optional<QByteArray> &text);
+    // Sets the text of `row`, sealed to `date`, the date it was read with.
+    // A row gone or moved to another day since is no current row (NoCurrentRow):
+    // nothing is written.
+    void setText(qint64 row, const StoredDate &date, const std::optional<QByteArray> &text);
+    void remove(qint64 row);
 
 private:
     struct Statements;
-    SQLite::Database &m_db;
+    Diary &m_diary;
     const DataKey *m_key;
     std::unique_ptr<Statements> m_statements;
 };
@@ -91,11 +115,11 @@ private:
 // diary that had no key). A sealed text that does not open with `old` is
 // left as it is: nothing could read it anyway. Runs inside the caller's
 // transaction. Returns the number of texts sealed. Throws StoreError.
-qint64 resealAll(SQLite::Database &db, const DataKey *old, const DataKey &fresh);
+qint64 resealAll(Diary &diary, const DataKey *old, const DataKey &fresh);
 
 // Seals the texts that are stored in the clear (rows another program added)
 // under `key`, in the caller's transaction. Returns how many.
-qint64 sealClearTexts(SQLite::Database &db, const DataKey &key);
+qint64 sealClearTexts(Diary &diary, const DataKey &key);
 
 // What `verify` counts in the diary table.
 struct Census
@@ -110,6 +134,6 @@ struct Census
 };
 // With `key`, every sealed text is opened as well; those that do not open are
 // listed in `damagedDays`. Without one, only the structure is looked at.
-Census census(SQLite::Database &db, bool diaryIsSealed, const DataKey *key, QStringList *damagedDays);
+Census census(Diary &diary, bool diaryIsSealed, const DataKey *key, QStringList *damagedDays);
 
 } // namespace DiaryEntries

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "diaryfile.h"
+#include "store/diaryfile.h"
 
-#include "diarycheck.h"
-#include "diaryformat.h"
-#include "keyenvelope.h"
-#include "ownerfile.h"
-#include "sqliteerror.h"
+#include "store/diarycheck.h"
+#include "store/diaryformat.h"
+#include "store/keyenvelope.h"
+#include "store/ownerfile.h"
+#include "store/sqliteerror.h"
+#include "store/storetext.h"
 
 #include <QDateTime>
 #include <atomic>
@@ -40,8 +41,8 @@ static std::unique_ptr<SQLite::Database> connect(const QString &path, int flags)
         return db;
     } catch (const SQLite::Exception &e) {
         if (engineCode(e).code == SQLITE_CANTOPEN && !QFileInfo(path).isReadable())
-            throw StoreError(engineCode(e), QStringLiteral("没有权限读取日记文件 %1").arg(path));
-        throw storeErrorFrom(e, QStringLiteral("无法打开日记文件 %1").arg(path));
+            throw StoreError(engineCode(e), StoreText::tr("no permission to read the diary file %1").arg(path));
+        throw storeErrorFrom(e, StoreText::tr("cannot open the diary file %1").arg(path));
     }
 }
 
@@ -52,7 +53,7 @@ std::unique_ptr<SQLite::Database> open(const QString &path)
     DiaryCheck::afterOpening(*db, path);
     // A folder that cannot be written leaves the file itself writable, but
     // no change could make its journal: such a diary is opened for reading.
-    if (!DiaryCheck::canWrite(*db))
+    if (!DiaryCheck::canWrite(*db, busyTimeoutMs()))
         db = connect(path, SQLite::OPEN_READONLY);
     return db;
 }
@@ -84,7 +85,7 @@ QList<MovedAside> moveAsideJournals(const QString &path)
             if (errno != EEXIST || attempt >= 100) {
                 const int error = errno;
                 throw StoreError(StoreError::CannotCreate,
-                                 QStringLiteral("无法移开 %1: %2").arg(from, QString::fromLocal8Bit(std::strerror(error))),
+                                 StoreText::tr("cannot move %1 aside: %2").arg(from, QString::fromLocal8Bit(std::strerror(error))),
                                  EngineCode::system(error));
             }
         }
@@ -92,31 +93,11 @@ QList<MovedAside> moveAsideJournals(const QString &path)
     return moved;
 }
 
-WorkLimit::WorkLimit(SQLite::Database &db, std::chrono::milliseconds limit)
-    : m_db(db), m_deadline(std::chrono::steady_clock::now() + limit)
-{
-    // The handler runs every so many engine steps, a few microseconds apart.
-    sqlite3_progress_handler(m_db.getHandle(), 10000, &WorkLimit::onProgress, this);
-}
-
-WorkLimit::~WorkLimit()
-{
-    sqlite3_progress_handler(m_db.getHandle(), 0, nullptr, nullptr);
-}
-
-int WorkLimit::onProgress(void *self)
-{
-    auto *limit = static_cast<WorkLimit *>(self);
-    if (std::chrono::steady_clock::now() > limit->m_deadline)
-        limit->m_passed = true;
-    return limit->m_passed ? 1 : 0; // non-zero interrupts the statement
-}
-
 QList<MovedAside> createPlain(const QString &path, const QString &storedPassword)
 {
     const QByteArray target = QFile::encodeName(path);
     if (QFileInfo::exists(path))
-        throw StoreError(StoreError::AlreadyExists, QStringLiteral("%1 已经存在, 不会覆盖它").arg(path));
+        throw StoreError(StoreError::AlreadyExists, StoreText::tr("%1 exists already and is never overwritten").arg(path));
 
     // Build the diary beside the target, then link it into place: link() never
     // replaces an existing file, so a file that appeared meanwhile is kept.
@@ -128,7 +109,7 @@ QList<MovedAside> createPlain(const QString &path, const QString &storedPassword
     if (made < 0) {
         const int error = errno;
         throw StoreError(StoreError::CannotCreate,
-                         QStringLiteral("无法创建 %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))),
+                         StoreText::tr("cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))),
                          EngineCode::system(error));
     }
     ::close(made);
@@ -142,7 +123,7 @@ QList<MovedAside> createPlain(const QString &path, const QString &storedPassword
             DiaryFormat::createTables(db, storedPassword);
             transaction.commit();
         },
-        QStringLiteral("无法创建 %1").arg(path));
+        StoreText::tr("cannot create %1").arg(path));
 
     const QList<MovedAside> moved = moveAsideJournals(path);
     const QByteArray source = QFile::encodeName(temporary);
@@ -151,7 +132,7 @@ QList<MovedAside> createPlain(const QString &path, const QString &storedPassword
     ::unlink(source.constData());
     if (linked != 0)
         throw StoreError(linkErrno == EEXIST ? StoreError::AlreadyExists : StoreError::CannotCreate,
-                         QStringLiteral("无法创建 %1: %2")
+                         StoreText::tr("cannot create %1: %2")
                                         .arg(path, QString::fromLocal8Bit(std::strerror(linkErrno))),
                          EngineCode::system(linkErrno));
     // The new name must survive a power cut as well as the file's contents.

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "keyenvelope.h"
+#include "store/keyenvelope.h"
 
 #include <QList>
 #include <QString>
-#include <chrono>
 #include <memory>
 
 namespace SQLite {
@@ -59,27 +58,5 @@ QList<MovedAside> createSealed(const QString &path, const QString &password,
 // A diary whose password row holds `storedPassword` as it is (a hash), with
 // texts in the clear: as diaries were before sealing.
 QList<MovedAside> createPlain(const QString &path, const QString &storedPassword);
-
-// Stops every statement on `db` that runs on past `limit` while this lives
-// (SQLite's progress handler), so that a file built to make a reader loop
-// for ever fails instead: the statement fails as interrupted, and passed()
-// says why; callers report it as StoreError::WorkLimitPassed.
-class WorkLimit
-{
-public:
-    WorkLimit(SQLite::Database &db, std::chrono::milliseconds limit);
-    ~WorkLimit();
-    WorkLimit(const WorkLimit &) = delete;
-    WorkLimit &operator=(const WorkLimit &) = delete;
-
-    bool passed() const { return m_passed; }
-
-private:
-    static int onProgress(void *self);
-
-    SQLite::Database &m_db;
-    std::chrono::steady_clock::time_point m_deadline;
-    bool m_passed = false;
-};
 
 } // namespace DiaryFile

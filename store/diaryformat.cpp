@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "diaryformat.h"
+#include "store/diaryformat.h"
 
-#include "sqliteerror.h"
+#include "store/sqliteerror.h"
+#include "store/storetext.h"
 
 #include <QRandomGenerator>
 #include <SQLiteCpp/Database.h>
@@ -97,6 +98,19 @@ std::optional<PasswordRow> readPasswordRow(SQLite::Database &db)
         {}, &db);
 }
 
+std::optional<qint64> firstPasswordRow(SQLite::Database &db)
+{
+    return withStoreErrors(
+        [&]() -> std::optional<qint64> {
+            SQLite::Statement query(
+                db, sql(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid LIMIT 1").arg(QLatin1String(PasswordTable))));
+            if (!query.executeStep())
+                return std::nullopt;
+            return query.getColumn(0).getInt64();
+        },
+        {}, &db);
+}
+
 void writePassword(SQLite::Database &db, const QString &storedPassword)
 {
     withStoreErrors(
@@ -151,7 +165,7 @@ quint32 giveIdentity(SQLite::Database &db)
             change.commit();
             return id;
         },
-        QStringLiteral("无法给日记一个标识"), &db);
+        StoreText::tr("cannot give the diary an identity"), &db);
 }
 
 } // namespace DiaryFormat

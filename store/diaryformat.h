@@ -53,6 +53,8 @@ struct PasswordRow
 };
 // Empty when the table has no row. Throws StoreError.
 std::optional<PasswordRow> readPasswordRow(SQLite::Database &db);
+// The first row's number, the password not read: empty when there is none.
+std::optional<qint64> firstPasswordRow(SQLite::Database &db);
 // Sets the first row's password. Throws StoreError.
 void writePassword(SQLite::Database &db, const QString &storedPassword);
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "diarylocation.h"
+#include "store/diarylocation.h"
 
-#include "diaryfile.h"
-#include "storeerror.h"
+#include "store/diaryfile.h"
+#include "store/storeerror.h"
+#include "store/storetext.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,7 @@ const QStringList SystemProgramFolders = {
 [[noreturn]] void cannotMakeFolder(const QString &folder, int error)
 {
     throw StoreError(StoreError::CannotCreate,
-                     QStringLiteral("无法创建文件夹 %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(error))),
+                     StoreText::tr("cannot create the folder %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(error))),
                      EngineCode::system(error));
 }
 
@@ -111,7 +112,7 @@ QString chosen(const Places &places)
 QList<DiaryFile::MovedAside> createNew(const QString &path, const QString &password)
 {
     if (QFileInfo::exists(path))
-        throw StoreError(StoreError::AlreadyExists, QStringLiteral("%1 已经存在, 不会覆盖它").arg(path));
+        throw StoreError(StoreError::AlreadyExists, StoreText::tr("%1 exists already and is never overwritten").arg(path));
     makeOwnFolder(QFileInfo(path).absolutePath());
     return DiaryFile::createSealed(path, password);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "diaryfile.h"
+#include "store/diaryfile.h"
 
 #include <QString>
 

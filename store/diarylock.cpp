@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "diarylock.h"
+#include "store/diarylock.h"
 
 #include <QFileInfo>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "entrydate.h"
+#include "store/entrydate.h"
 
 namespace {
 

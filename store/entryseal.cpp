@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "entryseal.h"
+#include "store/entryseal.h"
 
-#include "storeerror.h"
+#include "store/storeerror.h"
+#include "store/storetext.h"
 
 #include <sodium.h>
 
@@ -31,7 +32,7 @@ QByteArray seal(const DataKey::Access &key, QByteArrayView utf8, QByteArrayView 
     if (sodium_pad(&paddedLength, reinterpret_cast<unsigned char *>(plain.data()),
                    static_cast<size_t>(utf8.size()), PaddingBlock, padded)
         != 0)
-        throw StoreError(StoreError::PasswordLibrary, QStringLiteral("无法加密日记: 填充失败。"));
+        throw StoreError(StoreError::PasswordLibrary, StoreText::tr("Cannot encrypt the diary: padding failed."));
 
     QByteArray out(HeaderSize + static_cast<qsizetype>(paddedLength) + TagSize, '\0');
     auto *o = reinterpret_cast<unsigned char *>(out.data());

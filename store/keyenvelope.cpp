@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "keyenvelope.h"
+#include "store/keyenvelope.h"
 
-#include "storeerror.h"
+#include "store/storeerror.h"
+#include "store/storetext.h"
 
 #include <QByteArray>
 #include <QRegularExpression>
@@ -30,13 +31,13 @@ struct Parsed
 
 StoreError damaged(const QString &why)
 {
-    return StoreError(StoreError::EnvelopeDamaged, QStringLiteral("日记的密钥信封已损坏: %1").arg(why));
+    return StoreError(StoreError::EnvelopeDamaged, StoreText::tr("the diary's key envelope is damaged: %1").arg(why));
 }
 
 void initSodium()
 {
     if (sodium_init() < 0)
-        throw StoreError(StoreError::PasswordLibrary, QStringLiteral("无法初始化密码库。"));
+        throw StoreError(StoreError::PasswordLibrary, StoreText::tr("The password library cannot start."));
 }
 
 QByteArray base64(const QByteArray &bytes) { return bytes.toBase64(); }
@@ -61,11 +62,11 @@ std::optional<QByteArray> decoded(const QString &field, int size)
 Parsed parse(const QString &envelope)
 {
     if (!isEnvelope(envelope))
-        throw damaged(QStringLiteral("开头不对"));
+        throw damaged(StoreText::tr("it does not begin as one"));
     const QString rest = envelope.mid(qsizetype(sizeof Prefix - 1));
     const QStringList fields = rest.split(u'$');
     if (fields.size() != 5)
-        throw damaged(QStringLiteral("字段个数不对"));
+        throw damaged(StoreText::tr("it has the wrong number of fields"));
 
     // The checksum first: any change anywhere is damage, not a wrong password.
     const int checksumAt = envelope.lastIndexOf(u'$') + 1;
@@ -73,27 +74,27 @@ Parsed parse(const QString &envelope)
     if (!checksum || sodium_memcmp(checksum->constData(), checksumOf(envelope.left(checksumAt).toLatin1()).constData(),
                                    ChecksumSize)
                          != 0)
-        throw damaged(QStringLiteral("校验和不符"));
+        throw damaged(StoreText::tr("its checksum does not match"));
 
     // Anchored at the very end: a "$" would also match before a final newline.
     static const QRegularExpression settingsPattern(
         QRegularExpression::anchoredPattern(QStringLiteral("m=([1-9][0-9]{0,9}),t=([1-9][0-9]{0,3})")));
     const QRegularExpressionMatch m = settingsPattern.match(fields[0]);
     if (!m.hasMatch())
-        throw damaged(QStringLiteral("参数不对"));
+        throw damaged(StoreText::tr("its settings cannot be read"));
     Parsed parsed;
     parsed.settings.memoryKiB = m.captured(1).toULongLong();
     parsed.settings.passes = m.captured(2).toULongLong();
     if (parsed.settings.passes < crypto_pwhash_argon2id_OPSLIMIT_MIN || parsed.settings.passes > MaxPasses
         || parsed.settings.memoryKiB * 1024 < crypto_pwhash_argon2id_MEMLIMIT_MIN
         || parsed.settings.memoryKiB > MaxMemoryKiB)
-        throw damaged(QStringLiteral("参数超出范围"));
+        throw damaged(StoreText::tr("its settings are out of range"));
 
     const auto salt = decoded(fields[1], SaltSize);
     const auto nonce = decoded(fields[2], NonceSize);
     const auto sealedKey = decoded(fields[3], SealedKeySize);
     if (!salt || !nonce || !sealedKey)
-        throw damaged(QStringLiteral("字段编码不对"));
+        throw damaged(StoreText::tr("a field is not base64"));
     parsed.salt = *salt;
     parsed.nonce = *nonce;
     parsed.sealedKey = *sealedKey;
@@ -115,7 +116,7 @@ DataKey derive(const QString &password, const QByteArray &salt, const Settings &
     });
     sodium_memzero(utf8.data(), static_cast<size_t>(utf8.size()));
     if (!derived)
-        throw StoreError(StoreError::PasswordLibrary, QStringLiteral("内存不足, 无法由密码算出密钥。"));
+        throw StoreError(StoreError::PasswordLibrary, StoreText::tr("Out of memory: no key could be derived from the password."));
     return key;
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "datakey.h"
+#include "store/datakey.h"
 
 #include <QString>
 #include <optional>

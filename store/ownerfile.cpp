@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ownerfile.h"
+#include "store/ownerfile.h"
 
 #include <QFile>
 #include <fcntl.h>

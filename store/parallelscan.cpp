@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "parallelscan.h"
+#include "store/parallelscan.h"
 
-#include "diarycheck.h"
-#include "diaryfile.h"
-#include "diaryformat.h"
-#include "sqliteerror.h"
+#include "store/diarycheck.h"
+#include "store/diaryfile.h"
+#include "store/diaryformat.h"
+#include "store/sqliteerror.h"
+#include "store/storetext.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -76,6 +77,6 @@ void scanRowsInParallel(const QString &path, int parts, const DataKey *key,
         for (std::future<void> &scan : scans)
             scan.get();
     } catch (const SQLite::Exception &e) {
-        throw storeErrorFrom(e, QStringLiteral("无法读取日记文件 %1").arg(path));
+        throw storeErrorFrom(e, StoreText::tr("cannot read the diary file %1").arg(path));
     }
 }

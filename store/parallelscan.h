@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "diaryentries.h"
+#include "store/diaryentries.h"
 
 #include <QString>
 #include <functional>

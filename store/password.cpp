@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "password.h"
+#include "store/password.h"
 
-#include "keyenvelope.h"
-#include "storeerror.h"
+#include "store/keyenvelope.h"
+#include "store/storeerror.h"
+#include "store/storetext.h"
 
 #include <sodium.h>
 
@@ -18,7 +19,7 @@ constexpr size_t MemLimit = 7 * 1024 * 1024;
 void initSodium()
 {
     if (sodium_init() < 0)
-        throw StoreError(StoreError::PasswordLibrary, QStringLiteral("无法初始化密码库。"));
+        throw StoreError(StoreError::PasswordLibrary, StoreText::tr("The password library cannot start."));
 }
 
 } // namespace
@@ -32,7 +33,7 @@ QString hash(const QString &password)
                                          OpsLimit, MemLimit);
     sodium_memzero(utf8.data(), static_cast<size_t>(utf8.size()));
     if (hashed != 0)
-        throw StoreError(StoreError::PasswordLibrary, QStringLiteral("内存不足, 无法计算密码。"));
+        throw StoreError(StoreError::PasswordLibrary, StoreText::tr("Out of memory: the password could not be hashed."));
     return QString::fromLatin1(out);
 }
 
@@ -60,6 +61,7 @@ Check check(const QVariant &stored, const QString &typed)
     }
     if (!isHash(stored)) {
         result.matched = text == typed;
+        result.needsRehash = result.matched;
         return result;
     }
     initSodium();
@@ -69,6 +71,7 @@ Check check(const QVariant &stored, const QString &typed)
                                               static_cast<unsigned long long>(utf8.size()))
                      == 0;
     sodium_memzero(utf8.data(), static_cast<size_t>(utf8.size()));
+    result.needsRehash = result.matched && needsRehash(stored);
     return result;
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "datakey.h"
+#include "store/datakey.h"
 
 #include <QString>
 #include <QVariant>
@@ -27,8 +27,12 @@ struct Check
 {
     bool matched = false;
     std::optional<DataKey> key; // what the password opened, in a sealed diary
+    // Matched, but kept in the clear or hashed with weaker settings than
+    // this release uses: the password should be stored anew (see needsRehash).
+    bool needsRehash = false;
 };
-// Throws StoreError: EnvelopeDamaged, PasswordLibrary.
+// One look at the stored value answers all three. Throws StoreError:
+// EnvelopeDamaged, PasswordLibrary.
 Check check(const QVariant &stored, const QString &typed);
 inline bool matches(const QVariant &stored, const QString &typed) { return check(stored, typed).matched; }
 

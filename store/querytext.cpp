@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "querytext.h"
+#include "store/querytext.h"
 
-#include "datetext.h"
-#include "storeerror.h"
+#include "store/datetext.h"
+#include "store/storeerror.h"
+#include "store/storetext.h"
 
 #include <QRegularExpression>
 
@@ -18,7 +19,7 @@ DiaryQuery parseQueryText(const QString &text)
                                 && m.captured(4).isEmpty() == m.captured(5).isEmpty();
     if (!bracketsPaired)
         throw StoreError(StoreError::QueryNotUnderstood,
-                         QStringLiteral("无法理解的查询语句: %1").arg(text));
+                         StoreText::tr("a query the record source does not understand: %1").arg(text));
 
     DiaryQuery query;
     query.table = m.captured(2);
@@ -27,7 +28,7 @@ DiaryQuery parseQueryText(const QString &text)
         const QDate day = DateText::toDate(dayText.trimmed());
         if (!day.isValid())
             throw StoreError(StoreError::DateNotReadable,
-                             QStringLiteral("无法识别的日期: %1").arg(dayText));
+                             StoreText::tr("a date that cannot be read: %1").arg(dayText));
         query.day = day;
     }
     return query;

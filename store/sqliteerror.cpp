@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sqliteerror.h"
+#include "store/sqliteerror.h"
 
 #include <sqlite3.h>
 

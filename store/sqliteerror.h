@@ -5,7 +5,7 @@
 // type, with SQLite's primary and extended result codes kept apart in its
 // engine field. Only the store's own sources include this header.
 
-#include "storeerror.h"
+#include "store/storeerror.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>

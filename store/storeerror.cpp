@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "storeerror.h"
+#include "store/storeerror.h"
 
 #include <cerrno>
 #include <sqlite3.h>
@@ -80,6 +80,7 @@ Cause storeCause(StoreError::Code code)
     case StoreError::NoPendingRow:
     case StoreError::NoSuchField:
     case StoreError::NoDatabaseName:
+    case StoreError::OperationRefused:
     case StoreError::WorkLimitPassed:
     case StoreError::OutputRefused:
         return Cause::Refused;

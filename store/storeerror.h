@@ -42,6 +42,7 @@ public:
         NoPendingRow = 1005,
         NoSuchField = 1006,
         NoDatabaseName = 1007,
+        OperationRefused = 1009, // a row operation the record source does not make
         // What a file must be before it is read or written as the diary.
         IsAFolder = 1008,
         Missing = 1101,

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mainwindowtest.h"
+#include "tests/mainwindowtest.h"
 
-#include "appinfo.h"
-#include "clicklabel.h"
-#include "form2.h"
+#include "forms/clicklabel.h"
+#include "forms/form2.h"
+#include "shell/appinfo.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -31,8 +31,9 @@ void MainWindowTest::checkNothingUnexpected()
     diary.reset();
 }
 
-void loadAndShow(Form1 &form)
+void loadAndShow(Form1 &form, std::optional<DataKey> key)
 {
+    form.receiveKey(std::move(key));
     form.Form_Load();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -40,8 +41,11 @@ void loadAndShow(Form1 &form)
 
 std::unique_ptr<Form1> MainWindowTest::openMainWindow()
 {
+    // The key is opened first, as the password window opens it before the
+    // main window exists: the clock starts with the window.
+    std::optional<DataKey> key = diary->openKey();
     auto form = std::make_unique<Form1>();
-    loadAndShow(*form);
+    loadAndShow(*form, std::move(key));
     return form;
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "form1.h"
-#include "testsupport.h"
+#include "forms/form1.h"
+#include "tests/testsupport.h"
 
 #include <QObject>
 #include <functional>
@@ -10,8 +10,9 @@
 
 class Form2;
 
-// Loads the main window and shows it, as the password window would.
-void loadAndShow(Form1 &form);
+// Hands the main window the diary's key, loads it and shows it, as the
+// window flow does after the password window.
+void loadAndShow(Form1 &form, std::optional<DataKey> key);
 
 // Clicks the write label (or runs `open`); true when the new entry window
 // opened, which is then closed at once with nothing saved.

@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "testsupport.h"
+#include "tests/testsupport.h"
 
-#include "appinfo.h"
-#include "datakey.h"
-#include "diaryentries.h"
-#include "diaryfile.h"
-#include "diaryformat.h"
-#include "diarykeys.h"
-#include "entrydate.h"
-#include "entryseal.h"
-#include "keyenvelope.h"
-#include "password.h"
+#include "shell/appinfo.h"
+#include "store/datakey.h"
+#include "store/diary.h"
+#include "store/diaryentries.h"
+#include "store/diaryfile.h"
+#include "store/diaryformat.h"
+#include "store/entrydate.h"
+#include "store/entryseal.h"
+#include "store/keyenvelope.h"
+#include "store/password.h"
+#include "store/storetext.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,12 +29,14 @@ namespace {
 
 const char DataHome[] = "XDG_DATA_HOME";
 
-// Before any test runs, and for its child processes too.
+// Before any test runs, and for its child processes too. The store's texts
+// in Chinese, as the program installs them for its windows.
 void privateDataHome()
 {
     static QTemporaryDir folder;
     qputenv(DataHome, QFile::encodeName(folder.path()));
     pinToday();
+    StoreText::installChinese();
 }
 
 } // namespace
@@ -68,23 +71,22 @@ TestDiary::TestDiary(const QString &folder, Kind kind, Make make) : m_folder(fol
         DiaryFile::createSealed(path(), Password, fastKeySettings());
     else
         DiaryFile::createPlain(path(), Password::hash(Password));
-    // As after the password window: the record sources may read and write.
-    if (kind == Kind::Sealed)
-        DiaryKeys::remember(path(), *KeyEnvelope::open(storedPassword().toString(), m_password));
 }
 
-TestDiary::~TestDiary()
+TestDiary::~TestDiary() = default;
+
+std::optional<DataKey> TestDiary::openKey() const
 {
-    if (m_dir)
-        DiaryKeys::forget(path());
+    const QVariant stored = storedPassword();
+    if (!Password::isEnvelope(stored))
+        return std::nullopt;
+    return KeyEnvelope::open(stored.toString(), m_password);
 }
 
 const DataKey *TestDiary::key() const
 {
-    // The key the program holds, once a window has changed it, else the one
-    // that the password opens.
-    if (const DataKey *held = DiaryKeys::find(path()))
-        return held;
+    // Opened again only when the envelope changed; moved into the same
+    // place, so that a record source borrowing it sees the new one.
     const QVariant stored = storedPassword();
     if (!Password::isEnvelope(stored))
         return nullptr;
@@ -92,10 +94,10 @@ const DataKey *TestDiary::key() const
         std::optional<DataKey> opened = KeyEnvelope::open(stored.toString(), m_password);
         if (!opened)
             return nullptr;
-        m_key = std::make_unique<DataKey>(std::move(*opened));
+        m_key = std::move(opened);
         m_keyEnvelope = stored.toString();
     }
-    return m_key.get();
+    return &*m_key;
 }
 
 void TestDiary::exec(const QString &sql) const
@@ -156,7 +158,7 @@ QList<QVariant> TestDiary::entriesOn(const QDate &day) const
 
 int TestDiary::entryCount() const
 {
-    SQLite::Database db(path().toStdString(), SQLite::OPEN_READONLY);
+    Diary db = Diary::inspect(path());
     return static_cast<int>(DiaryEntries::count(db));
 }
 

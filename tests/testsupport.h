@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "boxes.h"
-#include "keyenvelope.h"
+#include "shell/boxes.h"
+#include "store/datakey.h"
+#include "store/keyenvelope.h"
 
 #include <QDate>
 #include <QList>
@@ -18,9 +19,9 @@
 
 // A diary in a folder of its own, made as the companion tool makes it, with
 // the password "secret": sealed, or (Plain) as diaries were before sealing,
-// with a hash of the password and texts in the clear. A new sealed diary's key
-// is kept for the record sources, as the password window does. Reads go through a
-// connection of their own and the store's row reader, never through a
+// with a hash of the password and texts in the clear. Its key is handed to a
+// window or lent to a record source as the window flow does. Reads go through
+// a connection of their own and the store's row reader, never through a
 // window's record source.
 class TestDiary
 {
@@ -58,8 +59,13 @@ public:
     QVariant storedPassword(int row = 0) const;
     QString queryOne(const QString &sql) const;
 
-    // The key that opens the diary's texts now; nullptr for a plain diary.
+    // The key that opens the diary's texts now, for a record source to
+    // borrow (it stays in place while the diary lives, also after a password
+    // change); nullptr for a plain diary.
     const class DataKey *key() const;
+    // The key opened afresh with the password, to hand to a window as the
+    // password window does; nothing for a plain diary.
+    std::optional<class DataKey> openKey() const;
 
 private:
 
@@ -68,7 +74,7 @@ private:
     Kind m_kind;
     QString m_password = Password;
     mutable QString m_keyEnvelope;
-    mutable std::unique_ptr<class DataKey> m_key;
+    mutable std::optional<class DataKey> m_key;
 };
 
 Q_DECLARE_METATYPE(TestDiary::Kind)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // mossvale-admin init, through the built program.
-#include "password.h"
-#include "testsupport.h"
-#include "tst_admin_support.h"
+#include "store/password.h"
+#include "tests/testsupport.h"
+#include "tests/tst_admin_support.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // mossvale-admin backup, verify and restore, through the built program.
-#include "testsupport.h"
-#include "tst_admin_support.h"
+#include "tests/testsupport.h"
+#include "tests/tst_admin_support.h"
 
 #include <QDir>
 #include <QFileInfo>

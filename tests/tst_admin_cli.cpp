@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What every mossvale-admin subcommand shares: --db, --help, exit status.
-#include "tst_admin_support.h"
+#include "tests/tst_admin_support.h"
 
 #include <QDir>
 #include <QTemporaryDir>

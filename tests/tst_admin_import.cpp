@@ -2,8 +2,8 @@
 // mossvale-admin import before sources that are not what they seem: links,
 // pipes, huge files, files cut short while they are read, names that hold
 // terminal control characters.
-#include "testsupport.h"
-#include "tst_admin_support.h"
+#include "tests/testsupport.h"
+#include "tests/tst_admin_support.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // mossvale-admin speaks the user's language: Chinese under a zh_* locale,
 // English under any other, while what it writes for programs stays the same.
-#include "tst_admin_support.h"
+#include "tests/tst_admin_support.h"
 
 #include <QDate>
+#include <QFile>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -87,6 +89,37 @@ private slots:
         expectAll(restore.err, {QStringLiteral("mossvale-admin: ") + missing
                                 + (chinese ? QStringLiteral(" 不是文件；没有恢复任何内容。")
                                            : QStringLiteral(" is no file; nothing was restored."))});
+
+        const AdminRun restoreHelp = runIn(environment, {QStringLiteral("restore"), QStringLiteral("--help")});
+        QCOMPARE(restoreHelp.exitCode, 0);
+        expectAll(restoreHelp.outText(), {chinese ? QStringLiteral("检查备份") : QStringLiteral("Check a backup")});
+
+        // The store's own words come in the same language as the tool's: a
+        // file stands where the new diary's folder should be.
+        const QString inTheWay = diary.folder() + QStringLiteral("/in-the-way");
+        QVERIFY(QFile(inTheWay).open(QIODevice::WriteOnly));
+        const AdminRun init = runIn(environment, {QStringLiteral("init"), QStringLiteral("--db"),
+                                                  inTheWay + QStringLiteral("/diary/data.sql")});
+        QVERIFY(init.exitCode != 0);
+        expectAll(init.err, {chinese ? QStringLiteral("无法创建文件夹") : QStringLiteral("cannot create the folder"),
+                             chinese ? QStringLiteral("系统错误 20") : QStringLiteral("system error 20")});
+        if (!chinese) {
+            static const QRegularExpression chineseCharacter(QStringLiteral("\\p{Han}"));
+            QVERIFY2(!init.err.contains(chineseCharacter), qPrintable(init.err));
+        }
+
+        // The heatmap's month names and weekday initials too.
+        const auto heatmap = [&](const QProcessEnvironment &in, const QString &name) {
+            const QString png = diary.folder() + u'/' + name;
+            const AdminRun stats = runIn(in, {QStringLiteral("stats"), QStringLiteral("--db"), db, QStringLiteral("--today"),
+                                              QStringLiteral("2026-12-13"), QStringLiteral("--heatmap"), png});
+            return stats.exitCode == 0 ? fileBytes(png) : QByteArray();
+        };
+        const QByteArray drawn = heatmap(environment, QStringLiteral("here.png"));
+        const QByteArray drawnInEnglish = heatmap(localeEnvironment({QStringLiteral("LC_ALL=C.UTF-8")}),
+                                                  QStringLiteral("english.png"));
+        QVERIFY(!drawn.isEmpty() && !drawnInEnglish.isEmpty());
+        QCOMPARE(drawn != drawnInEnglish, chinese);
 
         const AdminRun wrongArgument = runIn(environment, {QStringLiteral("export"), QStringLiteral("--db"), db});
         QVERIFY(wrongArgument.exitCode != 0);

@@ -2,9 +2,9 @@
 // mossvale-admin import --from: diaries made by RedNotebook, Almanah and
 // Lifeograph themselves (fixtures/otherdiaries, remade by the scripts there),
 // brought into a sealed diary.
-#include "almanahtext.h"
-#include "testsupport.h"
-#include "tst_admin_support.h"
+#include "tests/testsupport.h"
+#include "tests/tst_admin_support.h"
+#include "tools/exchange/almanahtext.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // Where mossvale-admin's output files may go: never over the diary, over any
 // other existing file only with --force, and never through a file or link
 // someone else put where the output's temporary file would be.
-#include "testsupport.h"
-#include "tst_admin_support.h"
+#include "tests/testsupport.h"
+#include "tests/tst_admin_support.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // mossvale-admin restore and init as they put a new file at the diary's
 // path, and verify and restore before a file built to hang them.
-#include "diaryentries.h"
-#include "diaryfile.h"
-#include "testsupport.h"
-#include "tst_admin_support.h"
+#include "store/diary.h"
+#include "store/diaryentries.h"
+#include "store/diaryfile.h"
+#include "tests/testsupport.h"
+#include "tests/tst_admin_support.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,9 +36,10 @@ void leaveHotJournal(const TestDiary &diary)
 {
     const pid_t child = ::fork();
     if (child == 0) {
-        SQLite::Database db(diary.path().toStdString(), SQLite::OPEN_READWRITE);
-        db.exec("PRAGMA cache_size = 1");
-        db.exec("BEGIN");
+        Diary db = Diary::adopt(
+            std::make_unique<SQLite::Database>(diary.path().toStdString(), SQLite::OPEN_READWRITE), diary.path());
+        db.connection().exec("PRAGMA cache_size = 1");
+        db.connection().exec("BEGIN");
         DiaryEntries::Writer writer(db, diary.key());
         const QByteArray text(4000, 'x');
         for (int day = 0; day < 400; ++day)
@@ -167,12 +169,12 @@ private slots:
     void theWorkLimitStopsAnEndlessQuery()
     {
         TestDiary diary;
-        SQLite::Database db(diary.path().toStdString(), SQLite::OPEN_READONLY);
-        DiaryFile::WorkLimit limit(db, std::chrono::milliseconds(200));
+        Diary db = Diary::inspect(diary.path());
+        Diary::WorkLimit limit(db, std::chrono::milliseconds(200));
         QElapsedTimer timer;
         timer.start();
         QVERIFY_THROWS_EXCEPTION(SQLite::Exception,
-                                 db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                                 db.connection().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
                                          "SELECT count(*) FROM n"));
         QVERIFY(limit.passed());
         QVERIFY(timer.elapsed() < 30000);

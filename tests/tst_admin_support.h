@@ -2,10 +2,11 @@
 #pragma once
 
 // Running the built mossvale-admin and reading a diary back, for its tests.
-#include "diaryentries.h"
-#include "diaryformat.h"
-#include "password.h"
-#include "testsupport.h"
+#include "store/diary.h"
+#include "store/diaryentries.h"
+#include "store/diaryformat.h"
+#include "store/password.h"
+#include "tests/testsupport.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -57,9 +58,9 @@ using StoredRows = QList<QPair<QString, QVariant>>;
 // Texts are read through the store, opened with `password` in a sealed diary.
 inline StoredRows storedRows(const QString &path, const QString &password = QStringLiteral("secret"))
 {
-    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+    Diary db = Diary::inspect(path);
     std::optional<DataKey> key;
-    if (const auto row = DiaryFormat::readPasswordRow(db))
+    if (const auto row = db.passwordRow())
         key = Password::check(row->stored, password).key;
     StoredRows rows;
     DiaryEntries::forEach(

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // mossvale-admin's hidden password prompt on a real (pseudo) terminal: the
 // echo comes back however the program ends.
-#include "testsupport.h"
-#include "tst_admin_support.h"
+#include "tests/testsupport.h"
+#include "tests/tst_admin_support.h"
 
 #include <QElapsedTimer>
 #include <csignal>

@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The backup the program makes itself once the main window is up, through
 // the real window flow.
-#include "appinfo.h"
-#include "clicklabel.h"
-#include "diarybackup.h"
-#include "diaryfile.h"
-#include "diaryformat.h"
-#include "form1.h"
-#include "form2.h"
-#include "form3.h"
-#include "mainwindowtest.h"
-#include "tst_admin_support.h"
-#include "windowflow.h"
+#include "app/windowflow.h"
+#include "forms/clicklabel.h"
+#include "forms/form1.h"
+#include "forms/form2.h"
+#include "forms/form3.h"
+#include "shell/appinfo.h"
+#include "store/diary.h"
+#include "store/diarybackup.h"
+#include "store/diaryfile.h"
+#include "store/diaryformat.h"
+#include "tests/mainwindowtest.h"
+#include "tests/tst_admin_support.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -31,8 +32,8 @@ QString backupFolderOf(const TestDiary &diary)
 // The diary's backups as pruning and verify see them, newest first.
 QList<DiaryBackup::Backup> backupsOf(const TestDiary &diary)
 {
-    const auto db = DiaryFile::open(diary.path());
-    return DiaryBackup::backupsOf(*db, diary.path(), backupFolderOf(diary));
+    Diary db = Diary::open(diary.path());
+    return DiaryBackup::backupsOf(db, diary.path(), backupFolderOf(diary));
 }
 
 QString stampAgo(qint64 secs)
@@ -94,8 +95,8 @@ private slots:
         const QString folder = backupFolderOf(diary);
         if (!present.isEmpty()) {
             QVERIFY(QDir().mkpath(folder));
-            const auto db = DiaryFile::open(diary.path());
-            const QString id = QStringLiteral("%1").arg(DiaryFormat::identity(*db), 8, 16, QLatin1Char('0'));
+            Diary db = Diary::open(diary.path());
+            const QString id = QStringLiteral("%1").arg(DiaryFormat::identity(db.connection()), 8, 16, QLatin1Char('0'));
             for (QString name : present)
                 writeBytes(folder + u'/' + name.replace(u'@', id), "a backup");
         }

@@ -2,14 +2,14 @@
 // Every change a user can make: today's entry in the new entry window,
 // overwriting and deleting the loaded entry, and changing the password. The
 // file is checked through a connection of its own after each change.
-#include "appinfo.h"
-#include "clicklabel.h"
-#include "datetext.h"
-#include "form1.h"
-#include "form2.h"
-#include "mainwindowtest.h"
-#include "password.h"
-#include "textarea.h"
+#include "forms/clicklabel.h"
+#include "forms/form1.h"
+#include "forms/form2.h"
+#include "forms/textarea.h"
+#include "shell/appinfo.h"
+#include "store/datetext.h"
+#include "store/password.h"
+#include "tests/mainwindowtest.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Dates as the user reads them: every day of the calendar's range survives
 // being rendered and read back in every locale, and the clock's text.
-#include "datetext.h"
+#include "store/datetext.h"
 
 #include <QTest>
 

@@ -2,11 +2,11 @@
 // Which diary the windows and mossvale-admin use: a portable copy beside the
 // program wins, otherwise the one in the user's data folder; an installed
 // program has no portable copy.
-#include "appinfo.h"
-#include "diarylocation.h"
-#include "password.h"
-#include "storemessages.h"
-#include "tst_admin_support.h"
+#include "shell/appinfo.h"
+#include "shell/storemessages.h"
+#include "store/diarylocation.h"
+#include "store/password.h"
+#include "tests/tst_admin_support.h"
 
 #include <QDir>
 #include <QFileInfo>

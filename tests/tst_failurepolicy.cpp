@@ -2,11 +2,11 @@
 // The boxes and the failure policy: a failure stops its handler and shows the
 // run-time error message; the real boxes look as the program promises. What
 // the message says is tst_failuremessages' table.
-#include "appinfo.h"
-#include "diaryfile.h"
-#include "failurepolicy.h"
-#include "qtboxes.h"
-#include "testsupport.h"
+#include "shell/appinfo.h"
+#include "shell/failurepolicy.h"
+#include "shell/qtboxes.h"
+#include "store/diaryfile.h"
+#include "tests/testsupport.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

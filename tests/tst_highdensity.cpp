@@ -2,7 +2,7 @@
 // The main window on a screen of two device pixels to the pixel (run with
 // QT_SCALE_FACTOR=2): the layout keeps its size in pixels, and the background
 // is the picture painted at twice the size, not the small one scaled up.
-#include "mainwindowtest.h"
+#include "tests/mainwindowtest.h"
 
 #include <QPlainTextEdit>
 #include <QTest>

@@ -3,14 +3,14 @@
 // action's shortcut does what a click on its label does, the calendar takes a
 // day by the arrow keys and Enter, and assistive tools meet the labels as
 // buttons and the clock as quiet text.
-#include "appinfo.h"
-#include "clicklabel.h"
-#include "datetext.h"
-#include "form1.h"
-#include "form2.h"
-#include "form3.h"
-#include "mainwindowtest.h"
-#include "password.h"
+#include "forms/clicklabel.h"
+#include "forms/form1.h"
+#include "forms/form2.h"
+#include "forms/form3.h"
+#include "shell/appinfo.h"
+#include "store/datetext.h"
+#include "store/password.h"
+#include "tests/mainwindowtest.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -178,6 +178,7 @@ private slots:
         QVERIFY(boxes->answers.isEmpty());
         QCOMPARE(boxes->prompts.size(), answers.size());
         QCOMPARE(boxes->questions.size(), asks ? 1 : 0);
+        diary->passwordChangedTo(password); // the entries are read with the key it opens
         QCOMPARE(diary->entriesOn(Day), dayEntries);
         QCOMPARE(diary->entriesOn(App::today()),
                  newEntry.isEmpty() ? QList<QVariant>() : QList<QVariant>{newEntry});

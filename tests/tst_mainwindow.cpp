@@ -2,12 +2,12 @@
 // The main window: its layout, its opening, the clock, the close label and
 // the road of loading a day through the date label, the calendar and the go
 // label.
-#include "appinfo.h"
-#include "clicklabel.h"
-#include "datetext.h"
-#include "form1.h"
-#include "mainwindowtest.h"
-#include "windowflow.h"
+#include "app/windowflow.h"
+#include "forms/clicklabel.h"
+#include "forms/form1.h"
+#include "shell/appinfo.h"
+#include "store/datetext.h"
+#include "tests/mainwindowtest.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>

@@ -3,13 +3,13 @@
 // says so and opens no window, while another diary opens as ever; a copy that
 // was killed locks nobody out; and mossvale-admin replaces no diary that a
 // window has open.
-#include "appinfo.h"
-#include "diarylock.h"
-#include "form3.h"
-#include "storemessages.h"
-#include "testsupport.h"
-#include "tst_admin_support.h"
-#include "windowflow.h"
+#include "app/windowflow.h"
+#include "forms/form3.h"
+#include "shell/appinfo.h"
+#include "shell/storemessages.h"
+#include "store/diarylock.h"
+#include "tests/testsupport.h"
+#include "tests/tst_admin_support.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,18 +6,17 @@
 // day, a text stored in the clear in a sealed diary, a plain diary with a
 // hashed password and one with its password in the clear. Then
 // `mossvale-admin encrypt` on a plain diary.
-#include "appinfo.h"
-#include "clicklabel.h"
-#include "datetext.h"
-#include "diaryformat.h"
-#include "diarykeys.h"
-#include "entrydate.h"
-#include "form1.h"
-#include "form3.h"
-#include "keyenvelope.h"
-#include "mainwindowtest.h"
-#include "tst_admin_support.h"
-#include "windowflow.h"
+#include "app/windowflow.h"
+#include "forms/clicklabel.h"
+#include "forms/form1.h"
+#include "forms/form3.h"
+#include "shell/appinfo.h"
+#include "store/datetext.h"
+#include "store/diaryformat.h"
+#include "store/entrydate.h"
+#include "store/keyenvelope.h"
+#include "tests/mainwindowtest.h"
+#include "tests/tst_admin_support.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -135,7 +134,6 @@ private slots:
     {
         QCOMPARE(boxes->unexpectedPrompts, 0);
         boxes.reset();
-        DiaryKeys::forgetAll();
     }
 
     void opening_data()
@@ -177,7 +175,6 @@ private slots:
         diary.addEntry(dayB, textB);
         diary.addEntry(dayC, textC);
         damage(diary, damaged);
-        DiaryKeys::forgetAll(); // only the password opens it now
         const QVariant passBefore = diary.storedPassword();
         const bool sealed = kind == TestDiary::Kind::Sealed;
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The password boxes take at most Password::MaxTypedLength characters: a
 // pasted text of millions is cut there instead of freezing the window.
-#include "appinfo.h"
-#include "form3.h"
-#include "password.h"
-#include "qtboxes.h"
-#include "testsupport.h"
+#include "forms/form3.h"
+#include "shell/appinfo.h"
+#include "shell/qtboxes.h"
+#include "store/password.h"
+#include "tests/testsupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

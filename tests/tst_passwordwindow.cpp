@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The password window and the way from it to the main window.
-#include "appinfo.h"
-#include "clicklabel.h"
-#include "form1.h"
-#include "form3.h"
-#include "newdiary.h"
-#include "password.h"
-#include "testsupport.h"
-#include "windowflow.h"
+#include "app/windowflow.h"
+#include "forms/clicklabel.h"
+#include "forms/form1.h"
+#include "forms/form3.h"
+#include "shell/appinfo.h"
+#include "shell/newdiary.h"
+#include "store/password.h"
+#include "tests/testsupport.h"
 
 #include <QFile>
 #include <QDir>

@@ -2,9 +2,9 @@
 // The record source over a real diary file: which rows a query finds, what a
 // field read gives, and what each change writes, checked with a second
 // connection.
-#include "datacontrol.h"
-#include "datetext.h"
-#include "testsupport.h"
+#include "store/datacontrol.h"
+#include "store/datetext.h"
+#include "tests/testsupport.h"
 
 #include <QFile>
 #include <QTest>
@@ -39,6 +39,7 @@ private slots:
         diary.addEntry(day, QStringLiteral("second"));
 
         DataControl data;
+        data.useKey(diary.key());
         data.setDatabaseName(diary.path());
         data.setRecordSource(dayQuery(spelling, day));
         data.Refresh();
@@ -57,6 +58,7 @@ private slots:
         TestDiary diary;
         diary.addEntry(QDate(2026, 1, 2), QVariant());
         DataControl data;
+        data.useKey(diary.key());
         data.setDatabaseName(diary.path());
         data.setRecordSource(QStringLiteral("select * from yz"));
         data.Refresh();
@@ -74,6 +76,7 @@ private slots:
         const QDate day(2026, 3, 4);
         diary.addEntry(day, QStringLiteral("old"));
         DataControl data;
+        data.useKey(diary.key());
         data.setDatabaseName(diary.path());
         data.setRecordSource(dayQuery(QStringLiteral("date"), day));
         data.Refresh();
@@ -110,6 +113,7 @@ private slots:
         QFETCH(QString, storedType);
         TestDiary diary(kind);
         DataControl data;
+        data.useKey(diary.key());
         data.setDatabaseName(diary.path());
         data.setRecordSource(QStringLiteral("select * from yz"));
         data.Refresh();
@@ -123,6 +127,68 @@ private slots:
         QCOMPARE(diary.queryOne(QStringLiteral("SELECT typeof(yz) FROM yz")), storedType);
     }
 
+    // A record source has only the key it was handed: without it a sealed
+    // text does not open, and no text goes into a sealed diary in the clear.
+    void withoutTheKeyNothingSealedIsReadOrWritten()
+    {
+        TestDiary diary;
+        const QDate day(2026, 3, 4);
+        diary.addEntry(day, QStringLiteral("sealed"));
+        DataControl data;
+        data.setDatabaseName(diary.path());
+        data.setRecordSource(QStringLiteral("select * from yz"));
+        data.Refresh();
+        OpenResult &rs = data.Recordset();
+        try {
+            rs.Fields(QStringLiteral("yz")).Value();
+            QFAIL("a sealed text opened without the key");
+        } catch (const StoreError &error) {
+            QCOMPARE(error.code(), StoreError::NoKey);
+        }
+        rs.AddNew();
+        rs.Fields(QStringLiteral("yz")).setValue(QStringLiteral("in the clear"));
+        rs.Fields(QStringLiteral("date")).setValue(day.addDays(1).startOfDay());
+        QVERIFY_THROWS_EXCEPTION(StoreError, rs.Update());
+        QCOMPARE(diary.entryCount(), 1);
+
+        data.useKey(diary.key());
+        QCOMPARE(rs.Fields(QStringLiteral("yz")).Value().toString(), QStringLiteral("sealed"));
+    }
+
+    // A text is sealed to the day its row had when the query ran; a row moved
+    // to another day, or gone, since then takes no text: it would not open.
+    void editOfARowChangedSinceTheQueryWritesNothing_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("moved to another day") << QStringLiteral("UPDATE yz SET date = '2026-03-05 00:00:00'");
+        QTest::newRow("deleted") << QStringLiteral("DELETE FROM yz");
+    }
+    void editOfARowChangedSinceTheQueryWritesNothing()
+    {
+        QFETCH(QString, change);
+        TestDiary diary;
+        const QDate day(2026, 3, 4);
+        diary.addEntry(day, QStringLiteral("old"));
+        DataControl data;
+        data.useKey(diary.key());
+        data.setDatabaseName(diary.path());
+        data.setRecordSource(dayQuery(QStringLiteral("date"), day));
+        data.Refresh();
+        diary.exec(change);
+        const QString before = diary.queryOne(QStringLiteral("SELECT hex(yz) || date FROM yz"));
+
+        OpenResult &rs = data.Recordset();
+        rs.Edit();
+        rs.Fields(QStringLiteral("yz")).setValue(QStringLiteral("new"));
+        try {
+            rs.Update();
+            QFAIL("the text was written");
+        } catch (const StoreError &error) {
+            QCOMPARE(error.code(), StoreError::NoCurrentRow);
+        }
+        QCOMPARE(diary.queryOne(QStringLiteral("SELECT hex(yz) || date FROM yz")), before);
+    }
+
     void deleteLeavesNoCurrentRowUntilRefresh()
     {
         TestDiary diary;
@@ -130,6 +196,7 @@ private slots:
         diary.addEntry(day, QStringLiteral("a"));
         diary.addEntry(day, QStringLiteral("b"));
         DataControl data;
+        data.useKey(diary.key());
         data.setDatabaseName(diary.path());
         data.setRecordSource(dayQuery(QStringLiteral("date"), day));
         data.Refresh();
@@ -158,7 +225,9 @@ private slots:
         QTest::newRow("two statements") << QStringLiteral("select * from yz; drop table yz") << refused;
         QTest::newRow("other condition") << QStringLiteral("select * from yz where yz='a'") << refused;
         QTest::newRow("unpaired bracket") << QStringLiteral("select * from yz where [date=#2026-01-01#") << refused;
-        QTest::newRow("no such table") << QStringLiteral("select * from nosuch") << 1;
+        QTest::newRow("no such table") << QStringLiteral("select * from nosuch") << refused;
+        QTest::newRow("a day of the password table") << QStringLiteral("select * from admin where date=#2026-01-01#")
+                                                     << refused;
     }
     void refusedQueryTexts()
     {
@@ -167,6 +236,7 @@ private slots:
         TestDiary diary;
         diary.addEntry(QDate(2026, 1, 1), QStringLiteral("kept"));
         DataControl data;
+        data.useKey(diary.key());
         data.setDatabaseName(diary.path());
         data.setRecordSource(query);
         try {

@@ -5,14 +5,14 @@
 // ever written (in UTF-8, UTF-16LE or UTF-16BE), and every text reads back
 // exactly through the store with the password of the moment. The password
 // change leaves the old password and the old envelope with nothing to open.
-#include "appinfo.h"
-#include "clicklabel.h"
-#include "entryseal.h"
-#include "form1.h"
-#include "form2.h"
-#include "keyenvelope.h"
-#include "mainwindowtest.h"
-#include "tst_admin_support.h"
+#include "forms/clicklabel.h"
+#include "forms/form1.h"
+#include "forms/form2.h"
+#include "shell/appinfo.h"
+#include "store/entryseal.h"
+#include "store/keyenvelope.h"
+#include "tests/mainwindowtest.h"
+#include "tests/tst_admin_support.h"
 
 #include <QDir>
 #include <QPlainTextEdit>

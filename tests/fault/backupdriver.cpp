@@ -4,11 +4,10 @@
 // made.
 //
 //   backupdriver DATA.SQL FOLDER
-#include "diarybackup.h"
-#include "diaryfile.h"
-#include "storeerror.h"
+#include "store/diary.h"
+#include "store/diarybackup.h"
+#include "store/storeerror.h"
 
-#include <SQLiteCpp/Database.h>
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -19,10 +18,10 @@ int main(int argc, char *argv[])
     }
     try {
         const QString path = QString::fromLocal8Bit(argv[1]);
-        const auto diary = DiaryFile::open(path);
+        Diary diary = Diary::open(path);
         std::printf("ready\n");
         std::fflush(stdout);
-        const DiaryBackup::Made made = DiaryBackup::make(*diary, path, QString::fromLocal8Bit(argv[2]));
+        const DiaryBackup::Made made = DiaryBackup::make(diary, path, QString::fromLocal8Bit(argv[2]));
         std::printf("%s\n", qPrintable(made.path));
         return 0;
     } catch (const StoreError &error) {

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "faultsupport.h"
+#include "tests/fault/faultsupport.h"
 
-#include "appinfo.h"
-#include "clicklabel.h"
-#include "diaryfile.h"
-#include "form1.h"
-#include "form2.h"
-#include "loadfailure.h"
-#include "password.h"
-#include "testsupport.h"
-#include "windowflow.h"
+#include "app/windowflow.h"
+#include "forms/clicklabel.h"
+#include "forms/form1.h"
+#include "forms/form2.h"
+#include "shell/appinfo.h"
+#include "shell/loadfailure.h"
+#include "store/diaryfile.h"
+#include "store/password.h"
+#include "tests/testsupport.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -53,6 +53,11 @@ QString makeDiary(const QString &folder)
     const QString path = folder + QStringLiteral("/data.sql");
     TestDiary diary(folder);
     return path;
+}
+
+std::optional<DataKey> keyOf(const QString &path)
+{
+    return TestDiary(QFileInfo(path).path(), TestDiary::Kind::Sealed, TestDiary::Make::Existing).openKey();
 }
 
 bool run(const QString &program, const QStringList &arguments)
@@ -223,7 +228,7 @@ void tryChangeUnderFault(const QString &folder, Change change, int number, const
     App::setFolderForTesting(folder);
     ScriptedBoxes boxes;
     Form1 form;
-    loadAndShow(form);
+    loadAndShow(form, keyOf(path));
     boxes.messages.clear();
 
     auto attempt = [&] {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "mainwindowtest.h"
+#include "tests/mainwindowtest.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -32,6 +32,8 @@ bool runsAsRoot();
 
 // A diary at `folder`/data.sql as the companion tool makes it, password "secret".
 QString makeDiary(const QString &folder);
+// The key that password opens, for the main window of the diary at `path`.
+std::optional<DataKey> keyOf(const QString &path);
 
 // Another program (the sqlite3 shell) holding the file under BEGIN EXCLUSIVE:
 // nobody else can read or write it until release().

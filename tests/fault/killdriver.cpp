@@ -10,9 +10,9 @@
 //   killdriver DATA.SQL password        changes the password to the second
 //                                       line of standard input, then prints
 //                                       "changed"
-#include "datacontrol.h"
-#include "diaryformat.h"
-#include "killentries.h"
+#include "store/datacontrol.h"
+#include "store/diaryformat.h"
+#include "tests/fault/killentries.h"
 
 #include <QString>
 #include <cstdio>
@@ -50,10 +50,14 @@ int main(int argc, char *argv[])
         admin.setDatabaseName(path);
         admin.setRecordSource(DiaryFormat::passwordQuery());
         admin.Refresh();
-        if (!admin.Recordset().checkPassword(lineOfInput())) {
+        // The key the password opens, lent to the record sources as the
+        // main window lends them its own.
+        Password::Check check = admin.Recordset().checkPassword(lineOfInput());
+        if (!check.matched) {
             std::fprintf(stderr, "wrong password\n");
             return 1;
         }
+        admin.useKey(check.key ? &*check.key : nullptr);
         say("ready");
 
         if (std::strcmp(argv[2], "password") == 0) {
@@ -63,6 +67,7 @@ int main(int argc, char *argv[])
         }
 
         DataControl data;
+        data.useKey(check.key ? &*check.key : nullptr);
         data.setDatabaseName(path);
         data.setRecordSource(DiaryFormat::entriesQuery());
         data.Refresh();

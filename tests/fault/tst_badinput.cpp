@@ -4,20 +4,21 @@
 // text that looks like SQL, and long or CJK passwords. The record source keeps
 // every one to the byte; where the windows' text areas change a text, the test
 // says so in an expected failure.
-#include "appinfo.h"
-#include "clicklabel.h"
-#include "datacontrol.h"
-#include "datetext.h"
-#include "diaryentries.h"
-#include "diaryformat.h"
-#include "faultsupport.h"
-#include "form1.h"
-#include "form2.h"
-#include "form3.h"
-#include "password.h"
-#include "testsupport.h"
-#include "textarea.h"
-#include "windowflow.h"
+#include "app/windowflow.h"
+#include "forms/clicklabel.h"
+#include "forms/form1.h"
+#include "forms/form2.h"
+#include "forms/form3.h"
+#include "forms/textarea.h"
+#include "shell/appinfo.h"
+#include "store/datacontrol.h"
+#include "store/datetext.h"
+#include "store/diary.h"
+#include "store/diaryentries.h"
+#include "store/diaryformat.h"
+#include "store/password.h"
+#include "tests/fault/faultsupport.h"
+#include "tests/testsupport.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -49,7 +50,7 @@ QString megabyteEntry()
 // when sealed), read by a connection of its own.
 QByteArray storedBytes(const TestDiary &diary, const QDate &day)
 {
-    SQLite::Database db(diary.path().toStdString(), SQLite::OPEN_READONLY);
+    Diary db = Diary::inspect(diary.path());
     DiaryEntries::Writer rows(db, diary.key());
     const auto found = rows.firstOf(EntryDate(day));
     if (!found)
@@ -115,6 +116,7 @@ private slots:
         TestDiary diary;
         const QDate day(2026, 12, 13);
         DataControl data;
+        data.useKey(diary.key());
         data.setDatabaseName(diary.path());
         data.setRecordSource(dayQuery(day));
         data.Refresh();
@@ -127,6 +129,7 @@ private slots:
 
         // Read back through a record source of its own, then overwritten.
         DataControl reader;
+        reader.useKey(diary.key());
         reader.setDatabaseName(diary.path());
         reader.setRecordSource(dayQuery(day));
         reader.Refresh();
@@ -148,6 +151,7 @@ private slots:
         App::setFolderForTesting(diary.folder());
         ScriptedBoxes boxes;
         Form1 form;
+        form.receiveKey(diary.openKey());
         form.Form_Load();
         QString shown;
         QElapsedTimer clock;
@@ -177,7 +181,7 @@ private slots:
         App::setFolderForTesting(diary.folder());
         ScriptedBoxes boxes;
         Form1 form;
-        loadAndShow(form);
+        loadAndShow(form, diary.openKey());
         boxes.messages.clear();
         QElapsedTimer clock;
         clock.start();
@@ -249,6 +253,7 @@ private slots:
         ScriptedBoxes boxes;
         {
             Form1 form;
+            form.receiveKey(diary.openKey());
             form.Form_Load();
             boxes.answers = QStringList{TestDiary::Password, password};
             QTest::mouseClick(form.Label5, Qt::LeftButton);

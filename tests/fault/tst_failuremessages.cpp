@@ -5,14 +5,14 @@
 // rows throw the failure, others make it as it happens (a file in the way of
 // the data folder, a folder without write access, a diary without a password
 // row, a damaged key envelope, another program holding the diary).
-#include "appinfo.h"
-#include "clicklabel.h"
-#include "failurepolicy.h"
-#include "faultsupport.h"
-#include "form3.h"
-#include "keyenvelope.h"
-#include "testsupport.h"
-#include "windowflow.h"
+#include "app/windowflow.h"
+#include "forms/clicklabel.h"
+#include "forms/form3.h"
+#include "shell/appinfo.h"
+#include "shell/failurepolicy.h"
+#include "store/keyenvelope.h"
+#include "tests/fault/faultsupport.h"
+#include "tests/testsupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,10 +4,10 @@
 // program runs, and a diary on a read-only mount. Each shows the run-time error
 // message with its number and description; the program goes on, what the user
 // typed stays, and the file holds the whole change or none of it.
-#include "appinfo.h"
-#include "diaryfile.h"
-#include "faultsupport.h"
-#include "testsupport.h"
+#include "shell/appinfo.h"
+#include "store/diaryfile.h"
+#include "tests/fault/faultsupport.h"
+#include "tests/testsupport.h"
 
 #include <QTest>
 #include <memory>

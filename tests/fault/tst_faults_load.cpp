@@ -3,14 +3,14 @@
 // words, naming the file and the cause, and the file is left byte for byte as
 // it was. The password window stays open and answers the enter label with the
 // run-time error message; the main window and the new entry window do not open.
-#include "appinfo.h"
-#include "clicklabel.h"
-#include "datetext.h"
-#include "faultsupport.h"
-#include "form1.h"
-#include "form3.h"
-#include "testsupport.h"
-#include "windowflow.h"
+#include "app/windowflow.h"
+#include "forms/clicklabel.h"
+#include "forms/form1.h"
+#include "forms/form3.h"
+#include "shell/appinfo.h"
+#include "store/datetext.h"
+#include "tests/fault/faultsupport.h"
+#include "tests/testsupport.h"
 
 #include <QApplication>
 #include <QDir>

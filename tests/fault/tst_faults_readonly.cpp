@@ -4,14 +4,14 @@
 // reading and says so; a folder that turns read-only while the program runs
 // makes each change fail whole; a file that turns read-only while the program
 // runs is still written, since its open handle keeps the right to write.
-#include "appinfo.h"
-#include "clicklabel.h"
-#include "faultsupport.h"
-#include "form1.h"
-#include "form2.h"
-#include "form3.h"
-#include "testsupport.h"
-#include "windowflow.h"
+#include "app/windowflow.h"
+#include "forms/clicklabel.h"
+#include "forms/form1.h"
+#include "forms/form2.h"
+#include "forms/form3.h"
+#include "shell/appinfo.h"
+#include "tests/fault/faultsupport.h"
+#include "tests/testsupport.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -124,7 +124,7 @@ private slots:
         App::setFolderForTesting(dir.path());
         ScriptedBoxes boxes;
         Form1 form;
-        loadAndShow(form);
+        loadAndShow(form, keyOf(path));
         boxes.messages.clear();
         QVERIFY(setMode(path, 0444));
 

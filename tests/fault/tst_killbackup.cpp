@@ -4,12 +4,13 @@
 // is a whole, sound copy; a copy cut short lies under its hidden temporary
 // name only, and a later backup is still made and pruned as usual. Prints the
 // figures; MOSSVALE_KILL_SEED repeats a run.
-#include "diarybackup.h"
-#include "diaryentries.h"
-#include "diaryfile.h"
-#include "diaryformat.h"
-#include "killseed.h"
-#include "testsupport.h"
+#include "store/diary.h"
+#include "store/diarybackup.h"
+#include "store/diaryentries.h"
+#include "store/diaryfile.h"
+#include "store/diaryformat.h"
+#include "tests/fault/killseed.h"
+#include "tests/testsupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -59,8 +60,8 @@ private slots:
                                   "INSERT INTO %1 (%2, %3) SELECT hex(randomblob(2000)), '1900-01-01 00:00:00' FROM n")
                        .arg(QLatin1String(DiaryFormat::EntryTable), QLatin1String(DiaryFormat::TextField),
                             QLatin1String(DiaryFormat::DateField)));
-        const auto db = DiaryFile::open(diary.path());
-        const qint64 entries = DiaryEntries::count(*db);
+        Diary db = Diary::open(diary.path());
+        const qint64 entries = DiaryEntries::count(db);
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("backups"));
         const QStringList arguments = {diary.path(), folder};
@@ -79,20 +80,20 @@ private slots:
         for (int run = 0; run < Runs; ++run) {
             if (runDriver(arguments, random.bounded(wholeMs)).endsWith(".sql"))
                 ++finished;
-            for (const DiaryBackup::Backup &backup : DiaryBackup::backupsOf(*db, diary.path(), folder)) {
+            for (const DiaryBackup::Backup &backup : DiaryBackup::backupsOf(db, diary.path(), folder)) {
                 const QFileInfo file(backup.path);
                 const QPair<qint64, QDateTime> seen{file.size(), file.lastModified()};
                 if (const auto was = checked.constFind(backup.path); was != checked.cend()) {
                     QCOMPARE(seen, *was);
                     continue;
                 }
-                SQLite::Database copy(backup.path.toStdString(), SQLite::OPEN_READONLY);
-                QCOMPARE(copy.execAndGet("PRAGMA integrity_check").getString(), std::string("ok"));
+                Diary copy = Diary::inspect(backup.path);
+                QCOMPARE(copy.integrityProblems(), QStringList());
                 QCOMPARE(DiaryEntries::count(copy), entries);
                 checked.insert(backup.path, seen);
             }
         }
-        const int named = int(DiaryBackup::backupsOf(*db, diary.path(), folder).size());
+        const int named = int(DiaryBackup::backupsOf(db, diary.path(), folder).size());
         const QStringList all = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         // Every other file is a copy cut short, under its temporary name.
         for (const QString &name : all)

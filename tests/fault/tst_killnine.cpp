@@ -7,14 +7,14 @@
 // of the two passwords and every entry reads. Neither the file nor a journal
 // a kill leaves holds a text in the clear. Prints the figures;
 // MOSSVALE_KILL_SEED repeats a run.
-#include "diaryentries.h"
-#include "diaryformat.h"
-#include "diarykeys.h"
-#include "diaryfile.h"
-#include "killentries.h"
-#include "password.h"
-#include "killseed.h"
-#include "testsupport.h"
+#include "store/diary.h"
+#include "store/diaryentries.h"
+#include "store/diaryfile.h"
+#include "store/diaryformat.h"
+#include "store/password.h"
+#include "tests/fault/killentries.h"
+#include "tests/fault/killseed.h"
+#include "tests/testsupport.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -70,7 +70,7 @@ QList<QByteArray> runAndKill(const QStringList &arguments, const QByteArray &inp
 }
 
 // Every text of the diary by stored date, opened with `key`.
-QHash<QString, QString> textsByDay(SQLite::Database &db, const DataKey *key)
+QHash<QString, QString> textsByDay(Diary &db, const DataKey *key)
 {
     QHash<QString, QString> texts;
     DiaryEntries::forEach(
@@ -136,12 +136,12 @@ private slots:
             QVERIFY2(clear.isEmpty(), qPrintable(clear));
 
             // Opened as the program opens it: a change cut short is rolled back.
-            auto db = DiaryFile::open(diary.path());
-            if (db->execAndGet("PRAGMA integrity_check").getString() != "ok")
+            Diary db = Diary::open(diary.path());
+            if (!db.integrityProblems().isEmpty())
                 ++integrityFailures;
-            const QHash<QString, QString> stored = textsByDay(*db, diary.key());
+            const QHash<QString, QString> stored = textsByDay(db, diary.key());
             // No entry was written twice.
-            QCOMPARE(stored.size(), DiaryEntries::count(*db));
+            QCOMPARE(stored.size(), DiaryEntries::count(db));
             for (int number : std::as_const(acknowledged)) {
                 if (stored.value(storedDay(number)) != KillEntries::textOf(number))
                     lost.insert(number);
@@ -176,7 +176,6 @@ private slots:
             diary.addEntry(KillEntries::dayOf(number), KillEntries::textOf(number));
             expected.insert(storedDay(number), KillEntries::textOf(number));
         }
-        DiaryKeys::forgetAll(); // from here on only the passwords open it
         QRandomGenerator random(seedOfRun());
         const QString passwords[2] = {TestDiary::Password, QStringLiteral("新的 密码")};
         // One whole change, timed from "ready": the kills must land before
@@ -214,16 +213,16 @@ private slots:
             const QString clear = clearTextInDiaryFiles(diary.path(), cleartextNeedles({0, 1, 399}));
             QVERIFY2(clear.isEmpty(), qPrintable(clear));
 
-            auto db = DiaryFile::open(diary.path());
-            QCOMPARE(db->execAndGet("PRAGMA integrity_check").getString(), std::string("ok"));
-            const QVariant stored = DiaryFormat::readPasswordRow(*db)->stored;
+            Diary db = Diary::open(diary.path());
+            QCOMPARE(db.integrityProblems(), QStringList());
+            const QVariant stored = db.passwordRow()->stored;
             Password::Check withOld = Password::check(stored, passwords[current]);
             Password::Check withNew = Password::check(stored, passwords[next]);
             QVERIFY2(withOld.matched != withNew.matched, "exactly one of the two passwords opens the diary");
             if (printedChanged)
                 QVERIFY(withNew.matched);
             Password::Check &opening = withNew.matched ? withNew : withOld;
-            QCOMPARE(textsByDay(*db, &*opening.key), expected);
+            QCOMPARE(textsByDay(db, &*opening.key), expected);
             if (withNew.matched) {
                 ++changed;
                 current = next;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "backupcli.h"
+#include "tools/commands/backupcli.h"
 
-#include "admincli.h"
-#include "admintext.h"
-#include "backupcommand.h"
+#include "tools/commands/backupcommand.h"
+#include "tools/common/admincli.h"
+#include "tools/common/admintext.h"
 
 #include <memory>
 

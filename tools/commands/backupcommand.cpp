@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "backupcommand.h"
+#include "tools/commands/backupcommand.h"
 
-#include "adminio.h"
-#include "admintext.h"
-#include "diaryfile.h"
+#include "store/diary.h"
+#include "tools/common/adminio.h"
+#include "tools/common/admintext.h"
 
 #include <QFileInfo>
-#include <SQLiteCpp/Database.h>
 
 int runBackup(const BackupOptions &options)
 {
-    const auto source = DiaryFile::open(options.database);
+    Diary source = Diary::open(options.database);
     const QString folder = options.folder.isEmpty() ? DiaryBackup::defaultFolder(options.database) : options.folder;
-    const DiaryBackup::Made made = DiaryBackup::make(*source, options.database, folder, options.keep);
+    const DiaryBackup::Made made = DiaryBackup::make(source, options.database, folder, options.keep);
     AdminIo::resultLine(made.path);
     AdminIo::message(AdminText::tr("Backed up %1 to %2; SQLite's integrity check found it sound.")
                          .arg(options.database, made.path));

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "diarybackup.h"
+#include "store/diarybackup.h"
 
 #include <QString>
 

@@ -1,23 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "exportcommand.h"
+#include "tools/commands/exportcommand.h"
 
-#include "admincli.h"
-#include "adminio.h"
-#include "admintext.h"
-#include "dayfiles.h"
-#include "dayfilewriter.h"
-#include "diaryentries.h"
-#include "diaryfile.h"
-#include "diaryunlock.h"
-#include "jsonformat.h"
-#include "markdownformat.h"
-#include "privatefile.h"
-#include "progressline.h"
+#include "store/diaryentries.h"
+#include "store/diaryfile.h"
+#include "tools/common/admincli.h"
+#include "tools/common/adminio.h"
+#include "tools/common/admintext.h"
+#include "tools/common/diaryunlock.h"
+#include "tools/common/privatefile.h"
+#include "tools/common/progressline.h"
+#include "tools/exchange/dayfiles.h"
+#include "tools/exchange/dayfilewriter.h"
+#include "tools/exchange/jsonformat.h"
+#include "tools/exchange/markdownformat.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <SQLiteCpp/Database.h>
 
 namespace {
 
@@ -127,13 +126,12 @@ int runExport(const ExportOptions &options)
     if (format != Format::Text && !options.out.isEmpty()) // before the password is asked for
         PrivateFile::checkOutput(options.out, {options.database, options.force});
 
-    const UnlockedDiary diary = openForTexts(options.database);
-    SQLite::Database *db = diary.db.get();
-    ProgressLine progress(AdminText::tr("exporting"), DiaryEntries::count(*db));
+    UnlockedDiary diary = openForTexts(options.database);
+    ProgressLine progress(AdminText::tr("exporting"), DiaryEntries::count(diary.diary));
     ExportSink sink(format, options.out, {options.database, options.force});
     QStringList undated;
     qint64 done = 0;
-    DiaryEntries::forEach(*db, [&](const DiaryEntry &entry) {
+    DiaryEntries::forEach(diary.diary, [&](const DiaryEntry &entry) {
         progress.advance(++done);
         if (!entry.date) {
             undated << (entry.storedDate.isEmpty() ? QStringLiteral("Null") : QString::fromUtf8(entry.storedDate));

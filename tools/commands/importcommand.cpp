@@ -1,20 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "importcommand.h"
+#include "tools/commands/importcommand.h"
 
-#include "admincli.h"
-#include "adminio.h"
-#include "admintext.h"
-#include "diaryentries.h"
-#include "diaryfile.h"
-#include "diaryunlock.h"
-#include "importsource.h"
-#include "otherdiary.h"
-#include "progressline.h"
+#include "store/diaryentries.h"
+#include "store/diaryfile.h"
+#include "tools/common/admincli.h"
+#include "tools/common/adminio.h"
+#include "tools/common/admintext.h"
+#include "tools/common/diaryunlock.h"
+#include "tools/common/progressline.h"
+#include "tools/exchange/importsource.h"
+#include "tools/exchange/otherdiary.h"
 
 #include <QSet>
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace {
 
@@ -47,7 +44,7 @@ public:
 
     Action take(ExchangeEntry &&entry)
     {
-        const std::optional<DiaryEntries::Writer::Found> found = m_diary.firstOf(entry.date);
+        const std::optional<DiaryEntries::Row> found = m_diary.firstOf(entry.date);
         if (!found && !m_added.contains(entry.date)) {
             if (m_dryRun)
                 m_added.insert(entry.date);
@@ -60,7 +57,7 @@ public:
                                                                    : Action::Skip;
         if (m_dryRun || action == Action::Skip)
             return action;
-        m_diary.setText(found->row, entry.date,
+        m_diary.setText(found->row, found->storedDate,
                         action == Action::Replace ? entry.text : appended(found->text, entry.text));
         return action;
     }
@@ -92,15 +89,14 @@ QString wouldDo(Action action)
 
 int runImport(const ImportOptions &options)
 {
-    const UnlockedDiary unlocked = openForTexts(options.database);
-    SQLite::Database *db = unlocked.db.get();
+    UnlockedDiary unlocked = openForTexts(options.database);
     // The write lock is taken before the first look-up, so that nobody
     // changes a day between its look-up and its writing.
-    std::optional<SQLite::Transaction> transaction;
+    std::optional<Diary::Transaction> transaction;
     if (!options.dryRun)
-        transaction.emplace(*db, SQLite::TransactionBehavior::IMMEDIATE);
+        transaction.emplace(unlocked.diary);
 
-    DiaryEntries::Writer diary(*db, unlocked.keyOrNull());
+    DiaryEntries::Writer diary(unlocked.diary, unlocked.keyOrNull());
     ImportPlan plan(diary, options.onConflict, options.dryRun);
     int counts[4] = {};
     QByteArray report;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "otherdiary.h"
+#include "tools/exchange/otherdiary.h"
 
 #include <QString>
 #include <optional>

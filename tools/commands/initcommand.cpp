@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "initcommand.h"
+#include "tools/commands/initcommand.h"
 
-#include "admincli.h"
-#include "adminio.h"
-#include "admintext.h"
-#include "diarylocation.h"
-#include "passwordprompt.h"
+#include "store/diarylocation.h"
+#include "tools/common/admincli.h"
+#include "tools/common/adminio.h"
+#include "tools/common/admintext.h"
+#include "tools/common/passwordprompt.h"
 
 #include <QFileInfo>
 

@@ -1,20 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "restorecommand.h"
+#include "tools/commands/restorecommand.h"
 
-#include "admincli.h"
-#include "adminio.h"
-#include "admintext.h"
-#include "diaryreport.h"
-#include "diaryfile.h"
-#include "diarylock.h"
-#include "privatefile.h"
-#include "sqliteerror.h"
-#include "storeerror.h"
+#include "store/diary.h"
+#include "store/diaryfile.h"
+#include "store/diarylock.h"
+#include "store/storeerror.h"
+#include "tools/common/admincli.h"
+#include "tools/common/adminio.h"
+#include "tools/common/admintext.h"
+#include "tools/common/privatefile.h"
+#include "tools/report/diaryreport.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <SQLiteCpp/Database.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -80,15 +79,21 @@ QString keepCurrent(const QString &current)
     }
 }
 
+// The current diary, held under an exclusive lock that is never committed.
+struct HeldDiary
+{
+    explicit HeldDiary(Diary opened) : diary(std::move(opened)), lock(diary, Diary::Transaction::Kind::Exclusive) {}
+    Diary diary;
+    Diary::Transaction lock; // goes before the diary
+};
+
 // Holds the current diary's write lock while the files change names, so that
 // no writer is half-way through a change. A damaged diary cannot be locked;
 // that is usually why it is being restored, so it is not an error.
-std::unique_ptr<SQLite::Database> lockCurrent(const QString &path)
+std::unique_ptr<HeldDiary> lockCurrent(const QString &path)
 {
     try {
-        auto db = DiaryFile::open(path);
-        withStoreErrors([&] { db->exec("BEGIN EXCLUSIVE"); }, path, db.get());
-        return db;
+        return std::make_unique<HeldDiary>(Diary::open(path));
     } catch (const StoreError &error) {
         if (error.cause() == StoreError::Cause::Busy)
             throw StoreError(error.code(),
@@ -103,8 +108,8 @@ std::unique_ptr<SQLite::Database> lockCurrent(const QString &path)
 // The backup as `verify` sees it, within a time limit.
 DiaryReport inspectBackup(const QString &path)
 {
-    SQLite::Database backup(path.toStdString(), SQLite::OPEN_READONLY);
-    DiaryFile::WorkLimit limit(backup, CheckLimit);
+    Diary backup = Diary::inspect(path);
+    Diary::WorkLimit limit(backup, CheckLimit);
     DiaryReport report = inspectDiary(backup);
     if (limit.passed())
         throw StoreError(StoreError::WorkLimitPassed,
@@ -142,9 +147,7 @@ int runRestore(const RestoreOptions &options)
     // within one folder; it is streamed, never held in memory whole.
     const QString incoming = PrivateFile::copyToTemporary(options.backup, target, QStringLiteral(".restore-"));
     try {
-        SQLite::Database copy(incoming.toStdString(), SQLite::OPEN_READONLY);
-        const QStringList damage = integrityProblems(copy);
-        if (!damage.isEmpty())
+        if (!Diary::inspect(incoming).integrityProblems().isEmpty())
             throw StoreError(StoreError::BackupDamaged,
                              AdminText::tr("the copy of the backup failed SQLite's integrity check"));
     } catch (...) {
@@ -182,9 +185,10 @@ void addRestoreCommand(AdminCli &cli)
 {
     auto from = std::make_shared<std::string>();
     CLI::App *restore = cli.addCommand("restore",
-                                       "Check a backup, keep the current diary as data.sql.bak-<UTC time> and "
-                                       "put the backup in its place. Close the diary window first.");
-    restore->add_option("BACKUP", *from, "The backup file")->required();
+                                       AdminText::tr("Check a backup, keep the current diary as data.sql.bak-<UTC "
+                                                     "time> and put the backup in its place. Close the diary window "
+                                                     "first.").toStdString());
+    restore->add_option("BACKUP", *from, AdminText::tr("The backup file").toStdString())->required();
     restore->callback([&cli, from] {
         cli.run([&] { return runRestore({cli.database(), QString::fromStdString(*from)}); });
     });

@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "searchcommand.h"
+#include "tools/commands/searchcommand.h"
 
-#include "admincli.h"
-#include "adminio.h"
-#include "admintext.h"
-#include "diaryunlock.h"
-#include "parallelscan.h"
-#include "textsearch.h"
+#include "store/parallelscan.h"
+#include "tools/common/admincli.h"
+#include "tools/common/adminio.h"
+#include "tools/common/admintext.h"
+#include "tools/common/diaryunlock.h"
+#include "tools/report/textsearch.h"
 
 #include <QThread>
-#include <SQLiteCpp/Database.h>
 #include <algorithm>
 #include <vector>
 

@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "statscommand.h"
+#include "tools/commands/statscommand.h"
 
-#include "admincli.h"
-#include "adminio.h"
-#include "admintext.h"
-#include "diaryfile.h"
-#include "diaryunlock.h"
-#include "diarystats.h"
-#include "heatmap.h"
-#include "privatefile.h"
-
-#include <SQLiteCpp/Database.h>
+#include "tools/common/admincli.h"
+#include "tools/common/adminio.h"
+#include "tools/common/admintext.h"
+#include "tools/common/diaryunlock.h"
+#include "tools/common/privatefile.h"
+#include "tools/report/diarystats.h"
+#include "tools/report/heatmap.h"
 
 namespace {
 
@@ -34,8 +31,8 @@ int runStats(const StatsOptions &options)
 {
     if (!options.heatmap.isEmpty()) // before the password is asked for
         PrivateFile::checkOutput(options.heatmap, {options.database, options.force});
-    const UnlockedDiary diary = openForTexts(options.database);
-    const DiaryStats stats = computeStats(*diary.db, options.today, diary.keyOrNull());
+    UnlockedDiary diary = openForTexts(options.database);
+    const DiaryStats stats = computeStats(diary.diary, options.today, diary.keyOrNull());
 
     QStringList lines;
     lines << AdminText::tr("entries: %1").arg(stats.entries)
@@ -57,7 +54,7 @@ int runStats(const StatsOptions &options)
                                         "but not for days, runs, years or length.")
                              .arg(stats.undatedRows));
     if (!options.heatmap.isEmpty()) {
-        PrivateFile::write(options.heatmap, Heatmap::drawPng(stats.lengthPerDay, options.today),
+        PrivateFile::write(options.heatmap, Heatmap::drawPng(stats.lengthPerDay, options.today, AdminText::locale()),
                            {options.database, options.force});
         AdminIo::message(AdminText::tr("Drew the year up to %1 into %2.")
                              .arg(options.today.toString(Qt::ISODate), options.heatmap));

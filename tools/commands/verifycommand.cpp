@@ -1,19 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "verifycommand.h"
+#include "tools/commands/verifycommand.h"
 
-#include "admincli.h"
-#include "adminio.h"
-#include "admintext.h"
-#include "diarybackup.h"
-#include "diaryfile.h"
-#include "diaryformat.h"
-#include "diaryreport.h"
-#include "diaryunlock.h"
-#include "storeerror.h"
+#include "store/diary.h"
+#include "store/diarybackup.h"
+#include "store/storeerror.h"
+#include "tools/common/admincli.h"
+#include "tools/common/adminio.h"
+#include "tools/common/admintext.h"
+#include "tools/common/diaryunlock.h"
+#include "tools/report/diaryreport.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <SQLiteCpp/Database.h>
 #include <chrono>
 #include <sys/stat.h>
 
@@ -44,12 +42,12 @@ namespace {
 
 // The age of the diary's newest backup in the folder the program and
 // `backup` use by default; a week without one earns a warning.
-QString newestBackup(SQLite::Database &db, const QString &databasePath, QStringList &warnings)
+QString newestBackup(Diary &diary, const QString &databasePath, QStringList &warnings)
 {
     const QString folder = DiaryBackup::defaultFolder(databasePath);
     QList<DiaryBackup::Backup> backups;
     try {
-        backups = DiaryBackup::backupsOf(db, databasePath, folder);
+        backups = DiaryBackup::backupsOf(diary, databasePath, folder);
     } catch (const StoreError &) {
         return AdminText::tr("unknown"); // a file that is no database has no identity
     }
@@ -67,27 +65,27 @@ QString newestBackup(SQLite::Database &db, const QString &databasePath, QStringL
 
 int runVerify(const QString &databasePath, bool openTexts)
 {
-    std::unique_ptr<SQLite::Database> db;
+    std::optional<Diary> diary;
     std::optional<StoreError> refusal;
     try {
-        db = DiaryFile::open(databasePath);
+        diary = Diary::open(databasePath);
     } catch (const StoreError &error) {
         if (!QFileInfo(databasePath).isFile())
             return AdminIo::fail(AdminText::tr("%1 cannot be used: %2").arg(databasePath, error.description()));
         // The store refuses a file it cannot use; looking at it read-only
         // still tells the keeper what is wrong with it, and changes nothing.
         refusal = error;
-        db = std::make_unique<SQLite::Database>(databasePath.toStdString(), SQLite::OPEN_READONLY);
+        diary = Diary::inspect(databasePath);
     }
     // A sealed diary's texts are opened too, with its password, unless only
     // the structure is wanted: every entry must open.
     std::optional<DataKey> key;
     if (openTexts && !refusal) {
-        if (const auto row = DiaryFormat::readPasswordRow(*db))
+        if (const auto row = diary->passwordRow())
             key = unlockTexts(row->stored);
     }
-    DiaryFile::WorkLimit limit(*db, CheckLimit);
-    DiaryReport report = inspectDiary(*db, key ? &*key : nullptr);
+    Diary::WorkLimit limit(*diary, CheckLimit);
+    DiaryReport report = inspectDiary(*diary, key ? &*key : nullptr);
     if (limit.passed())
         return AdminIo::fail(AdminText::tr("the check of %1 ran past its time limit and was stopped: the file "
                                             "may be built to make a reader run for ever.")
@@ -97,7 +95,7 @@ int runVerify(const QString &databasePath, bool openTexts)
         AdminIo::message(AdminText::tr("the texts were not opened: only the structure was checked."));
     if (refusal && report.usable())
         report.problems << AdminText::tr("the diary cannot be opened: ") + refusal->description();
-    const QString backup = newestBackup(*db, databasePath, report.warnings);
+    const QString backup = newestBackup(*diary, databasePath, report.warnings);
     for (const QString &line : report.lines())
         AdminIo::resultLine(line);
     AdminIo::resultLine(AdminText::tr("newest backup: ") + backup);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "admincli.h"
+#include "tools/common/admincli.h"
 
-#include "adminio.h"
-#include "admintext.h"
-#include "diarylocation.h"
+#include "store/diarylocation.h"
+#include "tools/common/adminio.h"
+#include "tools/common/admintext.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "adminio.h"
+#include "tools/common/adminio.h"
 
-#include "admintext.h"
-#include "progressline.h"
-#include "storeerror.h"
+#include "store/storeerror.h"
+#include "tools/common/admintext.h"
+#include "tools/common/progressline.h"
 
 #include <cstdio>
 #include <unistd.h>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "diaryfile.h"
-#include "storeerror.h"
+#include "store/diaryfile.h"
+#include "store/storeerror.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QLocale>
 
 // The texts mossvale-admin shows a person, in the user's language: English as
 // written in the code, Chinese from translations/mossvale-admin_zh_CN.ts when
@@ -19,7 +20,11 @@ public:
     // Whether the user's locale is Chinese: the first of LC_ALL, LC_MESSAGES
     // and LANG that is set and not empty starts with "zh".
     static bool chineseWanted();
-    // Installs the embedded Chinese translation when chineseWanted(); call it
-    // once after the QCoreApplication is made and before any text is built.
+    // The locale of the texts: Chinese (China) when chineseWanted(), else C,
+    // whose names are English.
+    static QLocale locale();
+    // Installs the embedded Chinese translations, the tool's and the store's,
+    // when chineseWanted(); call it once after the QCoreApplication is made
+    // and before any text is built.
     static void install();
 };

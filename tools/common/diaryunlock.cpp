@@ -1,14 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "diaryunlock.h"
+#include "tools/common/diaryunlock.h"
 
-#include "admintext.h"
-#include "diaryfile.h"
-#include "diaryformat.h"
-#include "password.h"
-#include "passwordprompt.h"
-#include "storeerror.h"
-
-#include <SQLiteCpp/Database.h>
+#include "store/password.h"
+#include "store/storeerror.h"
+#include "tools/common/admintext.h"
+#include "tools/common/passwordprompt.h"
 
 std::optional<DataKey> unlockTexts(const QVariant &stored)
 {
@@ -29,10 +25,8 @@ std::optional<DataKey> unlockTexts(const QVariant &stored)
 
 UnlockedDiary openForTexts(const QString &path)
 {
-    UnlockedDiary diary;
-    diary.db = DiaryFile::open(path);
-    const std::optional<DiaryFormat::PasswordRow> row = DiaryFormat::readPasswordRow(*diary.db);
-    if (row)
-        diary.key = unlockTexts(row->stored);
-    return diary;
+    UnlockedDiary unlocked{Diary::open(path), std::nullopt};
+    if (const std::optional<DiaryFormat::PasswordRow> row = unlocked.diary.passwordRow())
+        unlocked.key = unlockTexts(row->stored);
+    return unlocked;
 }

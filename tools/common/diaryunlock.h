@@ -1,23 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "datakey.h"
+#include "store/datakey.h"
+#include "store/diary.h"
 
 #include <QString>
-#include <memory>
+#include <QVariant>
 #include <optional>
 
-namespace SQLite {
-class Database;
-}
-
-// A diary opened for its texts: the connection, and the data key when the
-// texts are sealed. The password of a sealed diary is asked for at a hidden
-// prompt on a terminal, else read as the first line of standard input: never
-// from an argument or the environment.
+// A diary opened for its texts: the diary, and the data key when the texts
+// are sealed. The password of a sealed diary is asked for at a hidden prompt
+// on a terminal, else read as the first line of standard input: never from
+// an argument or the environment.
 struct UnlockedDiary
 {
-    std::unique_ptr<SQLite::Database> db;
+    Diary diary;
     std::optional<DataKey> key;
     const DataKey *keyOrNull() const { return key ? &*key : nullptr; }
 };

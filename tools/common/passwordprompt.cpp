@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "passwordprompt.h"
+#include "tools/common/passwordprompt.h"
 
-#include "admintext.h"
+#include "tools/common/admintext.h"
 
 #include <QByteArrayView>
 #include <algorithm>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "privatefile.h"
+#include "tools/common/privatefile.h"
 
-#include "adminio.h"
-#include "admintext.h"
-#include "ownerfile.h"
-#include "storeerror.h"
+#include "store/ownerfile.h"
+#include "store/storeerror.h"
+#include "tools/common/adminio.h"
+#include "tools/common/admintext.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,7 +115,7 @@ Temporary createTemporary(const QString &beside, const QString &tag)
         if (fd >= 0)
             return {fd, path};
         if (errno != EEXIST || attempt >= 100)
-            throwFor(QStringLiteral("create"), path, errno);
+            throwFor(AdminText::tr("create"), path, errno);
     }
 }
 
@@ -123,7 +123,7 @@ QString copyToTemporary(const QString &from, const QString &beside, const QStrin
 {
     const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
-        throwFor(QStringLiteral("read"), from, errno);
+        throwFor(AdminText::tr("read"), from, errno);
     const Temporary out = createTemporary(beside, tag);
     try {
         QByteArray piece(1 << 20, Qt::Uninitialized);
@@ -132,13 +132,13 @@ QString copyToTemporary(const QString &from, const QString &beside, const QStrin
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
-                throwFor(QStringLiteral("read"), from, errno);
+                throwFor(AdminText::tr("read"), from, errno);
             if (got == 0)
                 break;
             writeAll(out.fd, QByteArrayView(piece.constData(), got), out.path);
         }
         if (::fsync(out.fd) != 0)
-            throwFor(QStringLiteral("write"), out.path, errno);
+            throwFor(AdminText::tr("write"), out.path, errno);
     } catch (...) {
         ::close(in);
         ::close(out.fd);
@@ -149,7 +149,7 @@ QString copyToTemporary(const QString &from, const QString &beside, const QStrin
     if (::close(out.fd) != 0) {
         const int error = errno;
         ::unlink(QFile::encodeName(out.path).constData());
-        throwFor(QStringLiteral("write"), out.path, error);
+        throwFor(AdminText::tr("write"), out.path, error);
     }
     return out.path;
 }

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "almanahformat.h"
+#include "tools/exchange/almanahformat.h"
 
-#include "adminio.h"
-#include "admintext.h"
-#include "almanahtext.h"
-#include "progressline.h"
-#include "sourcefiles.h"
-#include "tagline.h"
+#include "store/otherdatabase.h"
+#include "store/storeerror.h"
+#include "tools/common/adminio.h"
+#include "tools/common/admintext.h"
+#include "tools/common/progressline.h"
+#include "tools/exchange/almanahtext.h"
+#include "tools/exchange/sourcefiles.h"
+#include "tools/exchange/tagline.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 namespace {
 
@@ -47,37 +47,31 @@ void AlmanahFormat::read(const QString &path, const std::function<void(ExchangeE
                                 .arg(AdminIo::printable(path)));
     const QString shown = AdminIo::printable(path);
     try {
-        SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READONLY);
-        if (!db.tableExists("entries"))
+        OtherDatabase db(path);
+        if (!db.hasTable("entries"))
             throw ExchangeError(AdminText::tr("%1 is no Almanah diary: it has no table of entries").arg(shown));
 
         QHash<QDate, QStringList> tags;
-        if (db.tableExists("entry_tag")) {
-            SQLite::Statement tagRows(db, "SELECT year, month, day, tag FROM entry_tag ORDER BY rowid");
-            while (tagRows.executeStep()) {
-                const QDate day(tagRows.getColumn(0).getInt(), tagRows.getColumn(1).getInt(),
-                                tagRows.getColumn(2).getInt());
-                const SQLite::Column tag = tagRows.getColumn(3);
-                tags[day] << QString::fromUtf8(static_cast<const char *>(tag.getBlob()), tag.getBytes());
+        if (db.hasTable("entry_tag")) {
+            OtherDatabase::Rows tagRows(db, "SELECT year, month, day, tag FROM entry_tag ORDER BY rowid");
+            while (tagRows.next()) {
+                const QDate day(int(tagRows.integer(0)), int(tagRows.integer(1)), int(tagRows.integer(2)));
+                tags[day] << QString::fromUtf8(tagRows.bytes(3));
             }
         }
 
-        const bool hasVersion = [&db] {
-            SQLite::Statement columns(db, "SELECT 1 FROM pragma_table_info('entries') WHERE name = 'version'");
-            return columns.executeStep();
-        }();
-        SQLite::Statement count(db, "SELECT count(*) FROM entries");
-        count.executeStep();
-        ProgressLine progress(AdminText::tr("reading"), count.getColumn(0).getInt64());
-        SQLite::Statement rows(db, hasVersion
-                                       ? "SELECT year, month, day, content, version FROM entries ORDER BY year, month, day"
-                                       : "SELECT year, month, day, content, 1 FROM entries ORDER BY year, month, day");
+        OtherDatabase::Rows count(db, "SELECT count(*) FROM entries");
+        count.next();
+        ProgressLine progress(AdminText::tr("reading"), count.integer(0));
+        OtherDatabase::Rows rows(db, db.hasColumn("entries", "version")
+                                         ? "SELECT year, month, day, content, version FROM entries ORDER BY year, month, day"
+                                         : "SELECT year, month, day, content, 1 FROM entries ORDER BY year, month, day");
         qsizetype done = 0;
-        while (rows.executeStep()) {
+        while (rows.next()) {
             progress.advance(done++);
-            const int year = rows.getColumn(0).getInt();
-            const int month = rows.getColumn(1).getInt();
-            const int dayNumber = rows.getColumn(2).getInt();
+            const int year = int(rows.integer(0));
+            const int month = int(rows.integer(1));
+            const int dayNumber = int(rows.integer(2));
             const QDate day(year, month, dayNumber);
             if (!day.isValid()) {
                 skipped << AdminText::tr("skipped the entry of %1-%2-%3: no calendar day")
@@ -86,17 +80,14 @@ void AlmanahFormat::read(const QString &path, const std::function<void(ExchangeE
                                .arg(dayNumber, 2, 10, QLatin1Char('0'));
                 continue;
             }
-            const SQLite::Column content = rows.getColumn(3);
-            if (content.isNull()) {
+            if (rows.isNull(3)) {
                 skipped << AdminText::tr("skipped the entry of %1: it has no content").arg(day.toString(Qt::ISODate));
                 continue;
             }
-            const QByteArray bytes(static_cast<const char *>(content.getBlob()), content.getBytes());
-            const QString text = AlmanahText::plainText(bytes, rows.getColumn(4).getInt(), day.toString(Qt::ISODate));
+            const QString text = AlmanahText::plainText(rows.bytes(3), int(rows.integer(4)), day.toString(Qt::ISODate));
             take({EntryDate(day), TagLine::withTags(text, tags.value(day))});
         }
-    } catch (const SQLite::Exception &error) {
-        throw ExchangeError(AdminText::tr("%1 is no Almanah diary that can be read: %2")
-                                .arg(shown, QString::fromUtf8(error.what())));
+    } catch (const StoreError &error) {
+        throw ExchangeError(AdminText::tr("%1 is no Almanah diary that can be read: %2").arg(shown, error.description()));
     }
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "almanahtext.h"
+#include "tools/exchange/almanahtext.h"
 
-#include "admintext.h"
+#include "tools/common/admintext.h"
 
 #include <QList>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dayfiles.h"
+#include "tools/exchange/dayfiles.h"
 
 namespace DayFiles {
 

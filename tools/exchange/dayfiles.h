@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "entrydate.h"
+#include "store/entrydate.h"
 
 #include <QString>
 #include <optional>

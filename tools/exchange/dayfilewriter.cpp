@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dayfilewriter.h"
+#include "tools/exchange/dayfilewriter.h"
 
-#include "privatefile.h"
+#include "tools/common/privatefile.h"
 
 namespace {
 

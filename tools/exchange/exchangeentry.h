@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "admintext.h"
-#include "entrydate.h"
+#include "store/entrydate.h"
+#include "tools/common/admintext.h"
 
 #include <QByteArray>
 #include <QString>

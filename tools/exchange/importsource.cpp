@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "importsource.h"
+#include "tools/exchange/importsource.h"
 
-#include "adminio.h"
-#include "admintext.h"
-#include "dayfiles.h"
-#include "jsonformat.h"
-#include "markdownformat.h"
-#include "progressline.h"
-#include "sourcefiles.h"
+#include "tools/common/adminio.h"
+#include "tools/common/admintext.h"
+#include "tools/common/progressline.h"
+#include "tools/exchange/dayfiles.h"
+#include "tools/exchange/jsonformat.h"
+#include "tools/exchange/markdownformat.h"
+#include "tools/exchange/sourcefiles.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "jsonformat.h"
+#include "tools/exchange/jsonformat.h"
 
-#include "admintext.h"
+#include "tools/common/admintext.h"
 
 namespace JsonFormat {
 

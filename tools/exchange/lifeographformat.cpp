@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lifeographformat.h"
+#include "tools/exchange/lifeographformat.h"
 
-#include "admintext.h"
-#include "tagline.h"
+#include "tools/common/admintext.h"
+#include "tools/exchange/tagline.h"
 
 #include <QMap>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "markdownformat.h"
+#include "tools/exchange/markdownformat.h"
 
-#include "admintext.h"
+#include "tools/common/admintext.h"
 
 namespace MarkdownFormat {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "exchangeentry.h"
+#include "tools/exchange/exchangeentry.h"
 
 #include <QList>
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "otherdiary.h"
+#include "tools/exchange/otherdiary.h"
 
-#include "adminio.h"
-#include "almanahformat.h"
-#include "importsource.h"
-#include "lifeographformat.h"
-#include "rednotebookformat.h"
-#include "sourcefiles.h"
+#include "tools/common/adminio.h"
+#include "tools/exchange/almanahformat.h"
+#include "tools/exchange/importsource.h"
+#include "tools/exchange/lifeographformat.h"
+#include "tools/exchange/rednotebookformat.h"
+#include "tools/exchange/sourcefiles.h"
 
 void readOtherDiary(OtherDiary format, const QString &path, const std::function<void(ExchangeEntry &&)> &take,
                     QStringList &skipped)

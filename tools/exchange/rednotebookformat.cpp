@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "rednotebookformat.h"
+#include "tools/exchange/rednotebookformat.h"
 
-#include "adminio.h"
-#include "admintext.h"
-#include "importsource.h"
-#include "progressline.h"
-#include "sourcefiles.h"
-#include "tagline.h"
+#include "tools/common/adminio.h"
+#include "tools/common/admintext.h"
+#include "tools/common/progressline.h"
+#include "tools/exchange/importsource.h"
+#include "tools/exchange/sourcefiles.h"
+#include "tools/exchange/tagline.h"
 
 #include <QFile>
 #include <QMap>

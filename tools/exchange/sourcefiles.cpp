@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sourcefiles.h"
+#include "tools/exchange/sourcefiles.h"
 
-#include "adminio.h"
-#include "admintext.h"
+#include "tools/common/adminio.h"
+#include "tools/common/admintext.h"
 
 #include <QFile>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tagline.h"
+#include "tools/exchange/tagline.h"
 
 #include <QRegularExpression>
 

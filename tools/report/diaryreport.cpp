@@ -1,18 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "diaryreport.h"
+#include "tools/report/diaryreport.h"
 
-#include "admintext.h"
-#include "diarycheck.h"
-#include "diaryentries.h"
-#include "diaryformat.h"
-#include "keyenvelope.h"
-#include "password.h"
-#include "storeerror.h"
-
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
+#include "store/diary.h"
+#include "store/diarycheck.h"
+#include "store/diaryformat.h"
+#include "tools/common/admintext.h"
 
 namespace {
+
+using Inspection = DiaryCheck::Inspection;
 
 QString tableRole(const char *table)
 {
@@ -20,85 +16,71 @@ QString tableRole(const char *table)
                                                                           : AdminText::tr("password table");
 }
 
-// The same list of tables and fields that the store asks for before it opens
-// a diary. Returns whether the diary table and the password field can be read.
-void checkTables(SQLite::Database &db, DiaryReport &report, bool &diaryReadable, bool &adminReadable)
+void tellMissing(const Inspection &found, DiaryReport &report)
 {
-    diaryReadable = true;
-    adminReadable = true;
-    QStringList missingTables;
-    for (const DiaryFormat::NeededField &needed : DiaryFormat::NeededFields) {
-        bool readable = true;
-        if (!DiaryFormat::hasTable(db, needed.table)) {
-            if (!missingTables.contains(QLatin1String(needed.table)))
-                report.problems << AdminText::tr("the %1 %2 is missing").arg(tableRole(needed.table),
-                                                                               QLatin1String(needed.table));
-            missingTables << QLatin1String(needed.table);
-            readable = false;
-        } else if (!DiaryFormat::hasField(db, needed.table, needed.field)) {
-            report.problems << AdminText::tr("the %1 %2 has no field %3")
-                                   .arg(tableRole(needed.table), QLatin1String(needed.table),
-                                        QLatin1String(needed.field));
-            readable = false;
-        }
-        if (QLatin1String(needed.table) == QLatin1String(DiaryFormat::EntryTable))
-            diaryReadable = diaryReadable && readable;
+    for (const DiaryCheck::MissingPart &part : found.missing) {
+        if (!part.field)
+            report.problems << AdminText::tr("the %1 %2 is missing").arg(tableRole(part.table), QLatin1String(part.table));
         else
-            adminReadable = adminReadable && readable;
+            report.problems << AdminText::tr("the %1 %2 has no field %3")
+                                   .arg(tableRole(part.table), QLatin1String(part.table), QLatin1String(part.field));
     }
-    if (diaryReadable && !DiaryFormat::hasDateIndex(db))
+    if (found.dateIndexMissing)
         report.warnings << AdminText::tr("the index %1 is missing: every day query reads the whole table")
                                .arg(QLatin1String(DiaryFormat::DateIndex));
 }
 
-void checkPassword(SQLite::Database &db, DiaryReport &report)
+void tellPassword(const Inspection &found, DiaryReport &report)
 {
-    // The password window reads the first row only.
-    const std::optional<DiaryFormat::PasswordRow> row = DiaryFormat::readPasswordRow(db);
-    if (!row) {
+    using Kind = Inspection::Password;
+    switch (found.password) {
+    case Kind::NotRead:
+        return;
+    case Kind::Missing:
         report.password = AdminText::tr("missing");
         report.problems << AdminText::tr("the password table has no row, so no password opens the diary");
         return;
-    }
-    const QVariant &stored = row->stored;
-    if (!stored.isValid()) {
+    case Kind::Null:
         report.password = AdminText::tr("Null");
         report.problems << AdminText::tr("the password is Null, so no password opens the diary");
-    } else if (Password::isEnvelope(stored)) {
-        report.sealed = true;
-        try {
-            const KeyEnvelope::Settings settings = KeyEnvelope::settingsOf(stored.toString());
-            report.password = AdminText::tr("key envelope (texts encrypted; Argon2id, %1 MiB, %2 passes)")
-                                  .arg(settings.memoryKiB / 1024)
-                                  .arg(settings.passes);
-        } catch (const StoreError &error) {
-            report.password = AdminText::tr("key envelope, damaged");
-            report.problems << AdminText::tr("the key envelope is damaged, so no password opens the diary: ")
-                                   + error.description();
-        }
-    } else if (Password::isHash(stored)) {
+        break;
+    case Kind::Envelope:
+        report.password = AdminText::tr("key envelope (texts encrypted; Argon2id, %1 MiB, %2 passes)")
+                              .arg(found.envelope.memoryKiB / 1024)
+                              .arg(found.envelope.passes);
+        break;
+    case Kind::DamagedEnvelope:
+        report.password = AdminText::tr("key envelope, damaged");
+        report.problems << AdminText::tr("the key envelope is damaged, so no password opens the diary: ")
+                               + found.envelopeDamage;
+        break;
+    case Kind::Hash:
         report.password = AdminText::tr("Argon2id hash (texts not encrypted)");
-    } else if (stored.toString().isEmpty()) {
+        break;
+    case Kind::Empty:
         report.password = AdminText::tr("empty");
         report.problems << AdminText::tr("the password is empty, which the password window never accepts");
-    } else {
+        break;
+    case Kind::InTheClear:
         report.password = AdminText::tr("in the clear");
         report.warnings << AdminText::tr("the password is stored in the clear; the next right password "
                                           "typed at the password window replaces it with its hash");
+        break;
     }
-    if (row->moreRows)
+    if (found.morePasswordRows)
         report.warnings << AdminText::tr("the password table has more than one row; only the first counts");
 }
 
-void countRows(SQLite::Database &db, DiaryReport &report, const DataKey *key)
+void tellRows(const Inspection &found, DiaryReport &report)
 {
-    QStringList damagedDays;
-    const DiaryEntries::Census census = DiaryEntries::census(db, report.sealed, key, &damagedDays);
+    if (!found.census)
+        return;
+    const DiaryEntries::Census &census = *found.census;
+    report.entries = census.entries;
     report.crowdedDays = census.crowdedDays;
     report.timedRows = census.timedRows;
     report.undatedRows = census.undatedRows;
     report.nullTexts = census.nullTexts;
-    report.entries = census.entries; // only once every row could be read
 
     if (report.crowdedDays > 0)
         report.warnings << AdminText::tr("days with more than one row: %1; the windows show only the first")
@@ -118,44 +100,32 @@ void countRows(SQLite::Database &db, DiaryReport &report, const DataKey *key)
                                           "`mossvale-admin encrypt` seals them")
                                .arg(census.clearDays.size())
                                .arg(census.clearDays.join(QStringLiteral(", ")));
-    if (!damagedDays.isEmpty())
+    if (!found.damagedDays.isEmpty())
         report.problems << AdminText::tr("entries that do not open (damaged or moved): %1 (%2)")
-                               .arg(damagedDays.size())
-                               .arg(damagedDays.join(QStringLiteral(", ")));
+                               .arg(found.damagedDays.size())
+                               .arg(found.damagedDays.join(QStringLiteral(", ")));
 }
 
 } // namespace
 
-QStringList integrityProblems(SQLite::Database &db)
+DiaryReport inspectDiary(Diary &diary, const DataKey *key)
 {
-    return DiaryCheck::integrityProblems(db);
-}
-
-DiaryReport inspectDiary(SQLite::Database &db, const DataKey *key)
-{
+    const Inspection found = DiaryCheck::inspect(diary, key);
     DiaryReport report;
-    try {
-        const QStringList damage = integrityProblems(db);
-        report.integrity = damage.isEmpty() ? AdminText::tr("ok") : damage.join(QStringLiteral("; "));
-        if (!damage.isEmpty())
-            report.problems << AdminText::tr("SQLite's integrity check failed: ") + report.integrity;
-    } catch (const StoreError &error) {
-        report.integrity = error.description();
+    if (found.unreadable) {
+        report.integrity = *found.unreadable;
         report.problems << AdminText::tr("the file is no readable SQLite database: ") + report.integrity;
         return report;
     }
-
-    try {
-        bool diaryReadable = false;
-        bool adminReadable = false;
-        checkTables(db, report, diaryReadable, adminReadable);
-        if (adminReadable)
-            checkPassword(db, report);
-        if (diaryReadable)
-            countRows(db, report, key);
-    } catch (const StoreError &error) {
-        report.problems << AdminText::tr("the diary cannot be read: ") + error.description();
-    }
+    report.integrity = found.integrity.isEmpty() ? AdminText::tr("ok") : found.integrity.join(QStringLiteral("; "));
+    if (!found.integrity.isEmpty())
+        report.problems << AdminText::tr("SQLite's integrity check failed: ") + report.integrity;
+    report.sealed = found.sealed();
+    tellMissing(found, report);
+    tellPassword(found, report);
+    tellRows(found, report);
+    if (found.readFailure)
+        report.problems << AdminText::tr("the diary cannot be read: ") + *found.readFailure;
     return report;
 }
 

@@ -6,9 +6,7 @@
 #include <optional>
 
 class DataKey;
-namespace SQLite {
-class Database;
-}
+class Diary;
 
 // What `verify` finds in a diary file, and what `backup` and `restore` ask of
 // a copy before they trust it.
@@ -34,9 +32,6 @@ struct DiaryReport
     QStringList lines() const;
 };
 
-// SQLite's integrity check: an empty list when the file is sound. Throws
-// StoreError when the file is no database at all.
-QStringList integrityProblems(SQLite::Database &db);
-
-// With `key`, every sealed text is opened as well.
-DiaryReport inspectDiary(SQLite::Database &db, const DataKey *key = nullptr);
+// The store's inspection of `diary` (DiaryCheck::inspect) in words. With
+// `key`, every sealed text is opened as well.
+DiaryReport inspectDiary(Diary &diary, const DataKey *key = nullptr);

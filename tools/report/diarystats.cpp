@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "diarystats.h"
+#include "tools/report/diarystats.h"
 
-#include "diaryentries.h"
+#include "store/diaryentries.h"
 
 #include <QChar>
 
@@ -98,7 +98,7 @@ TextLength measureText(QByteArrayView utf8)
     return length;
 }
 
-DiaryStats computeStats(SQLite::Database &db, const QDate &today, const DataKey *key)
+DiaryStats computeStats(Diary &diary, const QDate &today, const DataKey *key)
 {
     DiaryStats stats;
     QDate runStart;
@@ -111,7 +111,7 @@ DiaryStats computeStats(SQLite::Database &db, const QDate &today, const DataKey 
             stats.longestRun = {days, runStart, previous};
     };
 
-    DiaryEntries::forEach(db, [&](const DiaryEntry &entry) {
+    DiaryEntries::forEach(diary, [&](const DiaryEntry &entry) {
         ++stats.entries;
         if (!entry.date) {
             ++stats.undatedRows;

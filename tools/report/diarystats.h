@@ -8,9 +8,7 @@
 #include <optional>
 
 class DataKey;
-namespace SQLite {
-class Database;
-}
+class Diary;
 
 // How long a text is, the way a reader of both scripts counts: Chinese (and
 // Japanese) characters one by one, other text in words.
@@ -52,4 +50,4 @@ struct DiaryStats
 };
 
 // `key` opens the texts of a sealed diary.
-DiaryStats computeStats(SQLite::Database &db, const QDate &today, const DataKey *key = nullptr);
+DiaryStats computeStats(Diary &diary, const QDate &today, const DataKey *key = nullptr);

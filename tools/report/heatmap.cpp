@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "heatmap.h"
+#include "tools/report/heatmap.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -33,9 +33,19 @@ QList<qint64> quartiles(QList<qint64> lengths)
     return {lengths[n / 4], lengths[n / 2], lengths[(3 * n) / 4]};
 }
 
+// A weekday's one-letter name: the locale's narrow name, except for English
+// and the C locale, whose narrow names are digits or ambiguous letters.
+QString weekdayInitial(const QLocale &labels, int weekday)
+{
+    static const char *const Initials[] = {"M", "T", "W", "T", "F", "S", "S"};
+    if (labels.language() == QLocale::C || labels.language() == QLocale::English)
+        return QString::fromLatin1(Initials[weekday - 1]);
+    return labels.dayName(weekday, QLocale::NarrowFormat);
+}
+
 } // namespace
 
-QByteArray drawPng(const QHash<QDate, qint64> &lengthPerDay, const QDate &today)
+QByteArray drawPng(const QHash<QDate, qint64> &lengthPerDay, const QDate &today, const QLocale &labels)
 {
     const QDate firstMonday = today.addDays(1 - today.dayOfWeek()).addDays(-7 * (Weeks - 1));
 
@@ -60,19 +70,16 @@ QByteArray drawPng(const QHash<QDate, qint64> &lengthPerDay, const QDate &today)
     font.setPixelSize(9);
     painter.setFont(font);
     painter.setPen(QColor(0x57, 0x60, 0x6a));
-    const QLocale english = QLocale::c();
-    // The C locale's narrow day names are digits; these are the initials.
-    static const char *const Initials[] = {"M", "T", "W", "T", "F", "S", "S"};
     for (int weekday = 0; weekday < 7; ++weekday)
         painter.drawText(QRectF(Margin, top + weekday * step, DayLabels - 3, Cell), Qt::AlignLeft | Qt::AlignVCenter,
-                         QString::fromLatin1(Initials[weekday]));
+                         weekdayInitial(labels, weekday + 1));
     for (int week = 0; week < Weeks; ++week) {
         const QDate monday = firstMonday.addDays(7 * week);
         const QDate sunday = monday.addDays(6);
         const QDate first(sunday.year(), sunday.month(), 1);
         if (first >= monday && first <= sunday && first <= today)
             painter.drawText(QRectF(left + week * step, Margin, 4 * step, MonthLabels - 2),
-                             Qt::AlignLeft | Qt::AlignBottom, english.monthName(first.month(), QLocale::ShortFormat));
+                             Qt::AlignLeft | Qt::AlignBottom, labels.monthName(first.month(), QLocale::ShortFormat));
     }
     painter.setPen(Qt::NoPen);
     for (QDate day = firstMonday; day <= today; day = day.addDays(1)) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "textsearch.h"
+#include "tools/report/textsearch.h"
 
 #include <cstring>
 

@@ -516,14 +516,6 @@
         <translation>密码错误；没有修改任何内容</translation>
     </message>
     <message>
-        <source>cannot sync %1: %2</source>
-        <translation>无法同步 %1：%2</translation>
-    </message>
-    <message>
-        <source>the diary could not be copied; nothing was changed</source>
-        <translation>无法复制日记；没有修改任何内容</translation>
-    </message>
-    <message>
         <source>Encrypted %1.</source>
         <translation>已加密 %1。</translation>
     </message>
@@ -534,14 +526,6 @@
     <message>
         <source>texts</source>
         <translation>篇日记</translation>
-    </message>
-    <message>
-        <source>the encrypted copy does not open with the password</source>
-        <translation>加密后的副本用该密码打不开</translation>
-    </message>
-    <message>
-        <source>the encrypted copy holds texts that do not open</source>
-        <translation>加密后的副本里有打不开的文字</translation>
     </message>
     <message>
         <source>The diary is encrypted already; every text is sealed.</source>
@@ -558,10 +542,6 @@
     <message>
         <source>%1 has no password; nothing was changed.</source>
         <translation>%1 没有密码；没有修改任何内容。</translation>
-    </message>
-    <message>
-        <source>cannot rename %1 to %2: %3</source>
-        <translation>无法将 %1 重命名为 %2：%3</translation>
     </message>
     <message>
         <source>%1 is encrypted: its texts open only with its password.</source>
@@ -974,6 +954,18 @@
     <message>
         <source>system error %1: %2</source>
         <translation>系统错误 %1：%2</translation>
+    </message>
+    <message>
+        <source>read</source>
+        <translation>读取</translation>
+    </message>
+    <message>
+        <source>Check a backup, keep the current diary as data.sql.bak-&lt;UTC time&gt; and put the backup in its place. Close the diary window first.</source>
+        <translation>检查备份，把当前的日记保留为 data.sql.bak-&lt;UTC 时间&gt;，再把备份放到它的位置。请先关闭日记窗口。</translation>
+    </message>
+    <message>
+        <source>The backup file</source>
+        <translation>备份文件</translation>
     </message>
 </context>
 </TS>

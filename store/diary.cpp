@@ -1,0 +1,88 @@
+#include "store/diary.h"
+
+#include "store/diarycheck.h"
+#include "store/diaryfile.h"
+#include "store/sqliteerror.h"
+
+#include <QFile>
+#include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
+
+Diary::Diary(std::unique_ptr<SQLite::Database> db, QString path) : m_db(std::move(db)), m_path(std::move(path)) {}
+
+Diary::Diary(Diary &&other) noexcept = default;
+Diary &Diary::operator=(Diary &&other) noexcept = default;
+Diary::~Diary() = default;
+
+Diary Diary::adopt(std::unique_ptr<SQLite::Database> db, const QString &path)
+{
+    return Diary(std::move(db), path);
+}
+
+Diary Diary::open(const QString &path)
+{
+    return Diary(DiaryFile::open(path), path);
+}
+
+Diary Diary::inspect(const QString &path)
+{
+    return Diary(withStoreErrors(
+                     [&] {
+                         return std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(),
+                                                                   SQLite::OPEN_READONLY);
+                     },
+                     path),
+                 path);
+}
+
+bool Diary::isReadOnly() const
+{
+    return DiaryFile::isReadOnly(*m_db);
+}
+
+std::optional<DiaryFormat::PasswordRow> Diary::passwordRow()
+{
+    return DiaryFormat::readPasswordRow(*m_db);
+}
+
+QStringList Diary::integrityProblems()
+{
+    return DiaryCheck::integrityProblems(*m_db);
+}
+
+Diary::Transaction::Transaction(Diary &diary, Kind kind) : m_db(diary.connection())
+{
+    withStoreErrors([&] { m_db.exec(kind == Kind::Exclusive ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE"); }, {}, &m_db);
+}
+
+Diary::Transaction::~Transaction()
+{
+    if (m_open)
+        sqlite3_exec(m_db.getHandle(), "ROLLBACK", nullptr, nullptr, nullptr); // never throws
+}
+
+void Diary::Transaction::commit()
+{
+    withStoreErrors([&] { m_db.exec("COMMIT"); }, {}, &m_db);
+    m_open = false;
+}
+
+Diary::WorkLimit::WorkLimit(Diary &diary, std::chrono::milliseconds limit)
+    : m_db(diary.connection()), m_deadline(std::chrono::steady_clock::now() + limit)
+{
+    // The handler runs every so many engine steps, a few microseconds apart.
+    sqlite3_progress_handler(m_db.getHandle(), 10000, &WorkLimit::onProgress, this);
+}
+
+Diary::WorkLimit::~WorkLimit()
+{
+    sqlite3_progress_handler(m_db.getHandle(), 0, nullptr, nullptr);
+}
+
+int Diary::WorkLimit::onProgress(void *self)
+{
+    auto *limit = static_cast<WorkLimit *>(self);
+    if (std::chrono::steady_clock::now() > limit->m_deadline)
+        limit->m_passed = true;
+    return limit->m_passed ? 1 : 0; // non-zero interrupts the statement
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "store/datakey.h"
+
+#include <QString>
+#include <QStringList>
+
+class Diary;
+
+// Sealing a diary's texts under a key that its password opens: a password
+// change in the main window, `mossvale-admin encrypt` of a diary made before
+// sealing, and the texts another program stored in the clear.
+namespace DiaryEncryption {
+
+// A fresh key and the envelope that `password` opens, made before any lock
+// is taken: Argon2id takes its time. Throws StoreError (PasswordLibrary).
+struct NewKey
+{
+    DataKey key;
+    QString envelope;
+};
+NewKey newKey(const QString &password);
+
+// Seals every text anew under `fresh`, sealed ones opened with `old`
+// (nullptr for a diary kept in the clear), and stores its envelope as the
+// password, inside the caller's transaction. Returns how many texts were
+// sealed. Throws StoreError.
+qint64 sealUnder(Diary &diary, const DataKey *old, const NewKey &fresh);
+
+// Encrypts a diary kept in the clear, under `password` (already checked by
+// the caller): a copy is made beside it while its write lock is held, every
+// text sealed there under a fresh key and the copy vacuumed, so that no free
+// page keeps an old text; the copy is synced, opened as the program opens it
+// and every text checked, and only then renamed over the diary. Its journal
+// stays in memory, since a journal file would hold the texts in the clear.
+// Returns how many texts were sealed. Throws StoreError; after any failure
+// the diary is as it was and no copy is left.
+qint64 encrypt(Diary &diary, const QString &password);
+
+// Seals the texts stored in the clear in a sealed diary (rows another program
+// added) where they are, in one change. Returns their days; none when every
+// text was sealed already. Throws StoreError.
+QStringList sealClearTexts(Diary &diary, const DataKey &key);
+
+} // namespace DiaryEncryption
