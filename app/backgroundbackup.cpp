@@ -15,8 +15,8 @@ constexpr qint64 DueAfterSecs = 24 * 3600;
 
 } // namespace
 
-BackgroundBackup::BackgroundBackup(const QString &diaryPath)
-    : m_thread([this, diaryPath] { run(diaryPath); })
+BackgroundBackup::BackgroundBackup(const QString &diaryPath, When when)
+    : m_thread([this, diaryPath, when] { run(diaryPath, when); })
 {
 }
 
@@ -33,7 +33,7 @@ const BackgroundBackup::Outcome &BackgroundBackup::wait()
     return m_outcome;
 }
 
-void BackgroundBackup::run(const QString &diaryPath)
+void BackgroundBackup::run(const QString &diaryPath, When when)
 {
     try {
         Diary diary = Diary::open(diaryPath);
@@ -41,7 +41,7 @@ void BackgroundBackup::run(const QString &diaryPath)
             return;
         const QString folder = DiaryBackup::defaultFolder(diaryPath);
         const QList<DiaryBackup::Backup> backups = DiaryBackup::backupsOf(diary, diaryPath, folder);
-        if (!backups.isEmpty() && backups.first().made.secsTo(QDateTime::currentDateTimeUtc()) < DueAfterSecs)
+        if (when == When::Due && !backups.isEmpty() && backups.first().made.secsTo(QDateTime::currentDateTimeUtc()) < DueAfterSecs)
             return;
         m_outcome.made = DiaryBackup::make(diary, diaryPath, folder, DiaryBackup::DefaultKeep, &m_stop).path;
     } catch (const StoreError &error) {

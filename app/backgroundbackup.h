@@ -15,7 +15,11 @@
 class BackgroundBackup
 {
 public:
-    explicit BackgroundBackup(const QString &diaryPath);
+    // Due: when the newest backup is a day old, as above. Now: at once
+    // whatever the newest is, after a password change, so that the newest
+    // backup opens with the password of today.
+    enum class When { Due, Now };
+    explicit BackgroundBackup(const QString &diaryPath, When when = When::Due);
     // Asks a backup under way to stop and waits for it: it ends soon and
     // leaves no copy behind.
     ~BackgroundBackup();
@@ -31,7 +35,7 @@ public:
     const Outcome &wait();
 
 private:
-    void run(const QString &diaryPath);
+    void run(const QString &diaryPath, When when);
 
     std::atomic<bool> m_stop{false};
     Outcome m_outcome; // written by the thread, read once it has ended

@@ -88,6 +88,7 @@ void WindowFlow::openMainWindow()
         return;
     }
     m_form1 = form1;
+    connect(form1, &Form1::passwordChanged, this, &WindowFlow::backUpNow);
     connect(form1, &QObject::destroyed, this, [this](QObject *window) {
         m_form1 = nullptr;
         windowGone(window);
@@ -96,6 +97,12 @@ void WindowFlow::openMainWindow()
     form1->show();
     if (!m_backup)
         m_backup = std::make_unique<BackgroundBackup>(App::databasePath());
+}
+
+void WindowFlow::backUpNow()
+{
+    m_backup.reset();
+    m_backup = std::make_unique<BackgroundBackup>(App::databasePath(), BackgroundBackup::When::Now);
 }
 
 void WindowFlow::windowGone(QObject *)

@@ -36,6 +36,8 @@ private:
     // missing or read-only one) opens unguarded.
     bool holdDiary(const QString &path);
     void openMainWindow();
+    // After a password change: a backup at once, the one under way stopped.
+    void backUpNow();
     void windowGone(QObject *window);
 
     // Declared first, so it goes last, after the windows and the backup.

@@ -14,6 +14,10 @@
 //   save       the new entry window's save button: the day's query, Refresh,
 //              BOF/EOF, AddNew, yz, date, Update (it puts back the deleted day
 //              with its first text)
+//   seal       the password window's first right password on a diary kept in
+//              the clear: the password checked and the diary sealed as a
+//              whole (a checked copy renamed into place), on a fresh copy of
+//              the diary each time (plain diaries of at most 100,000 days)
 //   password   the password label: the old password checked, then changed
 //              (to itself), every text sealed anew in a sealed diary (at
 //              most 100,000 days: a change takes seconds)
@@ -29,6 +33,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <SQLiteCpp/Database.h>
 
 #include <algorithm>
@@ -47,6 +52,7 @@ constexpr int LoadSamples = 2000;
 constexpr int WriteSamples = 200;
 constexpr int PasswordSamples = 3;
 constexpr qint64 PasswordDaysAtMost = 100000;
+constexpr int SealSamples = 3;
 
 class Samples
 {
@@ -98,6 +104,29 @@ qint64 countDays(const QString &path)
     return DiaryEntries::count(diary);
 }
 
+void benchSealing(const QString &path, qint64 days)
+{
+    const QString copy = path + QStringLiteral(".sealing");
+    Samples seal;
+    for (int i = 0; i < SealSamples; ++i) {
+        QFile::remove(copy);
+        if (!QFile::copy(path, copy))
+            throw std::runtime_error("cannot copy the diary for sealing");
+        seal.time([&] {
+            DataControl data1; // the password window's
+            data1.setDatabaseName(copy);
+            data1.setRecordSource(DiaryFormat::passwordQuery());
+            data1.Refresh();
+            OpenResult &admin = data1.Recordset();
+            if (!admin.checkPassword(BenchDiary::Password).matched)
+                throw std::runtime_error("the diary does not open with the benchmark's password");
+            admin.encryptDiary(BenchDiary::Password);
+        });
+    }
+    QFile::remove(copy);
+    seal.print(days, "seal");
+}
+
 void benchDiary(const QString &path)
 {
     const qint64 days = countDays(path);
@@ -122,10 +151,13 @@ void benchDiary(const QString &path)
     data1.Refresh();
     // The key the password opens, kept in one place and lent to every record
     // source, as the main window keeps it.
-    std::optional<DataKey> key = data1.Recordset().checkPassword(BenchDiary::Password).key;
-    if (!key)
+    Password::Check check = data1.Recordset().checkPassword(BenchDiary::Password);
+    if (!check.matched)
         throw std::runtime_error("the diary does not open with the benchmark's password");
-    data1.useKey(&*key);
+    std::optional<DataKey> key = std::move(check.key); // none in a diary kept in the clear
+    data1.useKey(key ? &*key : nullptr);
+    if (!key && days <= PasswordDaysAtMost)
+        benchSealing(path, days);
 
     Samples load;
     for (int i = 0; i < LoadSamples; ++i) {
@@ -148,7 +180,7 @@ void benchDiary(const QString &path)
     loadNone.print(days, "load-none");
 
     DataControl form2Data1; // the new entry window's
-    form2Data1.useKey(&*key);
+    form2Data1.useKey(key ? &*key : nullptr);
     form2Data1.setDatabaseName(path);
     form2Data1.setRecordSource(DiaryFormat::entriesQuery());
     form2Data1.Refresh();
@@ -193,7 +225,7 @@ void benchDiary(const QString &path)
     if (days > PasswordDaysAtMost)
         return;
     DataControl data2; // the main window's password record source
-    data2.useKey(&*key);
+    data2.useKey(key ? &*key : nullptr);
     data2.setDatabaseName(path);
     data2.setRecordSource(DiaryFormat::passwordQuery());
     data2.Refresh();

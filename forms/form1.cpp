@@ -346,8 +346,13 @@ void Form1::Label5_Click()
             MsgBox(EmptyNewPasswordMessage);
             return;
         }
+        if (InputBox(NewPasswordAgainPrompt, true) != newPassword) {
+            MsgBox(NewPasswordMismatchMessage);
+            return;
+        }
         if (std::optional<DataKey> fresh = admin.setPassword(newPassword))
             receiveKey(std::move(fresh));
+        emit passwordChanged();
     });
 }
 

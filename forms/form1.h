@@ -36,6 +36,10 @@ public:
     static inline const QString NewPasswordPrompt = QStringLiteral("请输入新密码");
     static inline const QString WrongPasswordMessage = QStringLiteral("操作错误");
     static inline const QString EmptyNewPasswordMessage = QStringLiteral("新密码不能为空.");
+    // The new password is typed twice: a typo would lock a sealed diary for good.
+    static inline const QString NewPasswordAgainPrompt =
+        QStringLiteral("请再输入一次新密码\n(以前做的备份仍然只能用旧密码打开)");
+    static inline const QString NewPasswordMismatchMessage = QStringLiteral("两次输入的新密码不一样, 密码没有改.");
     static inline const QString ClockPrefix = QStringLiteral("现在是:");
     static inline const QString DateLabelPrompt = QStringLiteral(" ----请点击----");
 
@@ -69,6 +73,10 @@ public:
     DataControl Data2;
 
     void Timer1_Timer();
+
+signals:
+    // The password was changed: the backups made before open with the old one.
+    void passwordChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

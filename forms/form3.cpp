@@ -7,6 +7,8 @@
 #include "shell/boxes.h"
 #include "shell/failurepolicy.h"
 #include "shell/loadfailure.h"
+#include "shell/progresswait.h"
+#include "shell/storemessages.h"
 #include "store/diaryformat.h"
 #include "store/password.h"
 
@@ -106,19 +108,36 @@ void Form3::Label2_Click()
             MsgBox(WrongPasswordMessage);
             return;
         }
-        if (check.needsRehash) {
-            // A diary made by hand keeps its password in the clear (or an
-            // older one, a weaker hash); from now on it keeps a hash made as
-            // this release makes them. Should the file refuse the change, the
-            // diary still opens and the change is tried again next time.
-            try {
-                admin.setPassword(typed);
-            } catch (const StoreError &) {
-            }
-        }
-        m_openedKey = std::move(check.key);
+        m_openedKey = check.key ? std::move(check.key)
+                                : sealDiaryKeptInClear(admin, typed, check.needsRehash);
         // The typed password has done its work: out of the box's buffer.
         Text1->clear();
         emit passwordAccepted();
     });
+}
+
+std::optional<DataKey> Form3::sealDiaryKeptInClear(OpenResult &admin, const QString &typed, bool needsRehash)
+{
+    std::optional<StoreError> failure;
+    if (!Data1.readOnly()) {
+        try {
+            std::optional<DataKey> key;
+            runWithProgress(sealingProgressText(), [&] { key = admin.encryptDiary(typed); });
+            MsgBox(diarySealedMessage());
+            return key;
+        } catch (const StoreError &error) {
+            failure = error;
+        }
+    }
+    MsgBox(diaryStaysUnsealedMessage(Data1.DatabaseName(), failure ? &*failure : nullptr));
+    if (needsRehash) {
+        // A password kept in the clear (or hashed with weaker settings) is
+        // at least kept as this release hashes it. Should the file refuse
+        // the change, the diary still opens and it is tried again next time.
+        try {
+            admin.setPassword(typed);
+        } catch (const StoreError &) {
+        }
+    }
+    return std::nullopt;
 }

@@ -47,6 +47,10 @@ signals:
 
 private:
     void Label2_Click();
+    // A diary kept in the clear is sealed at its first right password; one
+    // that cannot be written opens as before, and the user is told. The key
+    // its texts are sealed under now, if they are.
+    std::optional<DataKey> sealDiaryKeptInClear(OpenResult &admin, const QString &typed, bool needsRehash);
 
     std::optional<DataKey> m_openedKey;
 };

@@ -228,6 +228,26 @@ QString readOnlyMessage(const QString &databasePath)
     return QStringLiteral("日记文件 %1 是只读的, 可以查看, 但修改不能保存.").arg(databasePath);
 }
 
+QString diarySealedMessage()
+{
+    return QStringLiteral("日记已经加密: 从现在起, 没有密码就读不出日记的内容。\n"
+                          "以前做的备份和导出的文件没有加密, 没有密码也能读; 如果介意, 请删除它们。");
+}
+
+QString diaryStaysUnsealedMessage(const QString &databasePath, const StoreError *failure)
+{
+    if (!failure)
+        return QStringLiteral("日记文件 %1 不能写入, 所以日记仍然没有加密: 没有密码也能读出它的内容。")
+            .arg(databasePath);
+    return QStringLiteral("日记没能加密, 仍然和以前一样没有加密; 下次输入密码时会再试一次。\n")
+           + handlerCause(Activity::PasswordCheck, failure->cause()) + QStringLiteral("\n\n") + detail(*failure);
+}
+
+QString sealingProgressText()
+{
+    return QStringLiteral("正在加密日记, 请稍候……");
+}
+
 QString failureMessage(Activity activity, const StoreError &error)
 {
     return joined(activity, handlerCause(activity, error.cause()), error.cause(), detail(error));

@@ -39,6 +39,15 @@ QString diaryAlreadyOpenMessage(const QString &databasePath);
 // The diary opened, but only for reading.
 QString readOnlyMessage(const QString &databasePath);
 
+// A diary kept in the clear was sealed at its first right password: what
+// that means for the backups and exports made before.
+QString diarySealedMessage();
+// It was not: its file cannot be written (`failure` nullptr) or sealing
+// failed. It opens as before, its texts still in the clear.
+QString diaryStaysUnsealedMessage(const QString &databasePath, const StoreError *failure);
+// While it is being sealed.
+QString sealingProgressText();
+
 // The description of the run-time error message after a handler failed while
 // doing `activity`: why, what became of the user's work, and the detail.
 QString failureMessage(Activity activity, const StoreError &error);

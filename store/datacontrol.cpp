@@ -222,6 +222,12 @@ std::optional<DataKey> OpenResult::setPassword(const QString &newPassword)
     return std::move(fresh.key);
 }
 
+DataKey OpenResult::encryptDiary(const QString &password)
+{
+    requirePasswordRow();
+    return DiaryEncryption::encrypt(m_diary, password).key;
+}
+
 // --- DataControl ------------------------------------------------------------
 
 DataControl::DataControl() = default;

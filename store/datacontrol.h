@@ -70,6 +70,12 @@ public:
     // on: the diary opens with exactly one of the two passwords whenever it
     // stops. The record source's own key must be the diary's (NoKey).
     std::optional<DataKey> setPassword(const QString &newPassword);
+    // Seals a diary kept in the clear under `password` (already checked), as
+    // `mossvale-admin encrypt` does: a checked copy takes the file's place.
+    // Returns the key its texts are sealed under now. The record source
+    // still reads the file that was replaced: refresh it before more use.
+    // Throws StoreError; after a failure the diary is as it was.
+    DataKey encryptDiary(const QString &password);
 
 private:
     friend class FieldRef;

@@ -109,9 +109,9 @@ qint64 sealUnder(Diary &diary, const DataKey *old, const NewKey &fresh)
     return sealed;
 }
 
-qint64 encrypt(Diary &diary, const QString &password)
+Encrypted encrypt(Diary &diary, const QString &password)
 {
-    const NewKey fresh = newKey(password);
+    NewKey fresh = newKey(password);
     // Held from here until the rename: no change of the diary can slip in.
     Diary::Transaction lock(diary);
     const QString path = diary.path();
@@ -125,7 +125,7 @@ qint64 encrypt(Diary &diary, const QString &password)
         failWith(StoreText::tr("cannot rename %1 to %2").arg(incoming, path), errno);
     removeIncoming.dismiss();
     OwnerFile::syncFolder(QFileInfo(path).absolutePath());
-    return sealed;
+    return {sealed, std::move(fresh.key)};
 }
 
 QStringList sealClearTexts(Diary &diary, const DataKey &key)

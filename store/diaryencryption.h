@@ -33,9 +33,15 @@ qint64 sealUnder(Diary &diary, const DataKey *old, const NewKey &fresh);
 // page keeps an old text; the copy is synced, opened as the program opens it
 // and every text checked, and only then renamed over the diary. Its journal
 // stays in memory, since a journal file would hold the texts in the clear.
-// Returns how many texts were sealed. Throws StoreError; after any failure
-// the diary is as it was and no copy is left.
-qint64 encrypt(Diary &diary, const QString &password);
+// Returns how many texts were sealed and the key they are sealed under, for
+// a window to go on with. Throws StoreError; after any failure the diary is
+// as it was and no copy is left.
+struct Encrypted
+{
+    qint64 sealed = 0;
+    DataKey key;
+};
+Encrypted encrypt(Diary &diary, const QString &password);
 
 // Seals the texts stored in the clear in a sealed diary (rows another program
 // added) where they are, in one change. Returns their days; none when every

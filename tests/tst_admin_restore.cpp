@@ -111,6 +111,49 @@ private slots:
         QCOMPARE(namesIn(diary.folder(), QStringLiteral("data.sql-journal.stale-*")).size(), 1);
     }
 
+    // A backup kept in the clear over an encrypted diary would decrypt it:
+    // refused without --force, saying why; with it, said after the restore.
+    void plainBackupOverAnEncryptedDiary_data()
+    {
+        QTest::addColumn<TestDiary::Kind>("diaryKind");
+        QTest::addColumn<TestDiary::Kind>("backupKind");
+        QTest::addColumn<bool>("force");
+        QTest::addColumn<bool>("restored");
+        QTest::addColumn<bool>("warned");
+        using K = TestDiary::Kind;
+        QTest::newRow("plain over encrypted") << K::Sealed << K::Plain << false << false << true;
+        QTest::newRow("plain over encrypted, --force") << K::Sealed << K::Plain << true << true << true;
+        QTest::newRow("encrypted over encrypted") << K::Sealed << K::Sealed << false << true << false;
+        QTest::newRow("plain over plain") << K::Plain << K::Plain << false << true << false;
+        QTest::newRow("encrypted over plain") << K::Plain << K::Sealed << false << true << false;
+    }
+    void plainBackupOverAnEncryptedDiary()
+    {
+        QFETCH(TestDiary::Kind, diaryKind);
+        QFETCH(TestDiary::Kind, backupKind);
+        QFETCH(bool, force);
+        QFETCH(bool, restored);
+        QFETCH(bool, warned);
+        TestDiary diary(diaryKind);
+        diary.addEntry(QDate(2026, 12, 13), QStringLiteral("现在的日记"));
+        TestDiary backup(backupKind);
+        backup.addEntry(QDate(2026, 12, 1), QStringLiteral("备份里的日记"));
+        const QByteArray before = fileBytes(diary.path());
+        const AdminRun run = runAdmin(withDb(QStringLiteral("restore"), diary.path()) + QStringList{backup.path()}
+                                      + (force ? QStringList{QStringLiteral("--force")} : QStringList()));
+        QCOMPARE(run.exitCode, restored ? 0 : 1);
+        QCOMPARE(run.err.contains(QLatin1String("no longer be encrypted"))
+                     || run.err.contains(QLatin1String("no longer encrypted")),
+                 warned);
+        if (restored) {
+            QCOMPARE(storedRows(diary.path()), storedRows(backup.path()));
+        } else {
+            QVERIFY2(run.err.contains(QLatin1String("--force")), qPrintable(run.err));
+            QCOMPARE(fileBytes(diary.path()), before);
+            QCOMPARE(namesIn(diary.folder(), QStringLiteral("data.sql.bak-*")), QStringList());
+        }
+    }
+
     // Each restore keeps the diary it replaced under a name of its own.
     void restoringTwiceKeepsBothDiaries()
     {

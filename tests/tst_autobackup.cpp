@@ -11,6 +11,7 @@
 #include "store/diarybackup.h"
 #include "store/diaryfile.h"
 #include "store/diaryformat.h"
+#include "store/entrydate.h"
 #include "tests/mainwindowtest.h"
 #include "tests/tst_admin_support.h"
 
@@ -115,6 +116,37 @@ private slots:
             QCOMPARE(modeOf(outcome.made), 0600);
             QCOMPARE(storedRows(outcome.made), storedRows(diary.path()));
         }
+        QCOMPARE(boxes.errors, (QList<QPair<int, QString>>()));
+        delete form;
+    }
+
+    // A password change makes a backup at once, in the background: the
+    // newest backup opens with the new password, the one before with the old.
+    void backupAtOnceAfterAPasswordChange()
+    {
+        TestDiary diary;
+        diary.addEntry(App::today(), QStringLiteral("改密码以前写的"));
+        App::setFolderForTesting(diary.folder());
+        ScriptedBoxes boxes;
+        WindowFlow flow;
+        Form1 *form = openWithPassword(flow);
+        QVERIFY(form && form->isVisible());
+        const QString before = flow.backup()->wait().made;
+        QVERIFY(!before.isEmpty());
+        const QString newPassword = QStringLiteral("新的密码 new");
+        boxes.answers = {TestDiary::Password, newPassword, newPassword};
+        QTest::mouseClick(form->Label5, Qt::LeftButton);
+        QCOMPARE(boxes.messages, QStringList());
+        QVERIFY(flow.backup());
+        const BackgroundBackup::Outcome after = flow.backup()->wait();
+        QCOMPARE(after.failure, QString());
+        QVERIFY(!after.made.isEmpty());
+        QVERIFY(after.made != before);
+        QCOMPARE(backupsOf(diary).first().path, after.made);
+        const StoredRows rows{{EntryDate(App::today()).stored(), QStringLiteral("改密码以前写的")}};
+        QCOMPARE(storedRows(after.made, newPassword), rows);
+        QVERIFY(Password::matches(Diary::inspect(after.made).passwordRow()->stored, newPassword));
+        QVERIFY(Password::matches(Diary::inspect(before).passwordRow()->stored, TestDiary::Password));
         QCOMPARE(boxes.errors, (QList<QPair<int, QString>>()));
         delete form;
     }

@@ -574,21 +574,29 @@ private slots:
         QTest::addColumn<QString>("nowOpensWith");
         const QVariant hash = Password::hash(TestDiary::Password);
         const QString wrong = Form1::WrongPasswordMessage;
-        QTest::newRow("changed") << hash << QStringList{"secret", "n3w 密码"} << QString() << "n3w 密码";
-        QTest::newRow("blanks kept") << hash << QStringList{"secret", "  x  "} << QString() << "  x  ";
+        const QString mismatch = Form1::NewPasswordMismatchMessage;
+        QTest::newRow("changed") << hash << QStringList{"secret", "n3w 密码", "n3w 密码"} << QString() << "n3w 密码";
+        QTest::newRow("blanks kept") << hash << QStringList{"secret", "  x  ", "  x  "} << QString() << "  x  ";
         QTest::newRow("wrong") << hash << QStringList{"guess"} << wrong << "secret";
         QTest::newRow("other letter case") << hash << QStringList{"SECRET"} << wrong << "secret";
         QTest::newRow("trailing blank") << hash << QStringList{"secret "} << wrong << "secret";
         QTest::newRow("cancelled") << hash << QStringList{QString()} << wrong << "secret";
         QTest::newRow("empty new password") << hash << QStringList{"secret", QString()}
                                             << Form1::EmptyNewPasswordMessage << "secret";
+        // A typo in either typing of the new password changes nothing.
+        QTest::newRow("typed twice, differently") << hash << QStringList{"secret", "n3w 密码", "n3w 密马"} << mismatch
+                                                  << "secret";
+        QTest::newRow("second typing with a blank") << hash << QStringList{"secret", "new", "new "} << mismatch
+                                                    << "secret";
+        QTest::newRow("second typing cancelled") << hash << QStringList{"secret", "new", QString()} << mismatch
+                                                 << "secret";
         QTest::newRow("null password") << QVariant() << QStringList{QString()} << wrong << QString();
-        QTest::newRow("clear text") << QVariant(QStringLiteral("plain")) << QStringList{"plain", "hashed"} << QString()
-                                    << "hashed";
-        QTest::newRow("empty stored text") << QVariant(QString()) << QStringList{QString(), "fresh"} << QString()
-                                           << "fresh";
-        QTest::newRow("200 characters") << hash << QStringList{"secret", QString(200, u'长')} << QString()
-                                        << QString(200, u'长');
+        QTest::newRow("clear text") << QVariant(QStringLiteral("plain")) << QStringList{"plain", "hashed", "hashed"}
+                                    << QString() << "hashed";
+        QTest::newRow("empty stored text") << QVariant(QString()) << QStringList{QString(), "fresh", "fresh"}
+                                           << QString() << "fresh";
+        QTest::newRow("200 characters") << hash << QStringList{"secret", QString(200, u'长'), QString(200, u'长')}
+                                        << QString() << QString(200, u'长');
     }
     void changePassword()
     {
@@ -607,8 +615,12 @@ private slots:
         QStringList prompts{Form1::OldPasswordPrompt};
         if (answers.size() > 1)
             prompts << Form1::NewPasswordPrompt;
+        if (answers.size() > 2)
+            prompts << Form1::NewPasswordAgainPrompt;
         QCOMPARE(boxes->prompts, prompts);
-        // Both boxes hide what is typed.
+        // Every box hides what is typed; the last one says what becomes of
+        // the backups.
+        QVERIFY(Form1::NewPasswordAgainPrompt.contains(QStringLiteral("备份")));
         QVERIFY(!boxes->maskedPrompts.contains(false));
         if (nowOpensWith.isEmpty()) {
             QVERIFY(!diary->storedPassword().isValid());
@@ -626,12 +638,13 @@ private slots:
     {
         diary->addEntry(today, QStringLiteral("today"));
         auto form = openMainWindow();
-        boxes->answers = {TestDiary::Password, QStringLiteral("first change")};
+        boxes->answers = {TestDiary::Password, QStringLiteral("first change"), QStringLiteral("first change")};
         QTest::mouseClick(form->Label5, Qt::LeftButton);
         boxes->answers = {TestDiary::Password};
         QTest::mouseClick(form->Label5, Qt::LeftButton);
         QCOMPARE(boxes->messages, QStringList{Form1::WrongPasswordMessage});
-        boxes->answers = {QStringLiteral("first change"), QStringLiteral("second change")};
+        boxes->answers = {QStringLiteral("first change"), QStringLiteral("second change"),
+                          QStringLiteral("second change")};
         QTest::mouseClick(form->Label5, Qt::LeftButton);
         QCOMPARE(boxes->messages.size(), 1);
         QVERIFY(Password::matches(diary->storedPassword(), QStringLiteral("second change")));

@@ -6,12 +6,17 @@
 #include "forms/form3.h"
 #include "shell/appinfo.h"
 #include "shell/newdiary.h"
+#include "shell/storemessages.h"
+#include "store/diary.h"
+#include "store/diaryentries.h"
 #include "store/password.h"
+#include "tests/mainwindowtest.h"
 #include "tests/testsupport.h"
 
 #include <QFile>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStyle>
 #include <QTest>
 
@@ -162,12 +167,12 @@ private slots:
 
         QVERIFY(boxes.errors.isEmpty());
         if (message.isEmpty()) {
-            QVERIFY(boxes.messages.isEmpty());
+            // A diary kept in the clear is sealed at its first right password.
+            QCOMPARE(boxes.messages, QStringList{diarySealedMessage()});
             QVERIFY(flow.mainWindow());
             QVERIFY(flow.mainWindow()->isVisible());
             QVERIFY(!form || !form->isVisible());
-            // The password is kept as a hash from now on.
-            QVERIFY(Password::isHash(diary.storedPassword()));
+            QVERIFY(Password::isEnvelope(diary.storedPassword()));
             QVERIFY(Password::matches(diary.storedPassword(), typed));
             flow.mainWindow()->close();
             QTRY_COMPARE(boxes.endCalls, 1);
@@ -182,6 +187,81 @@ private slots:
             QCOMPARE(diary.storedPassword(), stored);
             form->close();
         }
+    }
+
+    // A diary as the first releases and hand-made files keep it (the
+    // password in the clear or hashed, the texts as TEXT, every day at
+    // midnight, the file readable by others) is sealed at its first right
+    // password: afterwards no text is in the file's bytes or its backup's,
+    // the file is the owner's alone, the same password opens every text, and
+    // the user is told once what became of older backups.
+    void oldDiarySealedAtItsFirstRightPassword_data()
+    {
+        QTest::addColumn<bool>("clearPassword");
+        QTest::newRow("password in the clear") << true;
+        QTest::newRow("hashed password") << false;
+    }
+    void oldDiarySealedAtItsFirstRightPassword()
+    {
+        QFETCH(bool, clearPassword);
+        TestDiary diary(TestDiary::Kind::Plain);
+        if (clearPassword)
+            diary.exec(QStringLiteral("UPDATE admin SET pass = 'secret'"));
+        const QStringList texts{QStringLiteral("今天下雨了 rainy confidential"), QStringLiteral("昨天的秘密 yesterday secret"),
+                                QStringLiteral("很久以前 long ago 𠀀")};
+        const QList<QDate> days{App::today(), App::today().addDays(-1), App::today().addDays(-400)};
+        for (int i = 0; i < texts.size(); ++i)
+            diary.addEntry(days[i], texts[i]);
+        QVERIFY(diary.queryOne(QStringLiteral("SELECT count(*) FROM yz WHERE typeof(yz) = 'text' "
+                                              "AND date LIKE '% 00:00:00'")) == QStringLiteral("3"));
+        QVERIFY(QFile::setPermissions(diary.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                        | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        QVERIFY(!clearTextInDiaryFiles(diary.path(), texts).isEmpty());
+        App::setFolderForTesting(diary.folder());
+        {
+            ScriptedBoxes boxes;
+            WindowFlow flow;
+            flow.start();
+            typeAndEnter(flow, TestDiary::Password);
+
+            QCOMPARE(boxes.errors, (QList<QPair<int, QString>>()));
+            QCOMPARE(boxes.messages, QStringList{diarySealedMessage()});
+            QVERIFY(flow.mainWindow() && flow.mainWindow()->isVisible());
+            const BackgroundBackup::Outcome backup = flow.backup()->wait();
+            QVERIFY(!backup.made.isEmpty());
+            QCOMPARE(clearTextInDiaryFiles(diary.path(), texts), QString());
+            QCOMPARE(clearTextInDiaryFiles(backup.made, texts), QString());
+            QCOMPARE(modeOf(diary.path()), 0600);
+            QVERIFY(Password::isEnvelope(diary.storedPassword()));
+            for (const QString &path : {diary.path(), backup.made}) {
+                Diary sealed = Diary::open(path);
+                const Password::Check check = Password::check(sealed.passwordRow()->stored, TestDiary::Password);
+                QVERIFY(check.key);
+                QStringList opened;
+                DiaryEntries::forEach(
+                    sealed, [&](const DiaryEntry &entry) {
+                        QVERIFY(entry.textIsSealed);
+                        opened.prepend(entry.decodedText());
+                    },
+                    &*check.key);
+                QCOMPARE(opened, texts);
+            }
+            // The main window works on the sealed diary with the key it was handed.
+            loadDay(*flow.mainWindow(), days[1]);
+            QCOMPARE(flow.mainWindow()->Text1->toPlainText(), texts[1]);
+            flow.mainWindow()->close();
+            QTRY_COMPARE(boxes.endCalls, 1);
+        }
+
+        // Told once: the next start opens the sealed diary without a word.
+        ScriptedBoxes again;
+        WindowFlow next;
+        next.start();
+        typeAndEnter(next, TestDiary::Password);
+        QCOMPARE(again.messages, QStringList());
+        QVERIFY(next.mainWindow() && next.mainWindow()->isVisible());
+        next.mainWindow()->close();
+        QTRY_COMPARE(again.endCalls, 1);
     }
 
     void onlyTheFirstPasswordRowCounts()

@@ -126,7 +126,7 @@ private slots:
         // The password changed through the window: every text sealed anew.
         const QString oldCopy = diary->folder() + QStringLiteral("/old-copy.sql");
         QVERIFY(QFile::copy(diary->path(), oldCopy));
-        boxes->answers = {oldPassword, newPassword};
+        boxes->answers = {oldPassword, newPassword, newPassword};
         QTest::mouseClick(form->Label5, Qt::LeftButton);
         QCOMPARE(boxes->messages, QStringList());
         diary->passwordChangedTo(newPassword);

@@ -16,6 +16,8 @@
 #include <QGuiApplication>
 #include <cstring>
 #include <memory>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -34,6 +36,13 @@ bool paints(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    // Passwords, keys and opened texts pass through this process: as in the
+    // diary window, no other process of the user may read its memory, and
+    // no core dump keeps it.
+    prctl(PR_SET_DUMPABLE, 0);
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+
     std::unique_ptr<QCoreApplication> app;
     if (paints(argc, argv)) {
         qputenv("QT_QPA_PLATFORM", "offscreen"); // never a window, with or without a display

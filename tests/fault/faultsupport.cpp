@@ -243,7 +243,7 @@ void tryChangeUnderFault(const QString &folder, Change change, int number, const
             QTest::mouseClick(form.Label2, Qt::LeftButton);
             break;
         case Change::ChangePassword:
-            boxes.answers = QStringList{OldPassword, NewPassword};
+            boxes.answers = QStringList{OldPassword, NewPassword, NewPassword};
             QTest::mouseClick(form.Label5, Qt::LeftButton);
             break;
         case Change::SaveNew:
@@ -342,7 +342,7 @@ void tryReadOnlyDiary(const QString &folder, int number, QList<QPair<int, QStrin
     QTest::mouseClick(form->Label2, Qt::LeftButton);
     QCOMPARE(boxes.errors.size(), 3);
     QCOMPARE(form->Text1->toPlainText(), QStringLiteral("改过的日记"));
-    boxes.answers = QStringList{OldPassword, NewPassword};
+    boxes.answers = QStringList{OldPassword, NewPassword, NewPassword};
     QTest::mouseClick(form->Label5, Qt::LeftButton);
     QCOMPARE(boxes.errors.size(), 4);
 

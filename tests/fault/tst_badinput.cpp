@@ -255,7 +255,7 @@ private slots:
             Form1 form;
             form.receiveKey(diary.openKey());
             form.Form_Load();
-            boxes.answers = QStringList{TestDiary::Password, password};
+            boxes.answers = QStringList{TestDiary::Password, password, password};
             QTest::mouseClick(form.Label5, Qt::LeftButton);
             QCOMPARE(boxes.errors, (QList<QPair<int, QString>>()));
             QVERIFY(Password::matches(diary.storedPassword(), password));

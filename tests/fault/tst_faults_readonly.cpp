@@ -10,6 +10,7 @@
 #include "forms/form2.h"
 #include "forms/form3.h"
 #include "shell/appinfo.h"
+#include "shell/storemessages.h"
 #include "tests/fault/faultsupport.h"
 #include "tests/testsupport.h"
 
@@ -67,6 +68,33 @@ private slots:
         QVERIFY(setMode(unwritable, what == Unwritable::File ? 0644 : 0755));
         if (!errors.isEmpty())
             qInfo().noquote() << "run-time error" << errors.first().first << errors.first().second;
+    }
+
+    // A diary kept in the clear that cannot be written opens as before: the
+    // right password cannot seal it, and the user is told that it stays
+    // unencrypted.
+    void readOnlyPlainDiaryStaysUnsealed()
+    {
+        QTemporaryDir dir;
+        TestDiary diary(dir.path(), TestDiary::Kind::Plain);
+        diary.addEntry(App::today(), QStringLiteral("今天的日记"));
+        const QByteArray bytesBefore = bytesOf(diary.path());
+        QVERIFY(setMode(diary.path(), 0444));
+        App::setFolderForTesting(dir.path());
+        {
+            ScriptedBoxes boxes;
+            WindowFlow flow;
+            flow.start();
+            flow.passwordWindow()->Text1->setText(TestDiary::Password);
+            QTest::mouseClick(flow.passwordWindow()->Label2, Qt::LeftButton);
+            QCOMPARE(boxes.messages, QStringList({readOnlyMessage(diary.path()),
+                                                  diaryStaysUnsealedMessage(diary.path(), nullptr)}));
+            QVERIFY(flow.mainWindow() && flow.mainWindow()->isVisible());
+            QCOMPARE(boxes.errors.size(), 0);
+            QCOMPARE(bytesOf(diary.path()), bytesBefore);
+            flow.mainWindow()->close();
+        }
+        QVERIFY(setMode(diary.path(), 0644));
     }
 
     // A file the user may not even read is told as such, and left alone.

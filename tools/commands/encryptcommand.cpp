@@ -16,16 +16,19 @@ namespace {
 
 // The password of a diary kept in the clear, checked against its hash (or
 // the clear text of a diary made by hand) before anything is written.
-QString askForPassword(const QVariant &stored)
+std::string askForPassword(const QVariant &stored)
 {
     std::optional<std::string> typed = readPassword(AdminText::tr("Diary password: ").toStdString());
     if (!typed)
         throw StoreError(StoreError::WrongPassword, AdminText::tr("no password was given; nothing was changed"));
-    const QString password = QString::fromStdString(*typed);
-    std::fill(typed->begin(), typed->end(), '\0');
-    if (!Password::matches(stored, password))
-        throw StoreError(StoreError::WrongPassword, AdminText::tr("wrong password; nothing was changed"));
-    return password;
+    {
+        const TypedPassword password{std::string(*typed)};
+        if (!Password::matches(stored, password.text())) {
+            wipe(*typed);
+            throw StoreError(StoreError::WrongPassword, AdminText::tr("wrong password; nothing was changed"));
+        }
+    }
+    return std::move(*typed);
 }
 
 // A sealed diary: texts that another program stored in the clear are sealed
@@ -62,9 +65,9 @@ int runEncrypt(const QString &databasePath)
     if (windowLock.take() == DiaryLock::State::HeldElsewhere)
         return AdminIo::fail(AdminText::tr("%1 is open in the diary window; close the window first. "
                                            "Nothing was changed.").arg(databasePath));
-    const QString password = askForPassword(row->stored);
+    const TypedPassword password(askForPassword(row->stored));
 
-    const qint64 sealed = DiaryEncryption::encrypt(diary, password);
+    const qint64 sealed = DiaryEncryption::encrypt(diary, password.text()).sealed;
     AdminIo::message(AdminText::tr("Encrypted %1.").arg(AdminIo::counted(sealed, AdminText::tr("text"),
                                                                          AdminText::tr("texts"))));
     AdminIo::message(AdminText::tr("%1 is encrypted: its texts open only with its password.").arg(databasePath));

@@ -14,19 +14,25 @@ int runInit(const QString &databasePath)
     if (QFileInfo::exists(databasePath))
         return AdminIo::fail(AdminText::tr("%1 already exists; it is left as it is.").arg(databasePath));
 
-    const std::optional<std::string> first = readPassword(AdminText::tr("New diary password: ").toStdString());
+    std::optional<std::string> first = readPassword(AdminText::tr("New diary password: ").toStdString());
     if (!first)
         return AdminIo::fail(AdminText::tr("no password given."));
     if (first->empty())
         return AdminIo::fail(AdminText::tr("the password must not be empty."));
     if (standardInputIsTerminal()) {
-        const std::optional<std::string> again = readPassword(AdminText::tr("Type it again: ").toStdString());
-        if (!again || *again != *first)
+        std::optional<std::string> again = readPassword(AdminText::tr("Type it again: ").toStdString());
+        const bool same = again && *again == *first;
+        if (again)
+            wipe(*again);
+        if (!same) {
+            wipe(*first);
             return AdminIo::fail(AdminText::tr("the two passwords differ; nothing was created."));
+        }
     }
 
     // A StoreError becomes the failure message of every command (AdminIo::guarded).
-    AdminIo::movedAside(DiaryLocation::createNew(databasePath, QString::fromStdString(*first)));
+    const TypedPassword password(std::move(*first));
+    AdminIo::movedAside(DiaryLocation::createNew(databasePath, password.text()));
     AdminIo::message(AdminText::tr("Created %1.").arg(databasePath));
     return AdminIo::Success;
 }

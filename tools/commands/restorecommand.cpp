@@ -3,7 +3,9 @@
 
 #include "store/diary.h"
 #include "store/diaryfile.h"
+#include "store/diaryformat.h"
 #include "store/diarylock.h"
+#include "store/password.h"
 #include "store/storeerror.h"
 #include "tools/common/admincli.h"
 #include "tools/common/adminio.h"
@@ -119,6 +121,21 @@ DiaryReport inspectBackup(const QString &path)
     return report;
 }
 
+// True when the diary at `path` keeps its texts sealed; false for a plain
+// one and for a file that is no diary at all (nothing to lose there).
+bool isSealed(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    try {
+        Diary current = Diary::inspect(path);
+        const std::optional<DiaryFormat::PasswordRow> row = current.passwordRow();
+        return row && Password::isEnvelope(row->stored);
+    } catch (const StoreError &) {
+        return false;
+    }
+}
+
 } // namespace
 
 int runRestore(const RestoreOptions &options)
@@ -142,6 +159,15 @@ int runRestore(const RestoreOptions &options)
         return AdminIo::fail(AdminText::tr("the backup %1 cannot be used as a diary; nothing was restored.")
                                  .arg(options.backup));
     }
+
+    // A plain backup over a sealed diary would undo its encryption.
+    const bool decrypting = !report.sealed && isSealed(target);
+    if (decrypting && !options.force)
+        return AdminIo::fail(AdminText::tr("%1 is encrypted, but the backup %2 is not: after the restore the diary "
+                                           "would no longer be encrypted and could be read without its password. "
+                                           "Nothing was restored; restore an encrypted backup, or give --force to "
+                                           "restore this one anyway.")
+                                 .arg(target, options.backup));
 
     // The copy goes beside the diary, so that the last step is one rename
     // within one folder; it is streamed, never held in memory whole.
@@ -178,6 +204,11 @@ int runRestore(const RestoreOptions &options)
     AdminIo::message(AdminText::tr("Restored %1 from %2.").arg(target, options.backup));
     if (replacing)
         AdminIo::message(AdminText::tr("The diary as it was is kept as %1.").arg(kept));
+    if (decrypting)
+        AdminIo::message(AdminText::tr("warning: %1 is no longer encrypted: its texts can be read without a "
+                                       "password. mossvale-admin encrypt (or the next right password in the "
+                                       "diary window) encrypts it again.")
+                             .arg(target));
     return AdminIo::Success;
 }
 
@@ -188,8 +219,11 @@ void addRestoreCommand(AdminCli &cli)
                                        AdminText::tr("Check a backup, keep the current diary as data.sql.bak-<UTC "
                                                      "time> and put the backup in its place. Close the diary window "
                                                      "first.").toStdString());
+    auto force = std::make_shared<bool>(false);
     restore->add_option("BACKUP", *from, AdminText::tr("The backup file").toStdString())->required();
-    restore->callback([&cli, from] {
-        cli.run([&] { return runRestore({cli.database(), QString::fromStdString(*from)}); });
+    restore->add_flag("--force", *force,
+                      AdminText::tr("Restore a backup that is not encrypted over a diary that is").toStdString());
+    restore->callback([&cli, from, force] {
+        cli.run([&] { return runRestore({cli.database(), QString::fromStdString(*from), *force}); });
     });
 }

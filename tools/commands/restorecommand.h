@@ -10,6 +10,10 @@ struct RestoreOptions
 {
     QString database;
     QString backup;
+    // Put a backup whose texts are in the clear over a diary that is
+    // encrypted (refused without it: the diary would be readable again
+    // without its password).
+    bool force = false;
 };
 
 int runRestore(const RestoreOptions &options);

@@ -15,8 +15,8 @@ std::optional<DataKey> unlockTexts(const QVariant &stored)
         throw StoreError(StoreError::WrongPassword,
                          AdminText::tr("the diary is encrypted and no password was given; nothing was read or "
                                         "changed"));
-    Password::Check check = Password::check(stored, QString::fromStdString(*typed));
-    std::fill(typed->begin(), typed->end(), '\0');
+    const TypedPassword password(std::move(*typed));
+    Password::Check check = Password::check(stored, password.text());
     if (!check.matched)
         throw StoreError(StoreError::WrongPassword,
                          AdminText::tr("wrong password; nothing was read or changed"));

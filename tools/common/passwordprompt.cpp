@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <csignal>
 #include <iostream>
+#include <cerrno>
 #include <stdexcept>
+#include <string.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -66,14 +68,75 @@ private:
 std::optional<std::string> checked(std::optional<std::string> line)
 {
     if (line && !QByteArrayView(*line).isValidUtf8()) {
-        std::fill(line->begin(), line->end(), '\0');
+        wipe(*line);
         throw std::runtime_error(AdminText::tr("the password is not valid UTF-8 text, so the diary window could never "
                                  "take it; type it in a UTF-8 terminal (or give it as UTF-8 on standard input)").toStdString());
     }
     return line;
 }
 
+// One line from standard input, without its end; nothing at the end of input
+// before any character. A string that must grow leaves its old buffer wiped.
+std::optional<std::string> readLine()
+{
+    std::string line;
+    line.reserve(4096);
+    char c = 0;
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, &c, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            if (line.empty()) {
+                c = 0;
+                return std::nullopt;
+            }
+            break;
+        }
+        if (c == '\n')
+            break;
+        if (line.size() == line.capacity()) {
+            std::string larger;
+            larger.reserve(line.capacity() * 2);
+            larger = line;
+            wipe(line);
+            line.swap(larger);
+        }
+        line.push_back(c);
+    }
+    c = 0;
+    return line;
+}
+
 } // namespace
+
+void wipe(std::string &text)
+{
+    ::explicit_bzero(text.data(), text.capacity());
+    text.clear();
+}
+
+void wipe(QString &text)
+{
+    // A shared text would be copied by data(): only the buffer this one
+    // holds alone is overwritten, which is every typed password's.
+    if (!text.isDetached()) {
+        text.clear();
+        return;
+    }
+    ::explicit_bzero(text.data(), static_cast<size_t>(text.size()) * sizeof(QChar));
+    text.clear();
+}
+
+TypedPassword::TypedPassword(std::string &&typed) : m_text(QString::fromStdString(typed))
+{
+    wipe(typed);
+}
+
+TypedPassword::~TypedPassword()
+{
+    wipe(m_text);
+}
 
 bool standardInputIsTerminal()
 {
@@ -82,23 +145,19 @@ bool standardInputIsTerminal()
 
 std::optional<std::string> readPassword(const std::string &prompt)
 {
-    std::string line;
     if (!standardInputIsTerminal()) {
-        if (!std::getline(std::cin, line))
-            return std::nullopt;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        std::optional<std::string> line = readLine();
+        if (line && !line->empty() && line->back() == '\r')
+            line->pop_back();
         return checked(std::move(line));
     }
 
-    bool read = false;
+    std::optional<std::string> line;
     {
         const HiddenInput hidden; // before the prompt, so that nothing typed after it shows
         std::cerr << prompt << std::flush;
-        read = static_cast<bool>(std::getline(std::cin, line));
+        line = readLine();
     }
     std::cerr << '\n';
-    if (!read)
-        return std::nullopt;
     return checked(std::move(line));
 }

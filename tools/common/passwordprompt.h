@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QString>
 #include <optional>
 #include <string>
 
@@ -9,5 +10,26 @@
 // A password that is not valid UTF-8 is refused (std::runtime_error saying
 // so): the windows type UTF-8, so it could never match there. The terminal
 // gets its echo back on every way out, SIGINT, SIGTERM and SIGHUP included.
+// The line is read from the descriptor itself, byte by byte, so that no
+// stream buffer keeps a copy; the caller wipes what it gets (wipe below).
 std::optional<std::string> readPassword(const std::string &prompt);
 bool standardInputIsTerminal();
+
+// Overwrites a typed password's characters in place, where the compiler
+// cannot drop the writes.
+void wipe(std::string &text);
+void wipe(QString &text);
+
+// A typed password as text, wiped as it goes.
+class TypedPassword
+{
+public:
+    explicit TypedPassword(std::string &&typed);
+    ~TypedPassword();
+    TypedPassword(const TypedPassword &) = delete;
+    TypedPassword &operator=(const TypedPassword &) = delete;
+    const QString &text() const { return m_text; }
+
+private:
+    QString m_text;
+};
