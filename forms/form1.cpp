@@ -237,12 +237,14 @@ void Form1::Label6_Click()
             try {
                 text = entry.Fields(QLatin1String(DiaryFormat::TextField)).Value();
             } catch (const StoreError &error) {
-                if (error.cause() != StoreError::Cause::EntryDamaged)
+                const bool planted = error.cause() == StoreError::Cause::EntryPlanted;
+                if (error.cause() != StoreError::Cause::EntryDamaged && !planted)
                     throw;
-                // One damaged entry costs that day alone: the others still load.
+                // One damaged (or planted) entry costs that day alone: the
+                // others still load.
                 m_shownEntry.reset();
                 showInTextArea(QString());
-                MsgBox(Label4->text() + DayDamagedSuffix);
+                MsgBox(Label4->text() + (planted ? DayPlantedSuffix : DayDamagedSuffix));
                 return;
             }
             written = text.isValid() && text.toString() != QString();

@@ -22,6 +22,8 @@ class Form1 : public QWidget
 public:
     static inline const QString TodayNotWrittenMessage = QStringLiteral("今天的日记还没有写哦!");
     static inline const QString DayNotWrittenSuffix = QStringLiteral("的日记还没有写哦!");
+    static inline const QString DayPlantedSuffix =
+        QStringLiteral("的日记不是本程序写的: 日记全部加密了, 这一篇却没有加密, 可能被人改过, 所以不显示。");
     static inline const QString DayDamagedSuffix = QStringLiteral("的日记已损坏, 无法读取。其他日子的日记不受影响。");
     static inline const QString EmptyCannotModifyMessage = QStringLiteral("这天的日记是空的,不能修改.");
     static inline const QString EmptyCannotDeleteMessage = QStringLiteral("这天的日记是空的,不能删除.");

@@ -85,6 +85,8 @@ QString handlerCause(Activity activity, Cause cause)
         return QStringLiteral("密码库无法工作 (也许内存不足)。");
     case Cause::EntryDamaged:
         return QStringLiteral("日记的加密内容已损坏, 无法读取。");
+    case Cause::EntryPlanted:
+        return QStringLiteral("这篇日记不是本程序写的: 日记全部加密了, 它却没有加密, 可能被人改过。");
     case Cause::EnvelopeDamaged:
         return QStringLiteral("日记的密钥信封已损坏, 没有密码能打开它。");
     case Cause::WrongPassword:

@@ -89,7 +89,7 @@ void checkSealedCopy(const QString &path, const QString &password)
         throw StoreError(StoreError::EnvelopeDamaged, StoreText::tr("the encrypted copy does not open with the password"));
     QStringList damaged;
     const DiaryEntries::Census census = DiaryEntries::census(copy, true, &*check.key, &damaged);
-    if (!damaged.isEmpty() || !census.clearDays.isEmpty())
+    if (!damaged.isEmpty() || !census.clearDays.isEmpty() || !census.plantedDays.isEmpty())
         throw StoreError(StoreError::EntryDamaged, StoreText::tr("the encrypted copy holds texts that do not open"));
 }
 
@@ -106,6 +106,7 @@ qint64 sealUnder(Diary &diary, const DataKey *old, const NewKey &fresh)
 {
     const qint64 sealed = DiaryEntries::resealAll(diary, old, fresh.key);
     DiaryFormat::writePassword(diary.connection(), fresh.envelope);
+    DiaryFormat::recordEveryTextSealed(diary.connection());
     return sealed;
 }
 
@@ -132,9 +133,13 @@ QStringList sealClearTexts(Diary &diary, const DataKey &key)
 {
     Diary::Transaction transaction(diary);
     const DiaryEntries::Census before = DiaryEntries::census(diary, true, nullptr, nullptr);
-    if (before.clearDays.isEmpty())
+    if (before.clearDays.isEmpty()) {
+        DiaryFormat::recordEveryTextSealed(diary.connection());
+        transaction.commit();
         return {};
+    }
     DiaryEntries::sealClearTexts(diary, key);
+    DiaryFormat::recordEveryTextSealed(diary.connection());
     transaction.commit();
     return before.clearDays;
 }

@@ -43,9 +43,11 @@ struct Encrypted
 };
 Encrypted encrypt(Diary &diary, const QString &password);
 
-// Seals the texts stored in the clear in a sealed diary (rows another program
-// added) where they are, in one change. Returns their days; none when every
-// text was sealed already. Throws StoreError.
+// Seals the texts stored in the clear in a sealed diary still being
+// converted (rows another program added) where they are, in one change, and
+// records that every text is sealed from now on. Returns their days; none
+// when every text was sealed already. Texts in the clear once that was
+// recorded are planted, and stay as they are. Throws StoreError.
 QStringList sealClearTexts(Diary &diary, const DataKey &key);
 
 } // namespace DiaryEncryption

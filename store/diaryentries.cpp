@@ -29,6 +29,13 @@ StoreError noKey(const QString &day)
     return StoreError(StoreError::NoKey, StoreText::tr("the entry of %1 is encrypted; it takes the diary's password to read it").arg(day));
 }
 
+StoreError planted(const QString &day)
+{
+    return StoreError(StoreError::EntryPlanted,
+                      StoreText::tr("the entry of %1 is stored in the clear in a diary whose texts are all encrypted: "
+                                    "it was not written by the program").arg(day));
+}
+
 StoreError damaged(const QString &day)
 {
     return StoreError(StoreError::EntryDamaged, StoreText::tr("the entry of %1 is damaged and cannot be read").arg(day));
@@ -36,10 +43,11 @@ StoreError damaged(const QString &day)
 
 // Opens one stored value of the text field. `key` may be null for a diary
 // without one; `access` is the caller's lease on it.
-void openText(const SQLite::Column &column, DiaryEntry &entry, const DataKey::Access *access)
+void openText(const SQLite::Column &column, DiaryEntry &entry, const DataKey::Access *access, bool everySealed)
 {
     entry.textIsNull = column.isNull();
     entry.textIsSealed = false;
+    entry.textIsPlanted = everySealed && !column.isNull() && !column.isBlob();
     if (column.isBlob() && access) {
         const QByteArrayView sealed(static_cast<const char *>(column.getBlob()), column.getBytes());
         if (!EntrySeal::open(*access, sealed, entry.storedDate, entry.opened))
@@ -72,10 +80,10 @@ void readDate(const SQLite::Statement &query, DiaryEntry &entry)
     }
 }
 
-void readRow(const SQLite::Statement &query, DiaryEntry &entry, const DataKey::Access *access)
+void readRow(const SQLite::Statement &query, DiaryEntry &entry, const DataKey::Access *access, bool everySealed)
 {
     readDate(query, entry);
-    openText(query.getColumn(1), entry, access);
+    openText(query.getColumn(1), entry, access, everySealed);
 }
 
 } // namespace
@@ -88,18 +96,19 @@ std::string selectRows(const char *where)
            + where;
 }
 
-void readEntryWith(const SQLite::Statement &query, DiaryEntry &entry, const DataKey::Access *access)
+void readEntryWith(const SQLite::Statement &query, DiaryEntry &entry, const DataKey::Access *access,
+                   bool everySealed)
 {
-    readRow(query, entry, access);
+    readRow(query, entry, access, everySealed);
 }
 
-void readEntry(const SQLite::Statement &query, DiaryEntry &entry, const DataKey *key)
+void readEntry(const SQLite::Statement &query, DiaryEntry &entry, const DataKey *key, bool everySealed)
 {
     if (key) {
         const DataKey::Access access(*key);
-        readRow(query, entry, &access);
+        readRow(query, entry, &access, everySealed);
     } else {
-        readRow(query, entry, nullptr);
+        readRow(query, entry, nullptr, everySealed);
     }
 }
 
@@ -108,13 +117,14 @@ void forEach(Diary &diary, const std::function<void(const DiaryEntry &)> &visit,
     SQLite::Database &db = diary.connection();
     withStoreErrors(
         [&] {
+            const bool everySealed = DiaryFormat::everyTextSealed(db);
             SQLite::Statement query(db, selectRows("ORDER BY typeof(date) = 'blob', date, rowid"));
             std::optional<DataKey::Access> access;
             if (key)
                 access.emplace(*key);
             DiaryEntry entry;
             while (query.executeStep()) {
-                readRow(query, entry, access ? &*access : nullptr);
+                readRow(query, entry, access ? &*access : nullptr, everySealed);
                 visit(entry);
             }
         },
@@ -167,12 +177,14 @@ void bindText(SQLite::Statement &statement, int index, const std::optional<QByte
     }
 }
 
-std::optional<Row> rowOf(SQLite::Statement &query, const DataKey *key)
+std::optional<Row> rowOf(SQLite::Statement &query, const DataKey *key, bool everySealed)
 {
     if (!query.executeStep())
         return std::nullopt;
     DiaryEntry entry;
-    readEntry(query, entry, key);
+    readEntry(query, entry, key, everySealed);
+    if (entry.textIsPlanted)
+        throw planted(dayName(entry));
     Row row{entry.row, storedDateOf(query.getColumn(2)), std::nullopt};
     if (!entry.textIsNull)
         row.text = entry.text.toByteArray();
@@ -217,7 +229,19 @@ struct Writer::Statements
     std::optional<SQLite::Statement> insert;
     std::optional<SQLite::Statement> update;
     std::optional<SQLite::Statement> remove;
+    std::optional<bool> everySealed; // read once, at the first row read
 };
+
+namespace {
+
+bool everySealedOnce(std::optional<bool> &known, SQLite::Database &db)
+{
+    if (!known)
+        known = DiaryFormat::everyTextSealed(db);
+    return *known;
+}
+
+} // namespace
 
 Writer::Writer(Diary &diary, const DataKey *key)
     : m_diary(diary), m_key(key), m_statements(std::make_unique<Statements>())
@@ -234,7 +258,7 @@ std::optional<Row> Writer::firstOf(const EntryDate &date)
             SQLite::Statement &lookup =
                 prepared(m_statements->firstOf, m_diary.connection(), selectRows("WHERE date = ? ORDER BY rowid LIMIT 1"));
             lookup.bind(1, date.stored().toStdString());
-            return rowOf(lookup, m_key);
+            return rowOf(lookup, m_key, everySealedOnce(m_statements->everySealed, m_diary.connection()));
         },
         {}, &m_diary.connection());
 }
@@ -245,7 +269,7 @@ std::optional<Row> Writer::read(qint64 row)
         [&] {
             SQLite::Statement &query = prepared(m_statements->read, m_diary.connection(), selectRows("WHERE rowid = ?"));
             query.bind(1, static_cast<int64_t>(row));
-            return rowOf(query, m_key);
+            return rowOf(query, m_key, everySealedOnce(m_statements->everySealed, m_diary.connection()));
         },
         {}, &m_diary.connection());
 }
@@ -312,14 +336,16 @@ qint64 sealRows(SQLite::Database &db, const char *where, const DataKey::Access *
     SQLite::Statement update(
         db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(table(), textField()).toStdString());
     qint64 sealed = 0;
+    const bool everySealed = DiaryFormat::everyTextSealed(db);
     DiaryEntry entry;
     while (rows.executeStep()) {
         try {
-            readRow(rows, entry, old);
+            readRow(rows, entry, old, everySealed);
         } catch (const StoreError &) {
             continue; // damaged, or sealed under a key we do not have
         }
-        if (entry.textIsNull)
+        // A planted text is never made the program's own by sealing it.
+        if (entry.textIsNull || entry.textIsPlanted)
             continue;
         const QByteArray sealedText = EntrySeal::seal(fresh, entry.text, entry.storedDate);
         update.reset();
@@ -360,6 +386,7 @@ Census census(Diary &diary, bool diaryIsSealed, const DataKey *key, QStringList 
     return withStoreErrors(
         [&] {
             Census result;
+            const bool everySealed = DiaryFormat::everyTextSealed(db);
             SQLite::Statement rows(db, selectRows());
             std::optional<DataKey::Access> access;
             if (key)
@@ -377,6 +404,8 @@ Census census(Diary &diary, bool diaryIsSealed, const DataKey *key, QStringList 
                     ++result.nullTexts;
                 else if (text.isBlob())
                     ++result.sealedTexts;
+                else if (everySealed)
+                    result.plantedDays << dayName(entry);
                 else if (diaryIsSealed)
                     result.clearDays << dayName(entry);
                 if (text.isBlob() && access && damagedDays) {

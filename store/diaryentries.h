@@ -28,6 +28,9 @@ struct DiaryEntry
     QByteArrayView text; // UTF-8; empty for Null as well, see textIsNull
     bool textIsNull = false;
     bool textIsSealed = false; // stored sealed, and opened with the diary's key
+    // Stored in the clear in a diary whose texts are all sealed (see
+    // DiaryFormat::everyTextSealed): not written by the program.
+    bool textIsPlanted = false;
     QByteArrayView storedDate;     // empty for Null
     std::optional<EntryDate> date; // empty when the stored value is not a day
     QByteArray opened;
@@ -50,12 +53,18 @@ namespace DiaryEntries {
 // is appended as it is (the program's own text, never the user's).
 std::string selectRows(const char *where = "");
 
-// Fills `entry` from the current row of a selectRows() query.
-void readEntry(const SQLite::Statement &query, DiaryEntry &entry, const DataKey *key = nullptr);
+// Fills `entry` from the current row of a selectRows() query. `everySealed`
+// is the diary's DiaryFormat::everyTextSealed: a text in the clear is then
+// marked planted.
+void readEntry(const SQLite::Statement &query, DiaryEntry &entry, const DataKey *key = nullptr,
+               bool everySealed = false);
 // The same, for a loop over many rows that holds the key's access throughout.
-void readEntryWith(const SQLite::Statement &query, DiaryEntry &entry, const DataKey::Access *access);
+void readEntryWith(const SQLite::Statement &query, DiaryEntry &entry, const DataKey::Access *access,
+                   bool everySealed = false);
 
-// Visits every row by date, rows of one date in row order. Throws StoreError.
+// Visits every row by date, rows of one date in row order; a planted text is
+// handed on marked so (textIsPlanted), for the visitor to leave out. Throws
+// StoreError.
 void forEach(Diary &diary, const std::function<void(const DiaryEntry &)> &visit, const DataKey *key = nullptr);
 
 qint64 count(Diary &diary);
@@ -64,7 +73,8 @@ qint64 count(Diary &diary);
 // nothing for Null.
 using StoredDate = std::optional<QByteArray>;
 
-// One row of the diary table, owning what it holds.
+// One row of the diary table, owning what it holds. Read through a Writer, a
+// planted text throws StoreError (EntryPlanted) naming the day.
 struct Row
 {
     qint64 row = 0;
@@ -113,7 +123,8 @@ private:
 // Seals every text anew under `fresh`: sealed texts are opened with `old`,
 // texts in the clear are sealed as they are (`old` may be nullptr for a
 // diary that had no key). A sealed text that does not open with `old` is
-// left as it is: nothing could read it anyway. Runs inside the caller's
+// left as it is: nothing could read it anyway; so is a planted text. Runs
+// inside the caller's
 // transaction. Returns the number of texts sealed. Throws StoreError.
 qint64 resealAll(Diary &diary, const DataKey *old, const DataKey &fresh);
 
@@ -130,7 +141,8 @@ struct Census
     qint64 undatedRows = 0; // rows whose date is no day at all
     qint64 nullTexts = 0;
     qint64 sealedTexts = 0;
-    QStringList clearDays;  // days whose text is in the clear in a sealed diary
+    QStringList clearDays;  // days whose text is in the clear in a sealed diary still being converted
+    QStringList plantedDays; // the same once every text was sealed: not the program's
 };
 // With `key`, every sealed text is opened as well; those that do not open are
 // listed in `damagedDays`. Without one, only the structure is looked at.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/diaryformat.h"
 
+#include "store/keyenvelope.h"
 #include "store/sqliteerror.h"
 #include "store/storetext.h"
 
@@ -14,6 +15,8 @@ namespace DiaryFormat {
 namespace {
 
 std::string sql(const QString &text) { return text.toStdString(); }
+
+constexpr int EveryTextSealedBit = 1;
 
 quint32 readIdentity(SQLite::Database &db)
 {
@@ -76,6 +79,26 @@ void createTables(SQLite::Database &db, const QString &storedPassword)
                                          .arg(QLatin1String(PasswordTable), QLatin1String(PasswordField))));
     insert.bind(1, storedPassword.toStdString());
     insert.exec();
+    // A diary made sealed holds no text in the clear from its first day.
+    if (KeyEnvelope::isEnvelope(storedPassword))
+        recordEveryTextSealed(db);
+}
+
+bool everyTextSealed(SQLite::Database &db)
+{
+    return withStoreErrors([&] { return (db.execAndGet("PRAGMA user_version").getInt() & EveryTextSealedBit) != 0; },
+                           {}, &db);
+}
+
+void recordEveryTextSealed(SQLite::Database &db)
+{
+    withStoreErrors(
+        [&] {
+            const int version = db.execAndGet("PRAGMA user_version").getInt();
+            if ((version & EveryTextSealedBit) == 0)
+                db.exec("PRAGMA user_version = " + std::to_string(version | EveryTextSealedBit));
+        },
+        {}, &db);
 }
 
 std::optional<PasswordRow> readPasswordRow(SQLite::Database &db)

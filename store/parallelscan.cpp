@@ -28,6 +28,7 @@ void scanPart(const QString &path, int part, qint64 first, qint64 last, const Da
               const std::function<void(int, const DiaryEntry &)> &visit)
 {
     const auto db = openForReading(path);
+    const bool everySealed = DiaryFormat::everyTextSealed(*db);
     SQLite::Statement query(*db, DiaryEntries::selectRows("WHERE rowid BETWEEN ? AND ?"));
     query.bind(1, static_cast<int64_t>(first));
     query.bind(2, static_cast<int64_t>(last));
@@ -36,7 +37,7 @@ void scanPart(const QString &path, int part, qint64 first, qint64 last, const Da
         access.emplace(*key);
     DiaryEntry entry;
     while (query.executeStep()) {
-        DiaryEntries::readEntryWith(query, entry, access ? &*access : nullptr);
+        DiaryEntries::readEntryWith(query, entry, access ? &*access : nullptr, everySealed);
         visit(part, entry);
     }
 }

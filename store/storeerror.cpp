@@ -105,6 +105,8 @@ Cause storeCause(StoreError::Code code)
         return Cause::PasswordLibrary;
     case StoreError::EntryDamaged:
         return Cause::EntryDamaged;
+    case StoreError::EntryPlanted:
+        return Cause::EntryPlanted;
     case StoreError::EnvelopeDamaged:
         return Cause::EnvelopeDamaged;
     case StoreError::WrongPassword:

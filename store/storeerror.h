@@ -58,6 +58,7 @@ public:
         WrongPassword = 1204,
         NoKey = 1205,
         NoPasswordRow = 1206,
+        EntryPlanted = 1207, // a text in the clear in a diary whose texts are all sealed
         // Backups.
         BackupFailed = 1301,  // the file system refused a step
         BackupDamaged = 1302, // the copy failed SQLite's integrity check
@@ -88,6 +89,7 @@ public:
         Refused,         // the record source refused the operation
         PasswordLibrary, // the password library failed (not the password)
         EntryDamaged,    // a sealed text does not open
+        EntryPlanted,    // a text in the clear where every text is sealed: not the program's
         EnvelopeDamaged, // the key envelope is damaged: no password opens it
         WrongPassword,
         Stopped,         // the program asked the work to end

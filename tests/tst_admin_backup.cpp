@@ -304,20 +304,31 @@ private slots:
                                          << QStringLiteral("problem: the password is Null");
         QTest::newRow("a password in the clear") << QStringLiteral("UPDATE admin SET pass = 'secret'") << 0
                                                  << QStringLiteral("password: in the clear");
+        // Rows another program added in the clear, in a diary still being
+        // converted (a text in the clear is then one yet to be sealed).
+        const QString converting = QStringLiteral("PRAGMA user_version = 0; ");
         QTest::newRow("two rows for one day")
-            << QStringLiteral("INSERT INTO yz (yz, date) VALUES ('again', '2026-12-01 00:00:00')") << 0
+            << converting + QStringLiteral("INSERT INTO yz (yz, date) VALUES ('again', '2026-12-01 00:00:00')") << 0
             << QStringLiteral("days with more than one row: 1");
         QTest::newRow("a row with a time of day")
-            << QStringLiteral("INSERT INTO yz (yz, date) VALUES ('morning', '2026-12-03 08:30:00')") << 0
+            << converting + QStringLiteral("INSERT INTO yz (yz, date) VALUES ('morning', '2026-12-03 08:30:00')") << 0
             << QStringLiteral("rows with a time of day: 1");
         QTest::newRow("a Null text") << QStringLiteral("INSERT INTO yz (yz, date) VALUES (NULL, '2026-12-04 00:00:00')")
                                      << 0 << QStringLiteral("Null texts: 1");
         QTest::newRow("a date that is no day")
-            << QStringLiteral("INSERT INTO yz (yz, date) VALUES ('?', '2026/12/05')") << 0
+            << converting + QStringLiteral("INSERT INTO yz (yz, date) VALUES ('?', '2026/12/05')") << 0
             << QStringLiteral("rows without a day: 1");
         QTest::newRow("a text in the clear in an encrypted diary")
-            << QStringLiteral("INSERT INTO yz (yz, date) VALUES ('plain', '2026-12-06 00:00:00')") << 0
+            << converting + QStringLiteral("INSERT INTO yz (yz, date) VALUES ('plain', '2026-12-06 00:00:00')") << 0
             << QStringLiteral("texts stored in the clear in an encrypted diary: 1 (2026-12-06)");
+        // Once every text was sealed, a text in the clear is not the program's.
+        QTest::newRow("a planted text")
+            << QStringLiteral("UPDATE yz SET yz = 'planted' WHERE date = '2026-12-01 00:00:00'") << 1
+            << QStringLiteral("problem: texts stored in the clear in a diary whose texts are all encrypted, so not "
+                              "written by the program (changed behind its back?): 1 (2026-12-01)");
+        QTest::newRow("a planted row")
+            << QStringLiteral("INSERT INTO yz (yz, date) VALUES ('planted', '2026-12-07 00:00:00')") << 1
+            << QStringLiteral("(changed behind its back?): 1 (2026-12-07)");
         QTest::newRow("an entry moved to another day")
             << QStringLiteral("UPDATE yz SET date = '2026-12-02 00:00:00' WHERE date = '2026-12-01 00:00:00'") << 1
             << QStringLiteral("problem: entries that do not open (damaged or moved): 1 (2026-12-02)");

@@ -64,6 +64,34 @@ private slots:
         QCOMPARE(found, dates);
     }
 
+    // A text in the clear in a diary whose texts are all sealed was not
+    // written by the program: left out of the results, and said so. In a
+    // diary still being converted it is one yet to be sealed, and found.
+    void plantedTextIsLeftOut_data()
+    {
+        QTest::addColumn<bool>("converting");
+        QTest::newRow("every text sealed: planted") << false;
+        QTest::newRow("still being converted") << true;
+    }
+    void plantedTextIsLeftOut()
+    {
+        QFETCH(bool, converting);
+        TestDiary diary;
+        fillSearchDiary(diary);
+        if (converting)
+            diary.exec(QStringLiteral("PRAGMA user_version = 0"));
+        diary.exec(QStringLiteral("UPDATE yz SET yz = '一只鹤 planted' WHERE date = '2026-12-02 00:00:00'"));
+        const AdminRun run = runAdmin({QStringLiteral("search"), QStringLiteral("--db"), diary.path(), QStringLiteral("鹤")});
+        QCOMPARE(run.exitCode, 0);
+        QStringList found;
+        for (const QString &line : run.outLines())
+            found << line.section(QStringLiteral("  "), 0, 0);
+        QCOMPARE(found.contains(QStringLiteral("2026-12-02")), converting);
+        QCOMPARE(found.contains(QStringLiteral("2026-12-05")), true);
+        QCOMPARE(run.err.contains(QStringLiteral("left out")) && run.err.contains(QStringLiteral("2026-12-02")),
+                 !converting);
+    }
+
     void excerptIsShortAndMarksWhatIsLeftOut()
     {
         TestDiary diary;

@@ -3,14 +3,17 @@
 // window and on to the main window, and through mossvale-admin export: the
 // right and a wrong password, a damaged envelope (told as damage, never as a
 // wrong password), one entry's ciphertext changed, an entry moved to another
-// day, a text stored in the clear in a sealed diary, a plain diary with a
-// hashed password and one with its password in the clear. Then
-// `mossvale-admin encrypt` on a plain diary.
+// day, a text stored in the clear in a sealed diary (one still being
+// converted, and one whose texts were all sealed: planted), a plain diary
+// with a hashed password and one with its password in the clear (both sealed
+// at the first right password). Then `mossvale-admin encrypt` on a plain
+// diary.
 #include "app/windowflow.h"
 #include "forms/clicklabel.h"
 #include "forms/form1.h"
 #include "forms/form3.h"
 #include "shell/appinfo.h"
+#include "shell/storemessages.h"
 #include "store/datetext.h"
 #include "store/diaryformat.h"
 #include "store/entrydate.h"
@@ -28,7 +31,7 @@
 
 namespace {
 
-enum class Damage { None, Envelope, Ciphertext, DateMoved, ClearStraggler, ClearPassword };
+enum class Damage { None, Envelope, Ciphertext, DateMoved, ClearStraggler, Planted, ClearPassword };
 enum class Outcome { Opens, WrongPassword, EnvelopeDamaged };
 
 const QDate dayA(2026, 3, 1);
@@ -86,8 +89,15 @@ void damage(TestDiary &diary, Damage what)
         diary.exec(QStringLiteral("UPDATE yz SET date = '%1' WHERE date = '%2'").arg(stored(dayD), stored(dayB)));
         break;
     case Damage::ClearStraggler:
+        // Still being converted: the diary has not yet recorded that every
+        // text is sealed, and a text in the clear is one yet to be sealed.
+        diary.exec(QStringLiteral("PRAGMA user_version = 0"));
         diary.exec(QStringLiteral("DELETE FROM yz WHERE date = '%1'").arg(stored(dayB)));
         diary.addClearRow(stored(dayB), clearB);
+        break;
+    case Damage::Planted:
+        // UPDATE yz SET yz = '...' in a diary whose texts are all sealed.
+        diary.exec(QStringLiteral("UPDATE yz SET yz = '%1' WHERE date = '%2'").arg(clearB, stored(dayB)));
         break;
     case Damage::ClearPassword:
         diary.exec(QStringLiteral("UPDATE admin SET pass = '%1'").arg(TestDiary::Password));
@@ -156,6 +166,7 @@ private slots:
         QTest::newRow("one ciphertext changed") << sealed << Damage::Ciphertext << right << Outcome::Opens << 1;
         QTest::newRow("an entry's date changed") << sealed << Damage::DateMoved << right << Outcome::Opens << 1;
         QTest::newRow("a text in the clear") << sealed << Damage::ClearStraggler << right << Outcome::Opens << 0;
+        QTest::newRow("a planted text") << sealed << Damage::Planted << right << Outcome::Opens << 0;
         QTest::newRow("plain, right password") << plain << Damage::None << right << Outcome::Opens << 0;
         QTest::newRow("plain, wrong password") << plain << Damage::None << wrong << Outcome::WrongPassword << 0;
         QTest::newRow("password in the clear, right")
@@ -187,7 +198,14 @@ private slots:
             QVERIFY2(!exported.err.contains(QStringLiteral("wrong password")), qPrintable(exported.err));
         if (exportExit == 0) {
             QVERIFY(exported.outText().contains(textA));
-            QVERIFY(exported.outText().contains(damaged == Damage::ClearStraggler ? clearB : textB));
+            if (damaged == Damage::Planted) {
+                // Left out, and said so.
+                QVERIFY(!exported.outText().contains(clearB));
+                QVERIFY2(exported.err.contains(QStringLiteral("left out")) && exported.err.contains(dayB.toString(Qt::ISODate)),
+                         qPrintable(exported.err));
+            } else {
+                QVERIFY(exported.outText().contains(damaged == Damage::ClearStraggler ? clearB : textB));
+            }
         }
 
         // The password window.
@@ -219,11 +237,14 @@ private slots:
         QVERIFY(flow.mainWindow());
         Form1 &form = *flow.mainWindow();
 
-        // A sealed diary keeps its envelope; a plain one keeps (or now gets) a hash.
-        if (sealed)
+        // A sealed diary keeps its envelope; a plain one is sealed now, and
+        // says so.
+        if (sealed) {
             QCOMPARE(diary.storedPassword(), passBefore);
-        else
-            QVERIFY(Password::isHash(diary.storedPassword()));
+        } else {
+            QVERIFY(Password::isEnvelope(diary.storedPassword()));
+            QVERIFY(boxes->messages.contains(diarySealedMessage()));
+        }
         QVERIFY(Password::matches(diary.storedPassword(), typed));
 
         // Every day shows what it holds; a damaged one says so and costs nothing else.
@@ -246,19 +267,25 @@ private slots:
         case Damage::ClearStraggler:
             QCOMPARE(shownOn(form, dayB), clearB);
             break;
+        case Damage::Planted:
+            // Told as not the program's, never put into the text area.
+            QCOMPARE(shownOn(form, dayB), DateText::fromDate(dayB) + Form1::DayPlantedSuffix);
+            QCOMPARE(form.Text1->toPlainText(), QString());
+            QCOMPARE(fileHash(diary.path()), before);
+            break;
         default:
             QCOMPARE(shownOn(form, dayB), textB);
         }
 
-        // Overwriting through the window stores the new text: sealed in a
-        // sealed diary (the damaged entry and the straggler alike), in the
-        // clear in a plain one.
+        // Overwriting through the window stores the new text sealed (the
+        // damaged entry, the straggler and the planted one alike; a plain
+        // diary is sealed by now).
         const QDate target = damaged == Damage::DateMoved ? dayD : dayB;
         const QString rewritten = QStringLiteral("改写 rewritten 𝄞");
         overwriteThroughWindow(form, target, rewritten);
         QCOMPARE(diary.entriesOn(target), QList<QVariant>{rewritten});
-        QCOMPARE(typeOfText(diary, target), sealed ? QStringLiteral("blob") : QStringLiteral("text"));
-        QCOMPARE(typeOfText(diary, dayA), sealed ? QStringLiteral("blob") : QStringLiteral("text"));
+        QCOMPARE(typeOfText(diary, target), QStringLiteral("blob"));
+        QCOMPARE(typeOfText(diary, dayA), QStringLiteral("blob"));
         QCOMPARE(shownOn(form, target), rewritten);
 
         if (damaged == Damage::ClearStraggler) {

@@ -81,6 +81,9 @@ private slots:
         data.setRecordSource(dayQuery(QStringLiteral("date"), day));
         data.Refresh();
 
+        // Changed by another program in the clear, in a diary still being
+        // converted (once every text is sealed, such a text is planted).
+        diary.exec(QStringLiteral("PRAGMA user_version = 0"));
         diary.exec(QStringLiteral("UPDATE yz SET yz = 'changed elsewhere'"));
         QCOMPARE(data.Recordset().Fields(QStringLiteral("yz")).Value().toString(),
                  QStringLiteral("changed elsewhere"));

@@ -251,5 +251,9 @@
         <source>cannot check the backup</source>
         <translation>无法检查备份</translation>
     </message>
+    <message>
+        <source>the entry of %1 is stored in the clear in a diary whose texts are all encrypted: it was not written by the program</source>
+        <translation>%1 的日记没有加密，而日记的内容全部加密了：它不是本程序写的</translation>
+    </message>
 </context>
 </TS>

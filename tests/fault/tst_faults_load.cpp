@@ -78,6 +78,9 @@ QString makeWrittenDiary(const QString &folder)
 {
     const QString path = makeDiary(folder);
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+    // Rows in the clear, as another program adds them to a diary still being
+    // converted.
+    db.exec("PRAGMA user_version = 0");
     for (int day = 1; day <= 40; ++day)
         db.exec(QStringLiteral("INSERT INTO yz (yz, date) VALUES ('%1', '2026-01-%2 00:00:00')")
                     .arg(QString(2000, QChar(u'字')), QString::number(day % 28 + 1).rightJustified(2, u'0'))

@@ -130,9 +130,14 @@ int runExport(const ExportOptions &options)
     ProgressLine progress(AdminText::tr("exporting"), DiaryEntries::count(diary.diary));
     ExportSink sink(format, options.out, {options.database, options.force});
     QStringList undated;
+    QStringList planted;
     qint64 done = 0;
     DiaryEntries::forEach(diary.diary, [&](const DiaryEntry &entry) {
         progress.advance(++done);
+        if (entry.textIsPlanted) {
+            planted << (entry.date ? entry.date->iso() : QString::fromUtf8(entry.storedDate));
+            return;
+        }
         if (!entry.date) {
             undated << (entry.storedDate.isEmpty() ? QStringLiteral("Null") : QString::fromUtf8(entry.storedDate));
             return;
@@ -155,6 +160,7 @@ int runExport(const ExportOptions &options)
                          .arg(options.out.isEmpty() ? QString() : AdminText::tr(" to ") + options.out));
     AdminIo::message(AdminText::tr("Note: the export is not protected by the diary's password; "
                                     "keep it where only you can read it."));
+    AdminIo::leftOutPlanted(planted);
     if (!undated.isEmpty()) {
         return AdminIo::fail(AdminText::tr("%1 left out because the date is no day "
                                             "(such as \"2026-12-13 00:00:00\"): %2")

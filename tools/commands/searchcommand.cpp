@@ -37,12 +37,17 @@ int runSearch(const SearchOptions &options)
 
     const int parts = qBound(1, QThread::idealThreadCount(), MostParts);
     std::vector<std::vector<Hit>> found(static_cast<size_t>(parts));
+    std::vector<QStringList> planted(static_cast<size_t>(parts));
     // Opened once as the program opens it: the checks, and the password of a
     // sealed diary; the scan then reads on connections of its own.
     const std::optional<DataKey> key = openForTexts(options.database).key;
     scanRowsInParallel(options.database, parts, key ? &*key : nullptr, [&](int part, const DiaryEntry &entry) {
         if (entry.textIsNull)
             return;
+        if (entry.textIsPlanted) {
+            planted[static_cast<size_t>(part)] << (entry.date ? entry.date->iso() : QString::fromUtf8(entry.storedDate));
+            return;
+        }
         const qsizetype at = search.find(entry.text);
         if (at < 0)
             return;
@@ -59,6 +64,12 @@ int runSearch(const SearchOptions &options)
     std::sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {
         return a.date != b.date ? a.date > b.date : a.row > b.row;
     });
+
+    QStringList plantedDays;
+    for (const QStringList &part : planted)
+        plantedDays += part;
+    plantedDays.sort();
+    AdminIo::leftOutPlanted(plantedDays);
 
     QByteArray out;
     for (const Hit &hit : hits)

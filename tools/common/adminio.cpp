@@ -53,6 +53,16 @@ QString printable(const QString &name)
     return shown;
 }
 
+void leftOutPlanted(const QStringList &days)
+{
+    if (days.isEmpty())
+        return;
+    message(AdminText::tr("warning: %1 left out: stored in the clear in a diary whose texts are all encrypted, "
+                          "so not written by the program (changed behind its back?): %2")
+                .arg(counted(days.size(), AdminText::tr("entry"), AdminText::tr("entries")),
+                     days.join(QStringLiteral(", "))));
+}
+
 QString counted(qint64 count, const QString &singular, const QString &plural)
 {
     return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? singular : plural);

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // How every subcommand talks to its caller: results go to standard output,
@@ -34,6 +35,11 @@ QString printable(const QString &name);
 
 // "1 row", "2 rows".
 QString counted(qint64 count, const QString &singular, const QString &plural);
+
+// Warns on standard error that the entries of `days` were left out: stored
+// in the clear in a diary whose texts are all encrypted, they are not the
+// program's (see DiaryFormat::everyTextSealed). Nothing for no days.
+void leftOutPlanted(const QStringList &days);
 
 // A store failure as one line: its engine's kind and number, its words.
 QString describe(const StoreError &error);

@@ -100,6 +100,11 @@ void tellRows(const Inspection &found, DiaryReport &report)
                                           "`mossvale-admin encrypt` seals them")
                                .arg(census.clearDays.size())
                                .arg(census.clearDays.join(QStringLiteral(", ")));
+    if (!census.plantedDays.isEmpty())
+        report.problems << AdminText::tr("texts stored in the clear in a diary whose texts are all encrypted, so "
+                                          "not written by the program (changed behind its back?): %1 (%2)")
+                               .arg(census.plantedDays.size())
+                               .arg(census.plantedDays.join(QStringLiteral(", ")));
     if (!found.damagedDays.isEmpty())
         report.problems << AdminText::tr("entries that do not open (damaged or moved): %1 (%2)")
                                .arg(found.damagedDays.size())

@@ -967,5 +967,25 @@
         <source>The backup file</source>
         <translation>备份文件</translation>
     </message>
+    <message>
+        <source>%1 is encrypted, but the backup %2 is not: after the restore the diary would no longer be encrypted and could be read without its password. Nothing was restored; restore an encrypted backup, or give --force to restore this one anyway.</source>
+        <translation>%1 是加密的，但备份 %2 没有加密：恢复以后日记将不再加密，没有密码也能读出它的内容。没有恢复任何内容；请恢复一个加密的备份，或者加上 --force 仍然恢复这个备份。</translation>
+    </message>
+    <message>
+        <source>warning: %1 is no longer encrypted: its texts can be read without a password. mossvale-admin encrypt (or the next right password in the diary window) encrypts it again.</source>
+        <translation>警告：%1 不再加密：没有密码也能读出它的内容。mossvale-admin encrypt（或在日记窗口中下一次输入正确的密码）会重新加密它。</translation>
+    </message>
+    <message>
+        <source>Restore a backup that is not encrypted over a diary that is</source>
+        <translation>用没有加密的备份替换加密的日记</translation>
+    </message>
+    <message>
+        <source>warning: %1 left out: stored in the clear in a diary whose texts are all encrypted, so not written by the program (changed behind its back?): %2</source>
+        <translation>警告：略过了 %1：日记的内容全部加密了，它们却没有加密，所以不是本程序写的（被人改过？）：%2</translation>
+    </message>
+    <message>
+        <source>texts stored in the clear in a diary whose texts are all encrypted, so not written by the program (changed behind its back?): %1 (%2)</source>
+        <translation>日记的内容全部加密了，却有没有加密的文字，所以不是本程序写的（被人改过？）：%1（%2）</translation>
+    </message>
 </context>
 </TS>
