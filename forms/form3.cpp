@@ -108,12 +108,26 @@ void Form3::Label2_Click()
             MsgBox(WrongPasswordMessage);
             return;
         }
+        if (check.key)
+            strengthenEnvelope(admin, typed, *check.key);
         m_openedKey = check.key ? std::move(check.key)
                                 : sealDiaryKeptInClear(admin, typed, check.needsRehash);
         // The typed password has done its work: out of the box's buffer.
         Text1->clear();
         emit passwordAccepted();
     });
+}
+
+void Form3::strengthenEnvelope(OpenResult &admin, const QString &typed, const DataKey &key)
+{
+    if (Data1.readOnly())
+        return;
+    // Should the file refuse the change, the diary still opens with the
+    // envelope it has, and the change is tried again next time.
+    try {
+        admin.strengthenEnvelope(typed, key);
+    } catch (const StoreError &) {
+    }
 }
 
 std::optional<DataKey> Form3::sealDiaryKeptInClear(OpenResult &admin, const QString &typed, bool needsRehash)

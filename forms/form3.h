@@ -51,6 +51,9 @@ private:
     // that cannot be written opens as before, and the user is told. The key
     // its texts are sealed under now, if they are.
     std::optional<DataKey> sealDiaryKeptInClear(OpenResult &admin, const QString &typed, bool needsRehash);
+    // A key envelope made with weaker Argon2id settings than this release
+    // uses is made anew, quietly.
+    void strengthenEnvelope(OpenResult &admin, const QString &typed, const DataKey &key);
 
     std::optional<DataKey> m_openedKey;
 };

@@ -228,6 +228,12 @@ DataKey OpenResult::encryptDiary(const QString &password)
     return DiaryEncryption::encrypt(m_diary, password).key;
 }
 
+bool OpenResult::strengthenEnvelope(const QString &password, const DataKey &key)
+{
+    requirePasswordRow();
+    return DiaryEncryption::strengthenEnvelope(m_diary, password, key);
+}
+
 // --- DataControl ------------------------------------------------------------
 
 DataControl::DataControl() = default;

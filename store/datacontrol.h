@@ -76,6 +76,10 @@ public:
     // still reads the file that was replaced: refresh it before more use.
     // Throws StoreError; after a failure the diary is as it was.
     DataKey encryptDiary(const QString &password);
+    // Wraps the diary's `key` anew under `password` (already checked) with
+    // this release's Argon2id settings, when the stored envelope was made
+    // with weaker ones; one change. Returns whether it did. Throws StoreError.
+    bool strengthenEnvelope(const QString &password, const DataKey &key);
 
 private:
     friend class FieldRef;

@@ -144,4 +144,14 @@ QStringList sealClearTexts(Diary &diary, const DataKey &key)
     return before.clearDays;
 }
 
+bool strengthenEnvelope(Diary &diary, const QString &password, const DataKey &key)
+{
+    const std::optional<DiaryFormat::PasswordRow> stored = diary.passwordRow();
+    if (!stored || !Password::isEnvelope(stored->stored)
+        || !KeyEnvelope::weakerThanDefault(KeyEnvelope::settingsOf(stored->stored.toString())))
+        return false;
+    DiaryFormat::writePassword(diary.connection(), KeyEnvelope::make(password, key));
+    return true;
+}
+
 } // namespace DiaryEncryption

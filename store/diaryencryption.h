@@ -50,4 +50,10 @@ Encrypted encrypt(Diary &diary, const QString &password);
 // recorded are planted, and stay as they are. Throws StoreError.
 QStringList sealClearTexts(Diary &diary, const DataKey &key);
 
+// Wraps the diary's `key` anew under `password` (already checked) with this
+// release's Argon2id settings, when its envelope was made with weaker ones
+// (see KeyEnvelope::weakerThanDefault); one change. Returns whether it did.
+// Throws StoreError.
+bool strengthenEnvelope(Diary &diary, const QString &password, const DataKey &key);
+
 } // namespace DiaryEncryption

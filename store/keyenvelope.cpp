@@ -122,9 +122,24 @@ DataKey derive(const QString &password, const QByteArray &salt, const Settings &
 
 } // namespace
 
+namespace {
+std::optional<Settings> testSettings;
+}
+
 Settings defaultSettings()
 {
-    return Settings{};
+    return testSettings.value_or(Settings{});
+}
+
+bool weakerThanDefault(const Settings &settings)
+{
+    const Settings current = defaultSettings();
+    return settings.memoryKiB < current.memoryKiB || settings.passes < current.passes;
+}
+
+void setDefaultSettingsForTesting(std::optional<Settings> settings)
+{
+    testSettings = settings;
 }
 
 bool isEnvelope(const QString &stored)

@@ -26,6 +26,12 @@ struct Settings
 };
 // What a new envelope uses: at least 64 MiB and 3 passes.
 Settings defaultSettings();
+// True when `settings` cost less than defaultSettings(), in memory or in
+// passes: the key is to be wrapped anew at the next right password.
+bool weakerThanDefault(const Settings &settings);
+// For the tests: what new envelopes use in this process instead of the
+// release's settings (nothing: those again).
+void setDefaultSettingsForTesting(std::optional<Settings> settings);
 
 // True when `stored` is (or claims to be) an envelope.
 bool isEnvelope(const QString &stored);

@@ -37,6 +37,10 @@ void privateDataHome()
     qputenv(DataHome, QFile::encodeName(folder.path()));
     pinToday();
     StoreText::installChinese();
+    // New envelopes cost what the fixtures' do, so that a password window
+    // does not take the fixtures' for weak ones and wrap them anew. The
+    // companion tool, a process of its own, keeps the release's settings.
+    KeyEnvelope::setDefaultSettingsForTesting(TestDiary::fastKeySettings());
 }
 
 } // namespace

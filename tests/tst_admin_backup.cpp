@@ -288,6 +288,9 @@ private slots:
 
         QTest::newRow("a sound diary") << QStringLiteral("@full-cost envelope") << 0 << QStringLiteral("password: key envelope (texts encrypted; "
                                                                            "Argon2id, 64 MiB, 3 passes)");
+        QTest::newRow("a weak envelope") << QStringLiteral("@weak envelope") << 0
+                                         << QStringLiteral("warning: the key envelope's Argon2id settings (8 KiB, 1 "
+                                                           "passes) are below this release's (65536 KiB, 3 passes)");
         QTest::newRow("no file") << QStringLiteral("@missing") << 1 << QStringLiteral("cannot be used");
         QTest::newRow("not a database") << QStringLiteral("@text") << 1 << QStringLiteral("problem:");
         QTest::newRow("an empty file") << QStringLiteral("@empty") << 1 << QStringLiteral("problem:");
@@ -351,7 +354,10 @@ private slots:
             damagePage(diary.path());
         else if (setup == QLatin1String("@full-cost envelope"))
             diary.exec(QStringLiteral("UPDATE admin SET pass = '%1'")
-                           .arg(KeyEnvelope::make(TestDiary::Password, *diary.key())));
+                           .arg(KeyEnvelope::make(TestDiary::Password, *diary.key(), KeyEnvelope::Settings{3, 64 * 1024})));
+        else if (setup == QLatin1String("@weak envelope"))
+            diary.exec(QStringLiteral("UPDATE admin SET pass = '%1'")
+                           .arg(KeyEnvelope::make(TestDiary::Password, *diary.key(), KeyEnvelope::Settings{1, 8})));
         else if (!setup.isEmpty())
             diary.exec(setup);
         const QByteArray before = fileBytes(diary.path());
@@ -363,6 +369,27 @@ private slots:
             QVERIFY(run.outText().contains(QLatin1String("integrity: ok")));
         QCOMPARE(fileBytes(diary.path()), before);
         QVERIFY(setup != QLatin1String("@missing") || !QFile::exists(diary.path()));
+    }
+
+    // `encrypt` on an encrypted diary makes a weak key envelope anew with the
+    // release's settings; verify then no longer warns.
+    void encryptWrapsAWeakEnvelopeAnew()
+    {
+        TestDiary diary;
+        diary.addEntry(QDate(2026, 12, 1), QStringLiteral("第一天"));
+        diary.exec(QStringLiteral("UPDATE admin SET pass = '%1'")
+                       .arg(KeyEnvelope::make(TestDiary::Password, *diary.key(), KeyEnvelope::Settings{1, 8})));
+        const StoredRows rows = storedRows(diary.path());
+        const AdminRun run = runAdmin(withDb(QStringLiteral("encrypt"), diary));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.err.contains(QLatin1String("made anew")), qPrintable(run.err));
+        const KeyEnvelope::Settings now = KeyEnvelope::settingsOf(diary.storedPassword().toString());
+        QCOMPARE(now.memoryKiB, 64ULL * 1024);
+        QCOMPARE(now.passes, 3ULL);
+        QCOMPARE(storedRows(diary.path()), rows);
+        const AdminRun verified = runAdmin(withDb(QStringLiteral("verify"), diary));
+        QCOMPARE(verified.exitCode, 0);
+        QVERIFY2(!verified.outText().contains(QLatin1String("below this release's")), qPrintable(verified.outText()));
     }
 
     // verify tells the age of the diary's newest backup beside it, and warns
@@ -390,6 +417,9 @@ private slots:
         QFETCH(QString, newest);
         QFETCH(QString, warning);
         TestDiary diary;
+        // At the release's Argon2id settings: the fixtures' cheap ones earn a warning of their own.
+        diary.exec(QStringLiteral("UPDATE admin SET pass = '%1'")
+                       .arg(KeyEnvelope::make(TestDiary::Password, *diary.key(), KeyEnvelope::Settings{3, 64 * 1024})));
         const QString folder = diary.folder() + QStringLiteral("/backups");
         QVERIFY(QDir().mkpath(folder));
         for (QString name : present)

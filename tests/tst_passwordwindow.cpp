@@ -9,6 +9,7 @@
 #include "shell/storemessages.h"
 #include "store/diary.h"
 #include "store/diaryentries.h"
+#include "store/keyenvelope.h"
 #include "store/password.h"
 #include "tests/mainwindowtest.h"
 #include "tests/testsupport.h"
@@ -152,7 +153,7 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(QString, typed);
         QFETCH(QString, message);
-        TestDiary diary;
+        TestDiary diary(TestDiary::Kind::Plain);
         if (stored.isValid())
             diary.exec(QStringLiteral("UPDATE admin SET pass = '%1'").arg(stored.toString()));
         else
@@ -262,6 +263,35 @@ private slots:
         QVERIFY(next.mainWindow() && next.mainWindow()->isVisible());
         next.mainWindow()->close();
         QTRY_COMPARE(again.endCalls, 1);
+    }
+
+    // A key envelope made with weaker Argon2id settings than new ones use
+    // (8 KiB, one pass) is made anew at the right password, without a word;
+    // the key stays the same, so every text still opens.
+    void weakEnvelopeIsWrappedAnew()
+    {
+        TestDiary diary;
+        diary.addEntry(App::today(), QStringLiteral("今天"));
+        diary.addEntry(App::today().addDays(-1), QStringLiteral("昨天"));
+        const QString weak = KeyEnvelope::make(TestDiary::Password, *diary.key(), KeyEnvelope::Settings{1, 8});
+        diary.exec(QStringLiteral("UPDATE admin SET pass = '%1'").arg(weak));
+        App::setFolderForTesting(diary.folder());
+        ScriptedBoxes boxes;
+        WindowFlow flow;
+        flow.start();
+        typeAndEnter(flow, TestDiary::Password);
+        QCOMPARE(boxes.messages, QStringList());
+        QCOMPARE(boxes.errors, (QList<QPair<int, QString>>()));
+        QVERIFY(flow.mainWindow() && flow.mainWindow()->isVisible());
+        const QString now = diary.storedPassword().toString();
+        QVERIFY(now != weak);
+        QVERIFY(!KeyEnvelope::weakerThanDefault(KeyEnvelope::settingsOf(now)));
+        QVERIFY(Password::matches(now, TestDiary::Password));
+        QCOMPARE(diary.entriesOn(App::today().addDays(-1)), QList<QVariant>{QStringLiteral("昨天")});
+        loadDay(*flow.mainWindow(), App::today().addDays(-1));
+        QCOMPARE(flow.mainWindow()->Text1->toPlainText(), QStringLiteral("昨天"));
+        flow.mainWindow()->close();
+        QTRY_COMPARE(boxes.endCalls, 1);
     }
 
     void onlyTheFirstPasswordRowCounts()

@@ -14,8 +14,8 @@
 
 namespace {
 
-// The password of a diary kept in the clear, checked against its hash (or
-// the clear text of a diary made by hand) before anything is written.
+// The diary's password, checked against its envelope, its hash (or the clear
+// text of a diary made by hand) before anything is written.
 std::string askForPassword(const QVariant &stored)
 {
     std::optional<std::string> typed = readPassword(AdminText::tr("Diary password: ").toStdString());
@@ -56,8 +56,15 @@ int runEncrypt(const QString &databasePath)
     const std::optional<DiaryFormat::PasswordRow> row = diary.passwordRow();
     if (!row)
         return AdminIo::fail(AdminText::tr("%1 has no password; nothing was changed.").arg(databasePath));
-    if (Password::isEnvelope(row->stored))
-        return sealStragglers(diary, *unlockTexts(row->stored));
+    if (Password::isEnvelope(row->stored)) {
+        const TypedPassword password(askForPassword(row->stored));
+        const std::optional<DataKey> key = Password::check(row->stored, password.text()).key;
+        const int status = sealStragglers(diary, *key);
+        // An envelope made with weaker Argon2id settings than this release's is made anew.
+        if (DiaryEncryption::strengthenEnvelope(diary, password.text(), *key))
+            AdminIo::message(AdminText::tr("The key envelope was made anew with this release's Argon2id settings."));
+        return status;
+    }
     // A sealed copy takes the diary's place: held until it is there, so that
     // no diary window opens the file that is about to go, and none has it
     // open now. (Sealing in place, above, works beside an open window.)

@@ -48,6 +48,15 @@ void tellPassword(const Inspection &found, DiaryReport &report)
         report.password = AdminText::tr("key envelope (texts encrypted; Argon2id, %1 MiB, %2 passes)")
                               .arg(found.envelope.memoryKiB / 1024)
                               .arg(found.envelope.passes);
+        if (KeyEnvelope::weakerThanDefault(found.envelope))
+            report.warnings << AdminText::tr("the key envelope's Argon2id settings (%1 KiB, %2 passes) are below "
+                                             "this release's (%3 KiB, %4 passes), so a password is cheaper to guess; "
+                                             "the next right password in the diary window, or `mossvale-admin "
+                                             "encrypt`, wraps the key anew")
+                                   .arg(found.envelope.memoryKiB)
+                                   .arg(found.envelope.passes)
+                                   .arg(KeyEnvelope::defaultSettings().memoryKiB)
+                                   .arg(KeyEnvelope::defaultSettings().passes);
         break;
     case Kind::DamagedEnvelope:
         report.password = AdminText::tr("key envelope, damaged");

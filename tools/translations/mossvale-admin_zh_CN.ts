@@ -987,5 +987,13 @@
         <source>texts stored in the clear in a diary whose texts are all encrypted, so not written by the program (changed behind its back?): %1 (%2)</source>
         <translation>日记的内容全部加密了，却有没有加密的文字，所以不是本程序写的（被人改过？）：%1（%2）</translation>
     </message>
+    <message>
+        <source>The key envelope was made anew with this release&apos;s Argon2id settings.</source>
+        <translation>已按本版本的 Argon2id 设置重新生成密钥信封。</translation>
+    </message>
+    <message>
+        <source>the key envelope&apos;s Argon2id settings (%1 KiB, %2 passes) are below this release&apos;s (%3 KiB, %4 passes), so a password is cheaper to guess; the next right password in the diary window, or `mossvale-admin encrypt`, wraps the key anew</source>
+        <translation>密钥信封的 Argon2id 设置（%1 KiB，%2 遍）低于本版本的设置（%3 KiB，%4 遍），密码因此更容易被猜出；在日记窗口中下一次输入正确的密码，或者运行 `mossvale-admin encrypt`，会重新生成它</translation>
+    </message>
 </context>
 </TS>
