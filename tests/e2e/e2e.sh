@@ -257,7 +257,13 @@ box=$(wait_window box_window "the new password prompt")
 type_to "$box" "$NEW_PASSWORD"
 shoot new-password-prompt
 keys_to "$box" Return
-wait_gone no_box "the new password prompt"
+wait_gone "window_closed $box" "the new password prompt"
+# Typed twice: a typo would lock the diary.
+box=$(wait_window box_window "the second new password prompt")
+type_to "$box" "$NEW_PASSWORD"
+shoot new-password-again-prompt
+keys_to "$box" Return
+wait_gone no_box "the second new password prompt"
 # A new key is derived and every text sealed anew before the change is stored.
 poll 5000 eval '[ "$(sql "select pass from admin" 2>/dev/null)" != "$FIRST_HASH" ]' || fail "the password did not change"
 expect_sql "select count(*), substr(pass, 1, 10) from admin" '1|$mossvale$' "the new password is not kept in an envelope"
@@ -362,7 +368,11 @@ wait_gone "window_closed $box" "the old password prompt"
 box=$(wait_window box_window "the new password prompt")
 type_to "$box" "Keys-Pass-3"
 keys_to "$box" Return
-wait_gone no_box "the new password prompt"
+wait_gone "window_closed $box" "the new password prompt"
+box=$(wait_window box_window "the second new password prompt")
+type_to "$box" "Keys-Pass-3"
+keys_to "$box" Return
+wait_gone no_box "the second new password prompt"
 poll 5000 eval '[ "$(sql "select pass from admin" 2>/dev/null)" != "$SECOND_HASH" ]' ||
   fail "ctrl+p did not change the password"
 
