@@ -93,7 +93,7 @@ private slots:
         const QStringList none;
         const QList<QVariant> kept{Stored};
         const QString secret = TestDiary::Password;
-        const QStringList newPassword{secret, QStringLiteral("by-keys")};
+        const QStringList newPassword{secret, QStringLiteral("by-keys"), QStringLiteral("by-keys")};
 
         QTest::newRow("write") << Start::DayLoaded << write << none << "written by keys" << none << kept << Edited
                                << false << false << secret << false;
