@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Mossvale and runs its benchmarks: start-up and memory, idle cost,
-# and the store on diaries of 1,000, 100,000 and 1,000,000 days. Prints one
+# the store on diaries of 1,000, 100,000 and 1,000,000 days (the calendar's
+# marks and the next and previous entry among its steps), and the main
+# window's search at 100,000 days, clear and sealed. Prints one
 # table (also kept in BUILD/bench-results.md). Takes a few minutes; the big
 # diaries are made once and kept in BUILD/bench-data/.
 #
