@@ -21,10 +21,15 @@ Form1::~Form1()
 void Form1::setUpFinding()
 {
     m_marks = new CalendarMarks(MonthView1, Data1);
-    // A change of the diary changes the marks: these labels' handlers have
-    // run to their end when the marks are read again.
-    for (ClickLabel *change : {write, edit, Label2})
+    // A change of the diary changes the marks and what a search finds: these
+    // labels' handlers have run to their end when this is told.
+    for (ClickLabel *change : {write, edit, Label2}) {
         connect(change, &ClickLabel::clicked, m_marks, &CalendarMarks::refresh);
+        connect(change, &ClickLabel::clicked, this, [this] {
+            if (m_searchWindow)
+                m_searchWindow->diaryChanged();
+        });
+    }
 
     // The keys have no label of their own: the date label, which finds a
     // day, names them.
@@ -44,6 +49,8 @@ void Form1::showSearchWindow()
 {
     if (!m_searchWindow) {
         m_searchWindow = new SearchWindow(Data1.DatabaseName(), this);
+        // However it closes, the keys go back to this window.
+        connect(m_searchWindow, &QDialog::finished, this, [this] { activateWindow(); });
         connect(m_searchWindow, &SearchWindow::dayChosen, this, [this](const QDate &day) {
             m_searchWindow->close();
             loadChosenDay(day);

@@ -77,7 +77,8 @@ QString SearchWindow::foundHeading(int count)
 void SearchWindow::openWindow()
 {
     // An empty box shows this day in earlier years, as of the day it opens;
-    // words keep their list unless their search was cut short.
+    // words keep their list unless their search was cut short or the diary
+    // has changed since.
     if (words->text().trimmed().isEmpty() || !m_complete) {
         m_selectFirst = false;
         search();

@@ -44,6 +44,9 @@ public:
     // the clear.
     void useKey(const DataKey *key) { m_key = key; }
 
+    // The diary changed since the list was made: it is made afresh at the
+    // next opening.
+    void diaryChanged() { m_complete = false; }
     // True while a search runs and the list may still grow.
     bool isSearching() const;
 

@@ -182,10 +182,15 @@ private slots:
         QCOMPARE(form->Text1->toPlainText(), diary->entriesOn(found.first()).value(0).toString());
         QVERIFY(form->Label6->isEnabled());
         QVERIFY(boxes->messages.isEmpty());
-        // The rules of the go label hold afterwards: the day overwrites.
+        // The rules of the go label hold afterwards: the day overwrites, and
+        // the search, opened again, finds what the diary holds now.
         form->Text1->setPlainText(QStringLiteral("changed"));
         QTest::mouseClick(form->edit, Qt::LeftButton);
         QCOMPARE(diary->entriesOn(found.first()), QList<QVariant>{QStringLiteral("changed")});
+        QVERIFY(QTest::qWaitForWindowActive(form.get())); // the keys are the main window's again
+        QCOMPARE(openSearch(*form), window);
+        QTRY_VERIFY(!window->isSearching());
+        QCOMPARE(listed(window), found.mid(1));
     }
 
     void onThisDay_data()
