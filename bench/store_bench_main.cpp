@@ -9,6 +9,10 @@
 //              start, the new entry window at each opening)
 //   load       the go label: the day's query, Refresh, BOF/EOF, field yz
 //   load-none  the same for a day without an entry
+//   marks      the calendar's marks: the days with an entry among the six
+//              weeks a month page shows, from the date index
+//   next, previous  the next and the previous day with an entry (Ctrl+PageDown,
+//              Ctrl+PageUp), from the date index
 //   overwrite  the modify label: Edit, yz, Update, Refresh
 //   delete     the delete label: Delete, Refresh
 //   save       the new entry window's save button: the day's query, Refresh,
@@ -154,8 +158,10 @@ void benchDiary(const QString &path)
     Password::Check check = data1.Recordset().checkPassword(BenchDiary::Password);
     if (!check.matched)
         throw std::runtime_error("the diary does not open with the benchmark's password");
-    std::optional<DataKey> key = std::move(check.key); // none in a diary kept in the clear
-    data1.useKey(key ? &*key : nullptr);
+    // Nothing for a diary kept in the clear.
+    std::optional<DataKey> key = std::move(check.key);
+    const auto lent = [&key] { return key ? &*key : nullptr; };
+    data1.useKey(lent());
     if (!key && days <= PasswordDaysAtMost)
         benchSealing(path, days);
 
@@ -179,8 +185,28 @@ void benchDiary(const QString &path)
     }
     loadNone.print(days, "load-none");
 
+    Samples marks, next, previous;
+    for (int i = 0; i < LoadSamples; ++i) {
+        const QDate day = BenchDiary::FirstDay.addDays(anyDay(random));
+        const QDate first(day.year(), day.month(), 1);
+        qsizetype marked = 0;
+        marks.time([&] { marked = data1.daysWithEntries(first.addDays(-6), first.addDays(35)).size(); });
+        if (marked == 0)
+            throw std::runtime_error("a month of the diary has no marks");
+        std::optional<QDate> after, before;
+        next.time([&] { after = data1.dayWithEntryAfter(day); });
+        previous.time([&] { before = data1.dayWithEntryBefore(day); });
+        if (after && *after != day.addDays(1))
+            throw std::runtime_error("the next day with an entry is not the next day");
+        if (before && *before != day.addDays(-1))
+            throw std::runtime_error("the previous day with an entry is not the day before");
+    }
+    marks.print(days, "marks");
+    next.print(days, "next");
+    previous.print(days, "previous");
+
     DataControl form2Data1; // the new entry window's
-    form2Data1.useKey(key ? &*key : nullptr);
+    form2Data1.useKey(lent());
     form2Data1.setDatabaseName(path);
     form2Data1.setRecordSource(DiaryFormat::entriesQuery());
     form2Data1.Refresh();
@@ -225,7 +251,7 @@ void benchDiary(const QString &path)
     if (days > PasswordDaysAtMost)
         return;
     DataControl data2; // the main window's password record source
-    data2.useKey(key ? &*key : nullptr);
+    data2.useKey(lent());
     data2.setDatabaseName(path);
     data2.setRecordSource(DiaryFormat::passwordQuery());
     data2.Refresh();

@@ -130,6 +130,7 @@ Form1::Form1(QWidget *parent) : QWidget(parent)
 
     setTabOrder(Text1, MonthView1);
     Text1->setFocus();
+    setUpFinding();
 }
 
 void Form1::paintEvent(QPaintEvent *)
@@ -230,6 +231,7 @@ void Form1::Label6_Click()
         Data1.setRecordSource(DiaryFormat::dayQuery(DateText::fromDate(day)));
         Data1.Refresh();
         m_wholeDiaryOpen = false;
+        m_loadedDay = day;
         OpenResult &entry = Data1.Recordset();
         bool written = !(entry.BOF() || entry.EOF_());
         if (written) {

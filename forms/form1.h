@@ -9,8 +9,10 @@
 #include <QWidget>
 #include <optional>
 
+class CalendarMarks;
 class ClickLabel;
 class QCalendarWidget;
+class SearchWindow;
 class QPlainTextEdit;
 
 // The main diary window: a clock, a text area, a pop-up calendar to load any
@@ -44,6 +46,12 @@ public:
     static inline const QString NewPasswordMismatchMessage = QStringLiteral("两次输入的新密码不一样, 密码没有改.");
     static inline const QString ClockPrefix = QStringLiteral("现在是:");
     static inline const QString DateLabelPrompt = QStringLiteral(" ----请点击----");
+    // Finding days: the keys named in the date label's tooltip, and what
+    // the next and previous entry say at either end.
+    static inline const QString FindingKeysTip =
+        QStringLiteral("查找日记 (Ctrl+F)\n前一篇, 后一篇 (Ctrl+PageUp, Ctrl+PageDown)");
+    static inline const QString NoLaterEntryMessage = QStringLiteral("后面没有日记了.");
+    static inline const QString NoEarlierEntryMessage = QStringLiteral("前面没有日记了.");
 
     // Asked before the loaded entry of `day` (as the window shows days) is deleted.
     static QString deleteQuestion(const QString &day)
@@ -52,6 +60,7 @@ public:
     }
 
     explicit Form1(QWidget *parent = nullptr);
+    ~Form1() override;
 
     // The key the password window opened, for the record sources of this
     // window and of the new entry window it opens; nothing for a diary kept
@@ -75,6 +84,12 @@ public:
     DataControl Data2;
 
     void Timer1_Timer();
+
+    // Finding days (form1finding.cpp): the written days marked on the
+    // calendar, the search window (Ctrl+F), and the next and previous
+    // written day (Ctrl+PageDown, Ctrl+PageUp).
+    CalendarMarks *calendarMarks() const { return m_marks; }
+    SearchWindow *searchWindow() const { return m_searchWindow; }
 
 signals:
     // The password was changed: the backups made before open with the old one.
@@ -100,6 +115,17 @@ private:
     // Puts a text into the text area as the window's own, not the user's.
     void showInTextArea(const QString &text);
     void scheduleClock();
+
+    // Finding days (form1finding.cpp).
+    void setUpFinding();
+    void showSearchWindow();
+    // Loads `day` as taking it on the calendar and the go label do.
+    void loadChosenDay(const QDate &day);
+    void loadNeighbourDay(bool later);
+    CalendarMarks *m_marks = nullptr;
+    SearchWindow *m_searchWindow = nullptr;
+    // The day the go label last loaded: the next and previous entry go from it.
+    std::optional<QDate> m_loadedDay;
 
     // The diary's key. It stays in this one place: a password change moves
     // the new key into it, so the record sources that borrow it see it.

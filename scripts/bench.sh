@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Mossvale and runs its benchmarks: start-up and memory, idle cost,
-# and the store on diaries of 1,000, 100,000 and 1,000,000 days. Prints one
+# the store on diaries of 1,000, 100,000 and 1,000,000 days (the calendar's
+# marks and the next and previous entry among its steps), and the main
+# window's search at 100,000 days, clear and sealed. Prints one
 # table (also kept in BUILD/bench-results.md). Takes a few minutes; the big
 # diaries are made once and kept in BUILD/bench-data/.
 #
@@ -47,12 +49,25 @@ store_rows() { # KIND DIARY...
     {
       goal = "-"
       if ($2 == "load" && $1 == 1000000) goal = "< 1000 us"
+      if ($2 == "marks" && $1 == 1000000) goal = "< 5000 us"
+      if (($2 == "next" || $2 == "previous") && $1 == 1000000) goal = "< 1000 us"
       if ($2 == "password" && $1 == 100000 && kind != "") goal = "<= 3 s"
       printf "ROW|store, %s%s days|%s: median / p99, us (%s runs)|%s / %s|-|-|%s\n", kind, $1, $2, $5, $3, $4, goal
     }' >>"$ROWS"
 }
 store_rows "" "${diaries[@]}"
 store_rows "sealed, " "${sealed_diaries[@]}"
+
+# --- The main window's search, clear and sealed, at 100,000 days ------------
+
+echo "Search: the main window's search, clear and sealed..." >&2
+"$BUILD/mossvale-search-bench" "${diaries[1]}" "${sealed_diaries[1]}" | awk -F'\t' '
+  NR == 1 { next }
+  $2 == "clear" { clear[$1] = $3 }
+  $2 == "sealed" {
+    ratio = clear[$1] > 0 ? sprintf("%.2f", $3 / clear[$1]) : "-"
+    printf "ROW|search window, 100000 days|%s: whole search sealed / clear, ms; first entry sealed, ms (%s hits, median of %s)|%s / %s; %s|-|%s|sealed <= 1.2x clear; first <= 150 ms\n", $1, $5, $6, $3, clear[$1], $4, ratio
+  }' >>"$ROWS"
 
 # --- Windows and idle, under their own X server -----------------------------
 

@@ -295,3 +295,28 @@ OpenResult &DataControl::Recordset()
     }
     return *m_result;
 }
+
+Diary &DataControl::openDiary()
+{
+    if (!m_diary) {
+        if (m_openError)
+            throw *m_openError;
+        throw StoreError(StoreError::NotOpen, StoreText::tr("The record source is not open."));
+    }
+    return *m_diary;
+}
+
+QList<QDate> DataControl::daysWithEntries(const QDate &first, const QDate &last)
+{
+    return DiaryEntries::daysWithEntries(openDiary(), first, last);
+}
+
+std::optional<QDate> DataControl::dayWithEntryAfter(const QDate &day)
+{
+    return DiaryEntries::dayWithEntryAfter(openDiary(), day);
+}
+
+std::optional<QDate> DataControl::dayWithEntryBefore(const QDate &day)
+{
+    return DiaryEntries::dayWithEntryBefore(openDiary(), day);
+}

@@ -6,6 +6,8 @@
 #include "store/password.h"
 #include "store/storeerror.h"
 
+#include <QDate>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -137,12 +139,23 @@ public:
     // source is in use.
     void useKey(const DataKey *key) { m_key = key; }
 
+    // Which days hold an entry, for the windows' calendar and their next and
+    // previous entry: the days from `first` to `last`, and the nearest one
+    // after or before `day` (nothing at either end). Read from the date index
+    // of the diary this record source has open; no text is read. Throws
+    // StoreError (NotOpen before the first Refresh).
+    QList<QDate> daysWithEntries(const QDate &first, const QDate &last);
+    std::optional<QDate> dayWithEntryAfter(const QDate &day);
+    std::optional<QDate> dayWithEntryBefore(const QDate &day);
+
     bool isOpen() const { return m_result != nullptr; }
     // True once opened on a diary that cannot be written: every change fails.
     bool readOnly() const;
     OpenResult &Recordset();
 
 private:
+    Diary &openDiary();
+
     QString m_databaseName;
     QString m_recordSource;
     QString m_openedPath;

@@ -222,6 +222,77 @@ std::optional<Row> firstRow(Diary &diary, const std::optional<EntryDate> &day)
         StoreText::tr("cannot read the diary table"), &db);
 }
 
+namespace {
+
+QByteArray midnightOf(const QDate &day)
+{
+    return EntryDate(day).stored().toUtf8();
+}
+
+// Steps `query` (one column: the stored date) to the first row that is a day
+// at midnight; rows with a time of day, which no window loads, are passed by.
+std::optional<QDate> nextMidnight(SQLite::Statement &query)
+{
+    while (query.executeStep()) {
+        const SQLite::Column date = query.getColumn(0);
+        const char *text = date.getText();
+        const std::optional<EntryDate> day = EntryDate::fromStored(QByteArrayView(text, date.getBytes()));
+        if (day && !day->hasTimeOfDay())
+            return day->day();
+    }
+    return std::nullopt;
+}
+
+// The nearest day at midnight beyond `day`, in the direction `comparison`
+// ("<" or ">") and `order` give: one step through the date index.
+std::optional<QDate> neighbour(Diary &diary, const QDate &day, const char *comparison, const char *order)
+{
+    SQLite::Database &db = diary.connection();
+    return withStoreErrors(
+        [&] {
+            SQLite::Statement query(db, QStringLiteral("SELECT %1 FROM %2 WHERE typeof(%1) = 'text' AND %1 %3 ? "
+                                                       "ORDER BY %1 %4")
+                                            .arg(dateField(), table(), QLatin1String(comparison), QLatin1String(order))
+                                            .toStdString());
+            query.bind(1, midnightOf(day).toStdString());
+            return nextMidnight(query);
+        },
+        StoreText::tr("cannot read the diary table"), &db);
+}
+
+} // namespace
+
+QList<QDate> daysWithEntries(Diary &diary, const QDate &first, const QDate &last)
+{
+    SQLite::Database &db = diary.connection();
+    return withStoreErrors(
+        [&] {
+            SQLite::Statement query(db, QStringLiteral("SELECT %1 FROM %2 WHERE typeof(%1) = 'text' "
+                                                       "AND %1 BETWEEN ? AND ? ORDER BY %1")
+                                            .arg(dateField(), table())
+                                            .toStdString());
+            query.bind(1, midnightOf(first).toStdString());
+            query.bind(2, midnightOf(last).toStdString());
+            QList<QDate> days;
+            while (const std::optional<QDate> day = nextMidnight(query)) {
+                if (days.isEmpty() || days.last() != *day)
+                    days.append(*day);
+            }
+            return days;
+        },
+        StoreText::tr("cannot read the diary table"), &db);
+}
+
+std::optional<QDate> dayWithEntryAfter(Diary &diary, const QDate &day)
+{
+    return neighbour(diary, day, ">", "ASC");
+}
+
+std::optional<QDate> dayWithEntryBefore(Diary &diary, const QDate &day)
+{
+    return neighbour(diary, day, "<", "DESC");
+}
+
 struct Writer::Statements
 {
     std::optional<SQLite::Statement> firstOf;

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -85,6 +87,14 @@ struct Row
 // The first row in row order of `day` at midnight, or of the whole table:
 // its row number and stored date, its text not read. Throws StoreError.
 std::optional<Row> firstRow(Diary &diary, const std::optional<EntryDate> &day);
+
+// The days from `first` to `last` that hold a row at midnight (the rows the
+// windows load), in order, read from the date index alone: no text is read.
+// Throws StoreError.
+QList<QDate> daysWithEntries(Diary &diary, const QDate &first, const QDate &last);
+// The nearest such day after `day`, or before it; nothing at either end.
+std::optional<QDate> dayWithEntryAfter(Diary &diary, const QDate &day);
+std::optional<QDate> dayWithEntryBefore(Diary &diary, const QDate &day);
 
 // The one place where a row of the diary table is read, sealed and written,
 // for the record source and for import alike. A text is sealed under the key,

@@ -64,14 +64,19 @@ bool open(const DataKey::Access &key, QByteArrayView sealed, QByteArrayView stor
         utf8.clear();
         return false;
     }
-    size_t unpadded = 0;
-    if (sodium_unpad(&unpadded, reinterpret_cast<const unsigned char *>(utf8.constData()),
-                     static_cast<size_t>(length), PaddingBlock)
-        != 0) {
+    // The text is authentic once it has opened, so its padding (a 0x80 and
+    // zeros, as sodium_pad writes it) is read back directly: the constant
+    // time of sodium_unpad guards only against forged texts, and it cost a
+    // third of the opening in a search of every entry.
+    qsizetype end = static_cast<qsizetype>(length);
+    while (end > 0 && utf8.at(end - 1) == '\0')
+        --end;
+    if (end == 0 || static_cast<unsigned char>(utf8.at(end - 1)) != 0x80
+        || static_cast<qsizetype>(length) - end >= PaddingBlock) {
         utf8.clear();
         return false;
     }
-    utf8.truncate(static_cast<qsizetype>(unpadded));
+    utf8.truncate(end - 1);
     return true;
 }
 

@@ -49,6 +49,22 @@ std::unique_ptr<Form1> MainWindowTest::openMainWindow()
     return form;
 }
 
+std::unique_ptr<Form1> MainWindowTest::openActiveWindow()
+{
+    auto form = openMainWindow();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form.get()))
+        return nullptr;
+    return form;
+}
+
+void MainWindowTest::press(const QKeySequence &keys)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QTest::keySequence(focus, keys);
+}
+
 bool withNewEntryWindow(Form1 &form, const std::function<void(Form2 *)> &act, const std::function<void()> &open)
 {
     bool closedByItself = true;

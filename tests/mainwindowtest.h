@@ -4,6 +4,7 @@
 #include "forms/form1.h"
 #include "tests/testsupport.h"
 
+#include <QKeySequence>
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -45,4 +46,12 @@ protected:
 
     // Loads and shows the main window as the password window would.
     std::unique_ptr<Form1> openMainWindow();
+    // The same, made the active window, so that its shortcuts work; nothing
+    // when it does not become active.
+    std::unique_ptr<Form1> openActiveWindow();
+
+    // Keys as the window delivers them: to the focus widget, after the
+    // window's shortcuts have had their turn. No events are processed in
+    // between, so a modal window opened by a key is met by the test's timer.
+    static void press(const QKeySequence &keys);
 };

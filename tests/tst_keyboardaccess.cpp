@@ -49,25 +49,6 @@ class TestKeyboardAccess : public MainWindowTest
 {
     Q_OBJECT
 
-    // Keys as the window delivers them: to the focus widget, after the
-    // window's shortcuts have had their turn. No events are processed in
-    // between, so a modal window opened by a key is met by the test's timer.
-    static void press(const QKeySequence &keys)
-    {
-        QWidget *focus = QApplication::focusWidget();
-        QVERIFY(focus);
-        QTest::keySequence(focus, keys);
-    }
-
-    std::unique_ptr<Form1> openActiveWindow()
-    {
-        auto form = openMainWindow();
-        form->activateWindow();
-        if (!QTest::qWaitForWindowActive(form.get()))
-            return nullptr;
-        return form;
-    }
-
 private slots:
     void init() { startWithNewDiary(); }
     void cleanup() { checkNothingUnexpected(); }
@@ -267,7 +248,9 @@ private slots:
         if (role == QAccessible::Button) {
             QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
             QCOMPARE(actions->keyBindingsForAction(QAccessibleActionInterface::pressAction()), QStringList{keys});
-            QVERIFY(iface->text(QAccessible::Description).endsWith(u'(' + keys + u')'));
+            // The label's own key ends the first line (the date label names
+            // the keys that find days on the lines below).
+            QVERIFY(iface->text(QAccessible::Description).section(u'\n', 0, 0).endsWith(u'(' + keys + u')'));
         } else {
             QVERIFY(actions->actionNames().isEmpty());
             // The time is there when asked for.

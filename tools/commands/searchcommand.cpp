@@ -6,7 +6,7 @@
 #include "tools/common/adminio.h"
 #include "tools/common/admintext.h"
 #include "tools/common/diaryunlock.h"
-#include "tools/report/textsearch.h"
+#include "store/textsearch.h"
 
 #include <QThread>
 #include <algorithm>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/report/textsearch.h"
+#include "store/textsearch.h"
 
 #include <cstring>
 

@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's search, timed on a diary in the clear and on the same
+// days sealed:
+//
+//   mossvale-search-bench CLEAR SEALED
+//
+// Each search runs as the search window runs it (SearchRun: a thread of its
+// own, found entries handed back in batches to the event loop), with the key
+// already open, as the main window holds it. Clear and sealed alternate. It
+// prints one line per search and diary: words, kind, median of the whole
+// search and of the time to the first entry found (ms), hits, runs.
+#include "bench/benchdiary.h"
+#include "forms/searchrun.h"
+#include "store/datacontrol.h"
+#include "store/diaryformat.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int Runs = 7;
+
+struct Timing
+{
+    double firstMs = -1;
+    double wholeMs = 0;
+    qsizetype hits = 0;
+};
+
+Timing timeSearch(const QString &path, const DataKey *key, const QStringList &words)
+{
+    SearchRun run;
+    Timing timing;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    QObject::connect(&run, &SearchRun::found, [&](const QList<FoundEntry> &entries) {
+        if (timing.firstMs < 0)
+            timing.firstMs = clock.nsecsElapsed() / 1e6;
+        timing.hits += entries.size();
+    });
+    QObject::connect(&run, &SearchRun::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&run, &SearchRun::failed, [&](const StoreError &error) {
+        std::fprintf(stderr, "mossvale-search-bench: %s\n", error.what());
+        loop.quit();
+    });
+    clock.start();
+    run.start(path, key, words, QDate(2026, 12, 13));
+    loop.exec();
+    timing.wholeMs = clock.nsecsElapsed() / 1e6;
+    return timing;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList diaries = app.arguments().mid(1);
+    if (diaries.size() != 2) {
+        std::fprintf(stderr, "usage: mossvale-search-bench CLEAR SEALED\n");
+        return 2;
+    }
+    // The key as the password window opens it, once, before any search.
+    DataControl password;
+    password.setDatabaseName(diaries.at(1));
+    password.setRecordSource(DiaryFormat::passwordQuery());
+    password.Refresh();
+    const std::optional<DataKey> key = password.Recordset().checkPassword(BenchDiary::Password).key;
+    if (!key) {
+        std::fprintf(stderr, "mossvale-search-bench: the sealed diary does not open with the benchmark's password\n");
+        return 1;
+    }
+
+    const QList<QStringList> searches = {
+        {QStringLiteral("鸟")},                              // one character, in one entry in three
+        {QStringLiteral("外婆")},                            // two characters
+        {QStringLiteral("NOTEBOOK")},                        // Latin, another case
+        {QStringLiteral("公园"), QStringLiteral("river")},   // two words
+        {QStringLiteral("第12345天")},                       // one entry, far from the newest
+        {QStringLiteral("火车")},                            // nothing
+        {},                                                  // this day in earlier years
+    };
+    std::printf("words\tkind\twhole_ms\tfirst_ms\thits\truns\n");
+    for (const QStringList &words : searches) {
+        std::vector<double> whole[2], first[2];
+        qsizetype hits[2] = {0, 0};
+        for (int i = 0; i < Runs; ++i) {
+            for (int sealed = 0; sealed < 2; ++sealed) {
+                const Timing t = timeSearch(diaries.at(sealed), sealed ? &*key : nullptr, words);
+                whole[sealed].push_back(t.wholeMs);
+                first[sealed].push_back(t.firstMs < 0 ? t.wholeMs : t.firstMs);
+                hits[sealed] = t.hits;
+            }
+        }
+        const QByteArray shown = words.isEmpty() ? QByteArray("(那年今日)") : words.join(u' ').toUtf8();
+        for (int sealed = 0; sealed < 2; ++sealed)
+            std::printf("%s\t%s\t%.1f\t%.1f\t%lld\t%d\n", shown.constData(), sealed ? "sealed" : "clear",
+                        median(whole[sealed]), median(first[sealed]), static_cast<long long>(hits[sealed]), Runs);
+        std::fflush(stdout);
+    }
+    return 0;
+}

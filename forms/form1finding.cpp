@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Finding days from the main window: the days that hold an entry marked on
+// the calendar, the search window, and the next and previous written day.
+#include "forms/calendarmarks.h"
+#include "forms/clicklabel.h"
+#include "forms/form1.h"
+#include "forms/searchwindow.h"
+#include "shell/appinfo.h"
+#include "shell/boxes.h"
+#include "shell/failurepolicy.h"
+
+#include <QCalendarWidget>
+#include <QShortcut>
+
+Form1::~Form1()
+{
+    // A running search borrows the key, which goes with this window's members.
+    delete m_searchWindow;
+}
+
+void Form1::setUpFinding()
+{
+    m_marks = new CalendarMarks(MonthView1, Data1);
+    // A change of the diary changes the marks and what a search finds: these
+    // labels' handlers have run to their end when this is told.
+    for (ClickLabel *change : {write, edit, Label2}) {
+        connect(change, &ClickLabel::clicked, m_marks, &CalendarMarks::refresh);
+        connect(change, &ClickLabel::clicked, this, [this] {
+            if (m_searchWindow)
+                m_searchWindow->diaryChanged();
+        });
+    }
+
+    // The keys have no label of their own: the date label, which finds a
+    // day, names them.
+    Label4->setToolTip(Label4->toolTip() + u'\n' + FindingKeysTip);
+    const auto addKey = [this](QKeyCombination keys, auto handler) {
+        auto *shortcut = new QShortcut(QKeySequence(keys), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setAutoRepeat(false);
+        connect(shortcut, &QShortcut::activated, this, handler);
+    };
+    addKey(Qt::CTRL | Qt::Key_F, [this] { showSearchWindow(); });
+    addKey(Qt::CTRL | Qt::Key_PageDown, [this] { loadNeighbourDay(true); });
+    addKey(Qt::CTRL | Qt::Key_PageUp, [this] { loadNeighbourDay(false); });
+}
+
+void Form1::showSearchWindow()
+{
+    if (!m_searchWindow) {
+        m_searchWindow = new SearchWindow(Data1.DatabaseName(), this);
+        // However it closes, the keys go back to this window.
+        connect(m_searchWindow, &QDialog::finished, this, [this] { activateWindow(); });
+        connect(m_searchWindow, &SearchWindow::dayChosen, this, [this](const QDate &day) {
+            m_searchWindow->close();
+            loadChosenDay(day);
+        });
+    }
+    m_searchWindow->useKey(key());
+    m_searchWindow->openWindow();
+}
+
+void Form1::loadChosenDay(const QDate &day)
+{
+    // As a click on the date label leaves the go label, a click on the day
+    // the calendar and a click on the go label.
+    Label6->setEnabled(true);
+    MonthView1->setSelectedDate(day);
+    MonthView1_DateClick(day);
+    Label6_Click();
+}
+
+void Form1::loadNeighbourDay(bool later)
+{
+    std::optional<QDate> day;
+    const bool read = runHandler(Activity::LoadingDay, [&] {
+        const QDate from = m_loadedDay.value_or(App::today());
+        day = later ? Data1.dayWithEntryAfter(from) : Data1.dayWithEntryBefore(from);
+    });
+    if (!read)
+        return;
+    if (!day) {
+        MsgBox(later ? NoLaterEntryMessage : NoEarlierEntryMessage);
+        return;
+    }
+    loadChosenDay(*day);
+}

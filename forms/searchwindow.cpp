@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "forms/searchwindow.h"
+
+#include "forms/searchrun.h"
+#include "forms/windowlook.h"
+#include "shell/appinfo.h"
+#include "shell/failurepolicy.h"
+#include "store/datetext.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+SearchWindow::SearchWindow(const QString &path, QWidget *parent)
+    : QDialog(parent), m_path(path), m_run(new SearchRun(this))
+{
+    setObjectName(QStringLiteral("SearchWindow"));
+    setWindowTitle(Title);
+    setAccessibleName(Title);
+    makeBorderless(this, 6000, 5400);
+    setWindowModality(Qt::ApplicationModal);
+
+    words = new QLineEdit(this);
+    words->setObjectName(QStringLiteral("words"));
+    words->setPlaceholderText(WordsPlaceholder);
+    words->setAccessibleName(QStringLiteral("要找的字词"));
+    words->setClearButtonEnabled(true);
+    heading = new QLabel(this);
+    heading->setObjectName(QStringLiteral("heading"));
+    results = new QListWidget(this);
+    results->setObjectName(QStringLiteral("results"));
+    results->setAccessibleName(QStringLiteral("找到的日记"));
+    results->setUniformItemSizes(true);
+    results->setTextElideMode(Qt::ElideRight);
+    heading->setBuddy(results);
+
+    // Borderless as every window here, it keeps a frame of its own to stand
+    // apart from the main window behind it.
+    auto *frame = new QFrame(this);
+    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+    auto *layout = new QVBoxLayout(frame);
+    layout->addWidget(words);
+    layout->addWidget(heading);
+    layout->addWidget(results, 1);
+
+    connect(words, &QLineEdit::returnPressed, this, [this] {
+        m_selectFirst = true;
+        search();
+    });
+    connect(results, &QListWidget::itemActivated, this, &SearchWindow::choose);
+    connect(m_run, &SearchRun::found, this, &SearchWindow::addFound);
+    connect(m_run, &SearchRun::finished, this, &SearchWindow::searchFinished);
+    connect(m_run, &SearchRun::failed, this, &SearchWindow::searchFailed);
+}
+
+SearchWindow::~SearchWindow()
+{
+    m_run->stop();
+}
+
+bool SearchWindow::isSearching() const
+{
+    return m_run->isRunning();
+}
+
+QString SearchWindow::foundHeading(int count)
+{
+    return QStringLiteral("找到%1篇日记").arg(count);
+}
+
+void SearchWindow::openWindow()
+{
+    // An empty box shows this day in earlier years, as of the day it opens;
+    // words keep their list unless their search was cut short or the diary
+    // has changed since.
+    if (words->text().trimmed().isEmpty() || !m_complete) {
+        m_selectFirst = false;
+        search();
+    }
+    centerOnScreen(this);
+    open();
+    words->setFocus();
+}
+
+void SearchWindow::hideEvent(QHideEvent *event)
+{
+    // The key is the main window's: no search runs on without the window.
+    m_run->stop();
+    QDialog::hideEvent(event);
+}
+
+void SearchWindow::search()
+{
+    const QStringList list = words->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    m_onThisDay = list.isEmpty();
+    m_complete = false;
+    m_count = 0;
+    results->clear();
+    heading->setText(m_onThisDay ? OnThisDayHeading : Searching);
+    m_run->start(m_path, m_key, list, App::today());
+}
+
+void SearchWindow::addFound(const QList<FoundEntry> &entries)
+{
+    for (const FoundEntry &entry : entries) {
+        auto *item = new QListWidgetItem(DateText::fromDate(entry.day) + QStringLiteral("  ") + entry.excerpt, results);
+        item->setData(Qt::UserRole, entry.day);
+        item->setToolTip(entry.excerpt);
+    }
+    m_count += static_cast<int>(entries.size());
+    if (!m_onThisDay)
+        heading->setText(foundHeading(m_count) + QStringLiteral(", ") + Searching);
+    if (m_selectFirst && results->count() > 0) {
+        m_selectFirst = false;
+        results->setCurrentRow(0);
+        results->setFocus();
+    }
+}
+
+void SearchWindow::searchFinished()
+{
+    m_complete = true;
+    if (m_count == 0)
+        addNote(m_onThisDay ? NoneOnThisDay : NothingFound);
+    heading->setText(m_onThisDay ? OnThisDayHeading : foundHeading(m_count));
+}
+
+void SearchWindow::searchFailed(const StoreError &error)
+{
+    heading->setText(m_onThisDay ? OnThisDayHeading : foundHeading(m_count));
+    runHandler(Activity::LoadingDay, [&] { throw error; });
+}
+
+void SearchWindow::addNote(const QString &text)
+{
+    auto *item = new QListWidgetItem(text, results);
+    item->setFlags(Qt::ItemIsEnabled);
+}
+
+void SearchWindow::choose(QListWidgetItem *item)
+{
+    const QDate day = item ? item->data(Qt::UserRole).toDate() : QDate();
+    if (day.isValid())
+        emit dayChosen(day);
+}

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "store/entrysearch.h"
+
+#include <QDate>
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class SearchRun;
+class StoreError;
+class DataKey;
+
+// The main window's search: a box for the words and the list of the days
+// whose entry holds them all, newest first, each with its date and a line
+// around the first match; opened with an empty box, the entries written on
+// this day in earlier years (那年今日). Enter in the box searches and selects
+// the first day found; Enter or a double click on a day chooses it, for the
+// main window to load; Escape closes. The search runs on a thread of its own
+// and the list fills as it goes.
+class SearchWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    static inline const QString Title = QStringLiteral("查找日记");
+    static inline const QString WordsPlaceholder = QStringLiteral("输入要找的字词, 按回车查找");
+    static inline const QString OnThisDayHeading = QStringLiteral("那年今日");
+    static inline const QString NoneOnThisDay = QStringLiteral("往年的今天没有写日记.");
+    static inline const QString Searching = QStringLiteral("正在查找...");
+    static inline const QString NothingFound = QStringLiteral("没有找到含有这些字词的日记.");
+
+    // `path` is the diary's.
+    explicit SearchWindow(const QString &path, QWidget *parent = nullptr);
+    ~SearchWindow() override;
+
+    // Shows the window: with an empty box it lists the entries on this day
+    // in earlier years afresh; with words it keeps what they found.
+    void openWindow();
+    // The diary's key, borrowed from the main window for the searches (which
+    // stop at the latest when this window closes); nullptr for a diary in
+    // the clear.
+    void useKey(const DataKey *key) { m_key = key; }
+
+    // The diary changed since the list was made: it is made afresh at the
+    // next opening.
+    void diaryChanged() { m_complete = false; }
+    // True while a search runs and the list may still grow.
+    bool isSearching() const;
+
+    // The heading over the list for `count` days found by words.
+    static QString foundHeading(int count);
+
+    QLineEdit *words;
+    QLabel *heading;
+    QListWidget *results;
+
+signals:
+    // A day chosen from the list, to be loaded.
+    void dayChosen(const QDate &day);
+
+protected:
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void search();
+    void addFound(const QList<FoundEntry> &entries);
+    void searchFinished();
+    void searchFailed(const StoreError &error);
+    void choose(QListWidgetItem *item);
+    // A line in the list that is no day, such as "nothing found".
+    void addNote(const QString &text);
+
+    QString m_path;
+    const DataKey *m_key = nullptr;
+    SearchRun *m_run;
+    bool m_onThisDay = false;
+    bool m_complete = false;
+    // Set by Enter in the box: the first day found is selected and takes the focus.
+    bool m_selectFirst = false;
+    int m_count = 0;
+};

@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "store/entrysearch.h"
+
+#include "store/diary.h"
+#include "store/diaryentries.h"
+#include "store/diaryformat.h"
+#include "store/entrydate.h"
+#include "store/sqliteerror.h"
+#include "store/storeerror.h"
+#include "store/storetext.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <optional>
+
+namespace EntrySearch {
+
+namespace {
+
+// What a row of selectRows() is to the search: its day, when it is one a
+// window loads, and its text opened; nothing for a text that does not open.
+const DiaryEntry *readLoadable(const SQLite::Statement &query, DiaryEntry &entry, const DataKey::Access *access)
+{
+    try {
+        DiaryEntries::readEntryWith(query, entry, access);
+    } catch (const StoreError &error) {
+        if (error.code() == StoreError::EntryDamaged || error.code() == StoreError::NoKey)
+            return nullptr;
+        throw;
+    }
+    if (!entry.date || entry.date->hasTimeOfDay() || entry.textIsNull)
+        return nullptr;
+    return &entry;
+}
+
+// Runs `search` over a read-only connection of the diary at `path`, with the
+// key's access held throughout.
+template<typename Search>
+void withDiary(const QString &path, const DataKey *key, Search &&search)
+{
+    Diary diary = Diary::inspect(path);
+    SQLite::Database &db = diary.connection();
+    std::optional<DataKey::Access> access;
+    if (key)
+        access.emplace(*key);
+    withStoreErrors([&] { search(db, access ? &*access : nullptr); }, StoreText::tr("cannot read the diary table"),
+                    &db);
+}
+
+} // namespace
+
+void findWords(const QString &path, const DataKey *key, const TextSearch &search, const std::atomic_bool &stop,
+               const Found &found)
+{
+    withDiary(path, key, [&](SQLite::Database &db, const DataKey::Access *access) {
+        // Newest first through the date index, so that each entry can be
+        // shown as soon as it is met.
+        SQLite::Statement query(db, DiaryEntries::selectRows(
+                                        "WHERE typeof(date) = 'text' ORDER BY date DESC, rowid DESC"));
+        DiaryEntry entry;
+        while (!stop.load(std::memory_order_relaxed) && query.executeStep()) {
+            if (!readLoadable(query, entry, access))
+                continue;
+            const qsizetype at = search.find(entry.text);
+            if (at >= 0)
+                found({entry.date->day(), entry.row, TextSearch::excerpt(entry.decodedText(), at)});
+        }
+    });
+}
+
+void onThisDay(const QString &path, const DataKey *key, const QDate &today, const std::atomic_bool &stop,
+               const Found &found)
+{
+    withDiary(path, key, [&](SQLite::Database &db, const DataKey::Access *access) {
+        SQLite::Statement first(db, QStringLiteral("SELECT min(%1) FROM %2 WHERE typeof(%1) = 'text'")
+                                        .arg(QLatin1String(DiaryFormat::DateField), QLatin1String(DiaryFormat::EntryTable))
+                                        .toStdString());
+        if (!first.executeStep() || first.getColumn(0).isNull())
+            return;
+        const std::optional<EntryDate> earliest = EntryDate::fromStored(QByteArray(first.getColumn(0).getText()));
+        const int firstYear = earliest ? earliest->day().year() : 1;
+        const bool leapDayToo = today.month() == 2 && today.day() == 28 && !QDate::isLeapYear(today.year());
+
+        SQLite::Statement day(db, DiaryEntries::selectRows("WHERE date = ? ORDER BY rowid DESC"));
+        DiaryEntry entry;
+        for (int year = today.year() - 1; year >= firstYear && !stop.load(std::memory_order_relaxed); --year) {
+            QList<QDate> dates; // latest first
+            if (leapDayToo && QDate::isLeapYear(year))
+                dates << QDate(year, 2, 29);
+            if (const QDate same(year, today.month(), today.day()); same.isValid())
+                dates << same;
+            for (const QDate &date : std::as_const(dates)) {
+                day.reset();
+                day.bind(1, EntryDate(date).stored().toStdString());
+                while (day.executeStep()) {
+                    if (readLoadable(day, entry, access))
+                        found({date, entry.row, TextSearch::excerpt(entry.decodedText(), 0)});
+                }
+            }
+        }
+    });
+}
+
+} // namespace EntrySearch

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "store/datakey.h"
+#include "store/textsearch.h"
+
+#include <QDate>
+#include <QString>
+#include <atomic>
+#include <functional>
+
+// An entry found for the main window: its day, its row and a line of its text.
+struct FoundEntry
+{
+    QDate day;
+    qint64 row = 0;
+    QString excerpt;
+};
+
+// Finding entries for the main window. Each search reads on a connection of
+// its own, so that it can run on a thread of its own while the window goes
+// on, and looks only at the rows a window can load (a day at midnight):
+// newest first, rows of one day latest first. `found` is called for each
+// entry as it is met; the search ends early once `stop` is set. `key` opens
+// sealed texts (borrowed for the search; nullptr for a diary kept in the
+// clear); a text that does not open is passed by, as the go label tells it
+// apart. Throws StoreError.
+namespace EntrySearch {
+
+using Found = std::function<void(const FoundEntry &)>;
+
+// The entries that hold every word of `search`, each with a line around its
+// first match.
+void findWords(const QString &path, const DataKey *key, const TextSearch &search, const std::atomic_bool &stop,
+               const Found &found);
+
+// The entries written on the month and day of `today` in earlier years, each
+// with its opening line. On 28 February of a common year the entries of
+// 29 February come too, which would otherwise never come up.
+void onThisDay(const QString &path, const DataKey *key, const QDate &today, const std::atomic_bool &stop,
+               const Found &found);
+
+} // namespace EntrySearch

@@ -1,0 +1,289 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Finding days from the main window: the written days marked on the
+// calendar, the search window with its list of this day in earlier years,
+// and the next and previous written day, each loading its day as the
+// calendar and the go label do.
+#include "forms/calendarmarks.h"
+#include "forms/clicklabel.h"
+#include "forms/form1.h"
+#include "forms/form2.h"
+#include "forms/searchwindow.h"
+#include "shell/appinfo.h"
+#include "store/datetext.h"
+#include "tests/mainwindowtest.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace {
+
+QString textOf(const QDate &day)
+{
+    return QStringLiteral("entry of ") + day.toString(Qt::ISODate);
+}
+
+// The days the search window lists, top to bottom.
+QList<QDate> listed(const SearchWindow *window)
+{
+    QList<QDate> days;
+    for (int row = 0; row < window->results->count(); ++row) {
+        const QDate day = window->results->item(row)->data(Qt::UserRole).toDate();
+        if (day.isValid())
+            days << day;
+    }
+    return days;
+}
+
+} // namespace
+
+class TestFinding : public MainWindowTest
+{
+    Q_OBJECT
+
+    // The main window, active, with the opening's message (today is not
+    // written) put aside.
+    std::unique_ptr<Form1> openWindow()
+    {
+        auto form = openActiveWindow();
+        boxes->messages.clear();
+        return form;
+    }
+
+    // Ctrl+F; the search window once it is up.
+    static SearchWindow *openSearch(Form1 &form)
+    {
+        press(QKeySequence(Qt::CTRL | Qt::Key_F));
+        SearchWindow *window = form.searchWindow();
+        return window && window->isVisible() ? window : nullptr;
+    }
+
+private slots:
+    void init() { startWithNewDiary(); }
+    void cleanup()
+    {
+        pinToday();
+        checkNothingUnexpected();
+    }
+
+    // Bold days for the month shown, read again when the calendar opens, turns
+    // to another month and after a change; days with a time of day, which
+    // the go label never loads, are not marked.
+    void marksFollowTheDiary()
+    {
+        const QDate may3(2024, 5, 3), may17(2024, 5, 17), june20(2024, 6, 20);
+        for (const QDate &day : {may3, may17, june20})
+            diary->addEntry(day, textOf(day));
+        diary->addRow(QStringLiteral("2024-05-20 08:30:00"), QStringLiteral("timed"));
+        auto form = openWindow();
+        QVERIFY(form);
+        const CalendarMarks *marks = form->calendarMarks();
+
+        QTest::mouseClick(form->Label4, Qt::LeftButton);
+        form->MonthView1->setCurrentPage(2024, 5);
+        QCOMPARE(marks->marked(), (QList<QDate>{may3, may17}));
+        QCOMPARE(form->MonthView1->dateTextFormat(may17).fontWeight(), int(QFont::Black));
+        QCOMPARE(form->MonthView1->dateTextFormat(may17).toolTip(), CalendarMarks::MarkedDayTip);
+        QCOMPARE(form->MonthView1->dateTextFormat(QDate(2024, 5, 20)).fontWeight(), int(QFont::Normal));
+        // What the screen reader's bridge is given for the calendar.
+        QAccessibleInterface *calendar = QAccessible::queryAccessibleInterface(form->MonthView1);
+        QVERIFY(calendar);
+        QCOMPARE(calendar->text(QAccessible::Name), QStringLiteral("日历"));
+        QCOMPARE(calendar->text(QAccessible::Description), QStringLiteral("2024年5月写了日记的日子: 3日, 17日"));
+
+        form->MonthView1->setCurrentPage(2024, 8);
+        QCOMPARE(marks->marked(), QList<QDate>());
+        QCOMPARE(form->MonthView1->dateTextFormat(may17).fontWeight(), int(QFont::Normal));
+        QCOMPARE(form->MonthView1->accessibleDescription(), QStringLiteral("2024年8月没有日记"));
+
+        // Written while the calendar shows this month: marked at once.
+        const QDate today = App::today();
+        form->MonthView1->setCurrentPage(today.year(), today.month());
+        QVERIFY(!marks->marked().contains(today));
+        QVERIFY(withNewEntryWindow(*form, [](Form2 *window) {
+            QTest::keyClicks(window->Text1, QStringLiteral("today"));
+            QTest::mouseClick(window->Command1, Qt::LeftButton);
+        }));
+        QVERIFY(marks->marked().contains(today));
+
+        // Deleted: gone from the calendar when it opens again.
+        loadDay(*form, may17);
+        boxes->questionAnswers = {true};
+        QTest::mouseClick(form->Label2, Qt::LeftButton);
+        QCOMPARE(boxes->messages, QStringList{Form1::DeletedMessage});
+        QTest::mouseClick(form->Label4, Qt::LeftButton);
+        QCOMPARE(marks->marked(), QList<QDate>{may3});
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<TestDiary::Kind>("kind");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QList<QDate>>("found"); // newest first
+        const QList<QDate> none;
+        const auto sealed = TestDiary::Kind::Sealed;
+        QTest::newRow("one Chinese character") << sealed << "鹤" << QList<QDate>{QDate(2025, 1, 9)};
+        QTest::newRow("two words") << sealed << "公园 coffee" << QList<QDate>{QDate(2024, 6, 2)};
+        QTest::newRow("Latin word in another case")
+            << sealed << "anna" << QList<QDate>{QDate(2024, 5, 17), QDate(2023, 3, 3)};
+        QTest::newRow("no match") << sealed << "火车" << none;
+        QTest::newRow("diary in the clear")
+            << TestDiary::Kind::Plain << "公园" << QList<QDate>{QDate(2024, 6, 2), QDate(2024, 5, 17)};
+    }
+    // Enter in the box searches and selects the newest day found; Enter on
+    // it loads it into the main window as the calendar and the go label do.
+    void search()
+    {
+        QFETCH(TestDiary::Kind, kind);
+        QFETCH(QString, words);
+        QFETCH(QList<QDate>, found);
+        if (kind != diary->kind()) {
+            diary = std::make_unique<TestDiary>(kind);
+            App::setFolderForTesting(diary->folder());
+        }
+        const QList<QPair<QDate, QString>> entries{
+            {QDate(2024, 5, 17), QStringLiteral("今天去公园散步, 遇见了Anna.")},
+            {QDate(2024, 6, 2), QStringLiteral("公园里的咖啡很好喝, coffee!")},
+            {QDate(2025, 1, 9), QStringLiteral("在家读书。鹤鸣于九皋")},
+            {QDate(2023, 3, 3), QStringLiteral("Coffee with ANNA at the café")}};
+        for (const auto &[day, text] : entries)
+            diary->addEntry(day, text);
+        auto form = openWindow();
+        QVERIFY(form);
+        SearchWindow *window = openSearch(*form);
+        QVERIFY(window);
+        QTRY_VERIFY(!window->isSearching()); // this day in earlier years, first
+
+        window->words->insert(words); // as an input method types it
+        QTest::keyClick(window->words, Qt::Key_Return);
+        QTRY_VERIFY(!window->isSearching());
+        QCOMPARE(listed(window), found);
+        if (found.isEmpty()) {
+            QCOMPARE(window->results->item(0)->text(), SearchWindow::NothingFound);
+            press(QKeySequence(Qt::Key_Escape));
+            QVERIFY(!window->isVisible());
+            QCOMPARE(form->Label4->text(), Form1::DateLabelPrompt);
+            QVERIFY(boxes->messages.isEmpty());
+            return;
+        }
+        QCOMPARE(window->heading->text(), SearchWindow::foundHeading(int(found.size())));
+        QCOMPARE(window->results->currentRow(), 0);
+        QCOMPARE(QApplication::focusWidget(), window->results);
+        QVERIFY(window->results->item(0)->text().startsWith(DateText::fromDate(found.first())));
+
+        press(QKeySequence(Qt::Key_Return));
+        QVERIFY(!window->isVisible());
+        QCOMPARE(form->Label4->text(), DateText::fromDate(found.first()));
+        QCOMPARE(form->Text1->toPlainText(), diary->entriesOn(found.first()).value(0).toString());
+        QVERIFY(form->Label6->isEnabled());
+        QVERIFY(boxes->messages.isEmpty());
+        // The rules of the go label hold afterwards: the day overwrites, and
+        // the search, opened again, finds what the diary holds now.
+        form->Text1->setPlainText(QStringLiteral("changed"));
+        QTest::mouseClick(form->edit, Qt::LeftButton);
+        QCOMPARE(diary->entriesOn(found.first()), QList<QVariant>{QStringLiteral("changed")});
+        QVERIFY(QTest::qWaitForWindowActive(form.get())); // the keys are the main window's again
+        QCOMPARE(openSearch(*form), window);
+        QTRY_VERIFY(!window->isSearching());
+        QCOMPARE(listed(window), found.mid(1));
+    }
+
+    void onThisDay_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QList<QDate>>("written");
+        QTest::addColumn<QList<QDate>>("listed"); // newest first
+        QTest::newRow("earlier years")
+            << QDate(2026, 12, 13)
+            << QList<QDate>{QDate(2020, 12, 13), QDate(2025, 12, 13), QDate(2026, 12, 13), QDate(2025, 12, 14)}
+            << QList<QDate>{QDate(2025, 12, 13), QDate(2020, 12, 13)};
+        QTest::newRow("none") << QDate(2026, 12, 13) << QList<QDate>{QDate(2025, 12, 14), QDate(2026, 12, 13)}
+                              << QList<QDate>();
+        QTest::newRow("29 February")
+            << QDate(2028, 2, 29) << QList<QDate>{QDate(2024, 2, 28), QDate(2024, 2, 29), QDate(2020, 2, 29)}
+            << QList<QDate>{QDate(2024, 2, 29), QDate(2020, 2, 29)};
+        QTest::newRow("28 February of a common year")
+            << QDate(2027, 2, 28) << QList<QDate>{QDate(2024, 2, 29), QDate(2024, 2, 28), QDate(2026, 2, 28)}
+            << QList<QDate>{QDate(2026, 2, 28), QDate(2024, 2, 29), QDate(2024, 2, 28)};
+    }
+    // The search window opened with an empty box.
+    void onThisDay()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QList<QDate>, written);
+        QFETCH(QList<QDate>, listed);
+        App::setClockForTesting([today] { return today; });
+        for (const QDate &day : written)
+            diary->addEntry(day, textOf(day));
+        auto form = openWindow();
+        QVERIFY(form);
+        SearchWindow *window = openSearch(*form);
+        QVERIFY(window);
+        QTRY_VERIFY(!window->isSearching());
+        QCOMPARE(window->heading->text(), SearchWindow::OnThisDayHeading);
+        QCOMPARE(::listed(window), listed);
+        if (listed.isEmpty()) {
+            QCOMPARE(window->results->count(), 1);
+            QCOMPARE(window->results->item(0)->text(), SearchWindow::NoneOnThisDay);
+            return;
+        }
+        // Loadable like any day found: the last one, by a double click.
+        QListWidgetItem *last = window->results->item(window->results->count() - 1);
+        const QPoint at = window->results->visualItemRect(last).center();
+        QTest::mouseClick(window->results->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(window->results->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(!window->isVisible());
+        QCOMPARE(form->Text1->toPlainText(), textOf(listed.last()));
+    }
+
+    void neighbours_data()
+    {
+        QTest::addColumn<QDate>("loaded"); // through the calendar first; invalid: none, today counts
+        QTest::addColumn<bool>("later");
+        QTest::addColumn<QDate>("reached"); // invalid: none, nothing changes
+        const QDate first(2024, 1, 10), middle(2024, 3, 5), last(2024, 7, 20);
+        QTest::newRow("earlier, from today") << QDate() << false << last;
+        QTest::newRow("later, from today") << QDate() << true << QDate();
+        QTest::newRow("later, from the first") << first << true << middle;
+        QTest::newRow("earlier, from the first") << first << false << QDate();
+        QTest::newRow("later, from the last") << last << true << QDate();
+        QTest::newRow("earlier, from the last") << last << false << middle;
+        QTest::newRow("later, from a day not written") << QDate(2024, 2, 1) << true << middle;
+    }
+    // Ctrl+PageDown and Ctrl+PageUp, from the day last loaded.
+    void neighbours()
+    {
+        QFETCH(QDate, loaded);
+        QFETCH(bool, later);
+        QFETCH(QDate, reached);
+        for (const QDate &day : {QDate(2024, 1, 10), QDate(2024, 3, 5), QDate(2024, 7, 20)})
+            diary->addEntry(day, textOf(day));
+        diary->addRow(QStringLiteral("2024-05-01 08:30:00"), QStringLiteral("timed"));
+        auto form = openWindow();
+        QVERIFY(form);
+        if (loaded.isValid())
+            loadDay(*form, loaded);
+        boxes->messages.clear();
+        const QString text = form->Text1->toPlainText(), date = form->Label4->text();
+
+        press(QKeySequence(later ? (Qt::CTRL | Qt::Key_PageDown) : (Qt::CTRL | Qt::Key_PageUp)));
+        if (reached.isValid()) {
+            QVERIFY(boxes->messages.isEmpty());
+            QCOMPARE(form->Label4->text(), DateText::fromDate(reached));
+            QCOMPARE(form->Text1->toPlainText(), textOf(reached));
+        } else {
+            QCOMPARE(boxes->messages,
+                     QStringList{later ? Form1::NoLaterEntryMessage : Form1::NoEarlierEntryMessage});
+            QCOMPARE(form->Label4->text(), date);
+            QCOMPARE(form->Text1->toPlainText(), text);
+        }
+    }
+};
+
+QTEST_MAIN(TestFinding)
+#include "tst_finding.moc"
