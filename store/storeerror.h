@@ -58,6 +58,7 @@ public:
         WrongPassword = 1204,
         NoKey = 1205,
         NoPasswordRow = 1206,
+        DraftDamaged = 1207, // the draft beside the diary does not open or read
         // Backups.
         BackupFailed = 1301,  // the file system refused a step
         BackupDamaged = 1302, // the copy failed SQLite's integrity check
