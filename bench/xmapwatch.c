@@ -12,6 +12,11 @@
  *                                        prints "MS"
  *   xmapwatch focus WINDOW|none          gives the keyboard focus to a window,
  *                                        or to no window at all
+ *   xmapwatch keys WINDOW X Y W H N GAP  gives WINDOW the focus and presses the
+ *                                        "a" key N times, GAP ms apart; prints,
+ *                                        one a line, the ms from each press to
+ *                                        the first change of the rectangle
+ *                                        X Y W H of the window (its glyph)
  *
  * Polling tools look every half second or so; this one is woken by the X
  * server itself. Clicks go through the XTest extension, so the program sees
@@ -20,7 +25,9 @@
 #define _POSIX_C_SOURCE 200809L
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <dirent.h>
 
@@ -168,14 +175,61 @@ static int focus(const char *window)
     return 0;
 }
 
+/* A digest of what the rectangle shows now (FNV-1a over its pixels). */
+static unsigned long long picture_of(Display *display, Window window, int x, int y, int w, int h)
+{
+    XImage *image = XGetImage(display, window, x, y, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
+    if (!image) {
+        fprintf(stderr, "xmapwatch: cannot read the window's picture\n");
+        exit(2);
+    }
+    unsigned long long digest = 1469598103934665603ULL;
+    const size_t size = (size_t)image->bytes_per_line * (size_t)image->height;
+    for (size_t i = 0; i < size; ++i)
+        digest = (digest ^ (unsigned char)image->data[i]) * 1099511628211ULL;
+    XDestroyImage(image);
+    return digest;
+}
+
+/* The picture is read as fast as the server answers: its own time is the
+ * resolution of the figure, the same whatever program draws the glyph. */
+static int keys(Window window, int x, int y, int w, int h, int count, int gap_ms)
+{
+    Display *display = open_display();
+    XSetInputFocus(display, window, RevertToNone, CurrentTime);
+    XSync(display, False);
+    const KeyCode key = XKeysymToKeycode(display, XK_a);
+    const struct timespec gap = {gap_ms / 1000, (long)(gap_ms % 1000) * 1000000L};
+    for (int i = 0; i < count; ++i) {
+        nanosleep(&gap, NULL);
+        const unsigned long long before = picture_of(display, window, x, y, w, h);
+        const double started = now_ms();
+        XTestFakeKeyEvent(display, key, True, CurrentTime);
+        XTestFakeKeyEvent(display, key, False, CurrentTime);
+        XFlush(display);
+        while (picture_of(display, window, x, y, w, h) == before) {
+            if (now_ms() - started > TimeoutMs) {
+                fprintf(stderr, "xmapwatch: no glyph within %.0f ms\n", TimeoutMs);
+                return 3;
+            }
+        }
+        printf("%.3f\n", now_ms() - started);
+    }
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 9 && strcmp(argv[1], "keys") == 0)
+        return keys((Window)strtoul(argv[2], NULL, 0), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), atoi(argv[6]),
+                    atoi(argv[7]), atoi(argv[8]));
     if (argc >= 3 && strcmp(argv[1], "launch") == 0)
         return launch(argv + 2);
     if (argc == 4 && strcmp(argv[1], "click") == 0)
         return click(atoi(argv[2]), atoi(argv[3]));
     if (argc == 3 && strcmp(argv[1], "focus") == 0)
         return focus(argv[2]);
-    fprintf(stderr, "usage: xmapwatch launch PROGRAM [ARGS...] | click X Y | focus WINDOW|none\n");
+    fprintf(stderr, "usage: xmapwatch launch PROGRAM [ARGS...] | click X Y | focus WINDOW|none"
+                    " | keys WINDOW X Y W H N GAP_MS\n");
     return 2;
 }
