@@ -251,5 +251,21 @@
         <source>cannot check the backup</source>
         <translation>无法检查备份</translation>
     </message>
+    <message>
+        <source>The draft %1 is damaged or belongs to another key.</source>
+        <translation>草稿 %1 已损坏, 或者属于另一把密钥。</translation>
+    </message>
+    <message>
+        <source>cannot write %1</source>
+        <translation>无法写入 %1</translation>
+    </message>
+    <message>
+        <source>cannot remove %1</source>
+        <translation>无法删除 %1</translation>
+    </message>
+    <message>
+        <source>cannot read %1</source>
+        <translation>无法读取 %1</translation>
+    </message>
 </context>
 </TS>

@@ -967,5 +967,29 @@
         <source>The backup file</source>
         <translation>备份文件</translation>
     </message>
+    <message>
+        <source>%1 minutes old</source>
+        <translation>%1 分钟前写的</translation>
+    </message>
+    <message>
+        <source>%1 hours old</source>
+        <translation>%1 小时前写的</translation>
+    </message>
+    <message>
+        <source>the unsaved draft does not open: </source>
+        <translation>没有保存的草稿打不开: </translation>
+    </message>
+    <message>
+        <source>%1 (%2, %3); the windows offer it back after the next right password</source>
+        <translation>%1 (%2, %3); 下次输入正确的密码后, 窗口会提出恢复它</translation>
+    </message>
+    <message>
+        <source>encrypted</source>
+        <translation>已加密</translation>
+    </message>
+    <message>
+        <source>unsaved draft: </source>
+        <translation>没有保存的草稿: </translation>
+    </message>
 </context>
 </TS>
