@@ -32,12 +32,22 @@ type_into() {
   # The text area: 313 x 289 pixels at (8, 120).
   "$WATCH" keys "$window" 8 120 313 289 "$KEYS" 40
   stop_process "$pid"
+  if [ "$1" = on ] && [ ! -e "$WORK/diary/data.sql.draft" ]; then
+    echo "typing_bench: no draft was written" >&2
+    exit 1
+  fi
   rm -f "$WORK/diary/data.sql.draft"
 }
 
+# Each round in the other order, so that neither side always comes second.
 for round in $(seq "$ROUNDS"); do
-  mapfile -t -O "${#on[@]}" on < <(type_into on)
-  mapfile -t -O "${#off[@]}" off < <(type_into off)
+  if [ $((round % 2)) -eq 1 ]; then
+    mapfile -t -O "${#on[@]}" on < <(type_into on)
+    mapfile -t -O "${#off[@]}" off < <(type_into off)
+  else
+    mapfile -t -O "${#off[@]}" off < <(type_into off)
+    mapfile -t -O "${#on[@]}" on < <(type_into on)
+  fi
   echo "typing round $round of $ROUNDS done" >&2
 done
 

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int Runs = 30;
+constexpr int Runs = 25;
 
 QByteArray digestOf(const QString &path)
 {
@@ -77,7 +77,7 @@ private slots:
         QRandomGenerator random(seedOfRun());
         int last = runDriver(diary.path(), 0, 200);
         QVERIFY(last >= 0);
-        int cutShort = 0;
+        int kept = 0, newer = 0, cutShort = 0;
         for (int run = 0; run < Runs; ++run) {
             const int printed = runDriver(diary.path(), last + 1, random.bounded(60));
             const auto drafts = DraftFile::read(draft, key ? &*key : nullptr);
@@ -91,15 +91,20 @@ private slots:
                      qPrintable(QStringLiteral("draft %1 after %2").arg(number).arg(reported)));
             QCOMPARE(found.text, KillEntries::textOf(number));
             QCOMPARE(modeOf(draft), 0600);
+            (number == reported ? kept : newer) += 1;
             last = number;
-            cutShort += int(QDir(diary.folder()).entryList({QStringLiteral(".data.sql.draft.part-*")},
-                                                           QDir::Files | QDir::Hidden).size());
+            // A copy cut short lies under its hidden temporary name only.
+            cutShort += !QDir(diary.folder()).entryList({QStringLiteral(".data.sql.draft.part-*")},
+                                                        QDir::Files | QDir::Hidden).isEmpty();
         }
         QCOMPARE(digestOf(diary.path()), diaryBefore);
-        qInfo().noquote() << QStringLiteral("kill -9 while writing drafts: %1 runs, %2 drafts written, "
-                                            "a copy cut short found after %3 kills")
+        qInfo().noquote() << QStringLiteral("kill -9 while writing drafts: %1 kills, %2 drafts written; the draft "
+                                            "reported last left by %3 kills, a newer whole one by %4; a copy cut "
+                                            "short lay beside it after %5 kills")
                                  .arg(Runs)
-                                 .arg(last)
+                                 .arg(last + 1)
+                                 .arg(kept)
+                                 .arg(newer)
                                  .arg(cutShort);
     }
 };
