@@ -13,6 +13,7 @@
 #include "store/datetext.h"
 #include "store/draftfile.h"
 #include "store/entryseal.h"
+#include "store/storeerror.h"
 #include "tests/mainwindowtest.h"
 #include "tests/tst_admin_support.h"
 
@@ -258,6 +259,53 @@ private slots:
         QCOMPARE(textAreaText(flow.mainWindow()->Text1), QStringLiteral("今天"));
         flow.mainWindow()->drafts().flush();
         QVERIFY(!QFile::exists(draftPath(*diary)));
+    }
+
+    // A new entry typed before midnight comes back for the day it was typed
+    // for, and saving it follows the rules of that day: stored when the day
+    // is free, refused (the draft kept) when it was written meanwhile.
+    void newEntryDraftKeepsItsDay_data()
+    {
+        QTest::addColumn<bool>("writtenMeanwhile");
+        QTest::newRow("the day is free") << false;
+        QTest::newRow("the day was written meanwhile") << true;
+    }
+    void newEntryDraftKeepsItsDay()
+    {
+        QFETCH(bool, writtenMeanwhile);
+        const QDate yesterday = App::today().addDays(-1);
+        const QString there = QStringLiteral("别处写的");
+        if (writtenMeanwhile)
+            diary->addEntry(yesterday, there);
+        putDrafts(*diary, {DraftFile::Draft{Place::NewEntryWindow, yesterday, Typed, QDateTime::currentDateTimeUtc()}});
+        boxes->questionAnswers = {false}; // 恢复
+        WindowFlow flow;
+        QVERIFY(throughThePassword(flow, [&](Form2 *form2) {
+            QCOMPARE(textAreaText(form2->Text1), Typed);
+            QCOMPARE(form2->entryDay(), yesterday);
+            QTest::mouseClick(form2->Command1, Qt::LeftButton);
+        }));
+        QCOMPARE(diary->entriesOn(yesterday), (QList<QVariant>{writtenMeanwhile ? there : Typed}));
+        QCOMPARE(diary->entriesOn(App::today()), QList<QVariant>());
+        QCOMPARE(boxes->messages.contains(Form2::AlreadyWrittenMessage), writtenMeanwhile);
+        QCOMPARE(QFile::exists(draftPath(*diary)), writtenMeanwhile);
+        if (writtenMeanwhile)
+            QVERIFY(draftHolds(*diary, Place::NewEntryWindow, Typed));
+    }
+
+    // A draft that does not open (damaged, or sealed under another diary's
+    // key) is told with its number, offered nothing, and left where it is.
+    void damagedDraftIsToldAndLeft()
+    {
+        writeBytes(draftPath(*diary), "MOSSVALE-DRAFT 1 sealed\nnot a sealed draft");
+        WindowFlow flow;
+        QVERIFY(!throughThePassword(flow));
+        QVERIFY(flow.mainWindow());
+        QCOMPARE(boxes->questions, QStringList());
+        QCOMPARE(boxes->messages.size(), 2); // today is not written, and the draft
+        QVERIFY2(boxes->messages.last().contains(QString::number(StoreError::DraftDamaged)),
+                 qPrintable(boxes->messages.last()));
+        QCOMPARE(fileBytes(draftPath(*diary)), QByteArray("MOSSVALE-DRAFT 1 sealed\nnot a sealed draft"));
     }
 
     // The new entry window's cancel, once the user says 放弃, takes the draft
