@@ -104,9 +104,12 @@ int typist(const QStringList &arguments)
             QTest::qWait(1000);
     };
     if (place == Place::MainTextArea) {
-        form.Label4->setText(DateText::fromDate(day));
-        form.Label6->setEnabled(true);
-        QTest::mouseClick(form.Label6, Qt::LeftButton);
+        // Today is typed over as the window opens; another day is loaded first.
+        if (day != App::today()) {
+            form.Label4->setText(DateText::fromDate(day));
+            form.Label6->setEnabled(true);
+            QTest::mouseClick(form.Label6, Qt::LeftButton);
+        }
         typeAndWait(form.Text1);
     }
     QTimer::singleShot(0, [&] {
@@ -184,18 +187,21 @@ private slots:
     {
         QTest::addColumn<TestDiary::Kind>("kind");
         QTest::addColumn<Place>("place");
-        QTest::newRow("sealed, new entry window") << TestDiary::Kind::Sealed << Place::NewEntryWindow;
-        QTest::newRow("sealed, main window") << TestDiary::Kind::Sealed << Place::MainTextArea;
-        QTest::newRow("plain, new entry window") << TestDiary::Kind::Plain << Place::NewEntryWindow;
-        QTest::newRow("plain, main window") << TestDiary::Kind::Plain << Place::MainTextArea;
+        QTest::addColumn<int>("daysAgo"); // of the entry typed over in the main window
+        QTest::newRow("sealed, new entry window") << TestDiary::Kind::Sealed << Place::NewEntryWindow << 3;
+        QTest::newRow("sealed, main window, a day loaded") << TestDiary::Kind::Sealed << Place::MainTextArea << 3;
+        QTest::newRow("sealed, main window, as it opened") << TestDiary::Kind::Sealed << Place::MainTextArea << 0;
+        QTest::newRow("plain, new entry window") << TestDiary::Kind::Plain << Place::NewEntryWindow << 3;
+        QTest::newRow("plain, main window, a day loaded") << TestDiary::Kind::Plain << Place::MainTextArea << 3;
     }
     void killedTypingIsOfferedBackAndSaved()
     {
         QFETCH(TestDiary::Kind, kind);
         QFETCH(Place, place);
+        QFETCH(int, daysAgo);
         diary = std::make_unique<TestDiary>(kind);
         App::setFolderForTesting(diary->folder());
-        const QDate day = App::today().addDays(-3);
+        const QDate day = App::today().addDays(-daysAgo);
         const QString old = QStringLiteral("三天前的日记");
         diary->addEntry(day, old);
         QVERIFY(typeAndKill(*diary, place, day, Typed));
@@ -222,7 +228,9 @@ private slots:
             QCOMPARE(diary->entriesOn(App::today()), (QList<QVariant>{Typed}));
         } else {
             QCOMPARE(textAreaText(form->Text1), Typed);
-            QCOMPARE(form->Label4->text(), DateText::fromDate(day));
+            QCOMPARE(form->Label4->text(), daysAgo ? DateText::fromDate(day) : Form1::DateLabelPrompt);
+            // Nothing but the opening's own word when today is not written.
+            QCOMPARE(boxes->messages, daysAgo ? QStringList{Form1::TodayNotWrittenMessage} : QStringList());
             QCOMPARE(diary->entriesOn(day), (QList<QVariant>{old}));
             QVERIFY(QFile::exists(draftPath(*diary)));
             QTest::mouseClick(form->edit, Qt::LeftButton);
