@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -32,16 +33,18 @@ QByteArray digestOf(const QString &path)
 }
 
 // Runs the driver from draft `first` on and kills it `killAfterMs` after it
-// opened the diary. Returns the last number it printed, or -1.
+// opened the diary, or (when negative) once it has written a draft. Returns
+// the last number it printed, or -1.
 int runDriver(const QString &diaryPath, int first, int killAfterMs)
 {
     QProcess driver;
     driver.start(QStringLiteral(MOSSVALE_DRAFT_DRIVER), {diaryPath, QString::number(first)});
     driver.write(TestDiary::Password.toUtf8() + '\n');
     QByteArray out;
-    while (!out.contains("ready\n") && driver.waitForReadyRead(10000))
+    const QByteArray until = killAfterMs < 0 ? "ready\n" + QByteArray::number(first) + '\n' : "ready\n";
+    while (!out.contains(until) && driver.waitForReadyRead(30000))
         out += driver.readAllStandardOutput();
-    QThread::msleep(killAfterMs);
+    QThread::msleep(std::max(killAfterMs, 0));
     if (driver.processId() > 0) // 0 would be this whole process group
         ::kill(pid_t(driver.processId()), SIGKILL);
     driver.waitForFinished(10000);
@@ -75,7 +78,7 @@ private slots:
         std::optional<DataKey> key = diary.openKey();
 
         QRandomGenerator random(seedOfRun());
-        int last = runDriver(diary.path(), 0, 200);
+        int last = runDriver(diary.path(), 0, -1);
         QVERIFY(last >= 0);
         int kept = 0, newer = 0, cutShort = 0;
         for (int run = 0; run < Runs; ++run) {
