@@ -108,7 +108,7 @@ void Form2::Command1_Click()
             today.Update();
             emit entryStored();
         } else {
-            MsgBox(AlreadyWrittenMessage);
+            MsgBox(day == App::today() ? AlreadyWrittenMessage : dayAlreadyWrittenMessage(DateText::fromDate(day)));
         }
         done(QDialog::Accepted);
     });

@@ -19,6 +19,11 @@ class Form2 : public QDialog
 public:
     static inline const QString AlreadyWrittenMessage =
         QStringLiteral("今天的日记已经写了,如要修改请按修改日记按钮.");
+    // The same for a draft of another day put back here.
+    static QString dayAlreadyWrittenMessage(const QString &day)
+    {
+        return day + QStringLiteral("的日记已经写了,如要修改请按修改日记按钮.");
+    }
 
     explicit Form2(QWidget *parent = nullptr);
 

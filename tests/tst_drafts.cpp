@@ -295,7 +295,8 @@ private slots:
         }));
         QCOMPARE(diary->entriesOn(yesterday), (QList<QVariant>{writtenMeanwhile ? there : Typed}));
         QCOMPARE(diary->entriesOn(App::today()), QList<QVariant>());
-        QCOMPARE(boxes->messages.contains(Form2::AlreadyWrittenMessage), writtenMeanwhile);
+        QCOMPARE(boxes->messages.contains(Form2::dayAlreadyWrittenMessage(DateText::fromDate(yesterday))),
+                 writtenMeanwhile);
         QCOMPARE(QFile::exists(draftPath(*diary)), writtenMeanwhile);
         if (writtenMeanwhile)
             QVERIFY(draftHolds(*diary, Place::NewEntryWindow, Typed));
