@@ -2,12 +2,10 @@
 #include "forms/form1.h"
 
 #include "forms/clicklabel.h"
-#include "forms/form2.h"
 #include "forms/windowlook.h"
 #include "shell/appinfo.h"
 #include "shell/boxes.h"
 #include "shell/failurepolicy.h"
-#include "shell/loadfailure.h"
 #include "store/datetext.h"
 #include "store/diaryformat.h"
 
