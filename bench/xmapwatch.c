@@ -12,11 +12,17 @@
  *                                        prints "MS"
  *   xmapwatch focus WINDOW|none          gives the keyboard focus to a window,
  *                                        or to no window at all
- *   xmapwatch keys WINDOW X Y W H N GAP  gives WINDOW the focus and presses the
- *                                        "a" key N times, GAP ms apart; prints,
- *                                        one a line, the ms from each press to
- *                                        the first change of the rectangle
- *                                        X Y W H of the window (its glyph)
+ *   xmapwatch keys N GAP X Y W H WINDOW...
+ *                                        N times, for each WINDOW in turn (the
+ *                                        order turning too): gives it the focus
+ *                                        and presses the "a" key ten times, GAP
+ *                                        ms apart; prints "INDEX MS" a line, MS
+ *                                        from a press to the first change of
+ *                                        the rectangle X Y W H of that window
+ *                                        (its glyph), INDEX the window's place
+ *                                        in the list; a press that shows
+ *                                        nothing within a second is counted
+ *                                        on standard error and left out
  *
  * Polling tools look every half second or so; this one is woken by the X
  * server itself. Clicks go through the XTest extension, so the program sees
@@ -192,37 +198,54 @@ static unsigned long long picture_of(Display *display, Window window, int x, int
 }
 
 /* The picture is read as fast as the server answers: its own time is the
- * resolution of the figure, the same whatever program draws the glyph. */
-static int keys(Window window, int x, int y, int w, int h, int count, int gap_ms)
+ * resolution of the figure, the same whatever program draws the glyph. The
+ * windows take turns key by key, so that whatever else the machine does
+ * weighs on all of them alike. */
+static int keys(int count, int gap_ms, int x, int y, int w, int h, char **windows, int window_count)
 {
+    enum { Batch = 10 };
     Display *display = open_display();
-    XSetInputFocus(display, window, RevertToNone, CurrentTime);
-    XSync(display, False);
     const KeyCode key = XKeysymToKeycode(display, XK_a);
     const struct timespec gap = {gap_ms / 1000, (long)(gap_ms % 1000) * 1000000L};
-    for (int i = 0; i < count; ++i) {
-        nanosleep(&gap, NULL);
-        const unsigned long long before = picture_of(display, window, x, y, w, h);
-        const double started = now_ms();
-        XTestFakeKeyEvent(display, key, True, CurrentTime);
-        XTestFakeKeyEvent(display, key, False, CurrentTime);
-        XFlush(display);
-        while (picture_of(display, window, x, y, w, h) == before) {
-            if (now_ms() - started > TimeoutMs) {
-                fprintf(stderr, "xmapwatch: no glyph within %.0f ms\n", TimeoutMs);
-                return 3;
+    /* A window that has just been given the focus shows its cursor a moment
+     * later, and may take a key pressed before that for another window's. */
+    const struct timespec settle = {0, 300 * 1000000L};
+    int missed = 0;
+    for (int i = 0; i < count; i += Batch) {
+        for (int k = 0; k < window_count; ++k) {
+            const int index = i / Batch % 2 ? window_count - 1 - k : k;
+            const Window window = (Window)strtoul(windows[index], NULL, 0);
+            XSetInputFocus(display, window, RevertToNone, CurrentTime);
+            XSync(display, False);
+            nanosleep(&settle, NULL);
+            for (int j = i; j < i + Batch && j < count; ++j) {
+                nanosleep(&gap, NULL);
+                const unsigned long long before = picture_of(display, window, x, y, w, h);
+                const double started = now_ms();
+                XTestFakeKeyEvent(display, key, True, CurrentTime);
+                XTestFakeKeyEvent(display, key, False, CurrentTime);
+                XFlush(display);
+                double shown = -1;
+                while (shown < 0 && now_ms() - started < 1000)
+                    if (picture_of(display, window, x, y, w, h) != before)
+                        shown = now_ms() - started;
+                if (shown < 0)
+                    ++missed;
+                else
+                    printf("%d %.3f\n", index, shown);
             }
         }
-        printf("%.3f\n", now_ms() - started);
     }
+    if (missed > 0)
+        fprintf(stderr, "xmapwatch: %d key presses showed nothing within a second\n", missed);
     return 0;
 }
 
 int main(int argc, char **argv)
 {
-    if (argc == 9 && strcmp(argv[1], "keys") == 0)
-        return keys((Window)strtoul(argv[2], NULL, 0), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), atoi(argv[6]),
-                    atoi(argv[7]), atoi(argv[8]));
+    if (argc >= 9 && strcmp(argv[1], "keys") == 0)
+        return keys(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), atoi(argv[6]), atoi(argv[7]),
+                    argv + 8, argc - 8);
     if (argc >= 3 && strcmp(argv[1], "launch") == 0)
         return launch(argv + 2);
     if (argc == 4 && strcmp(argv[1], "click") == 0)
@@ -230,6 +253,6 @@ int main(int argc, char **argv)
     if (argc == 3 && strcmp(argv[1], "focus") == 0)
         return focus(argv[2]);
     fprintf(stderr, "usage: xmapwatch launch PROGRAM [ARGS...] | click X Y | focus WINDOW|none"
-                    " | keys WINDOW X Y W H N GAP_MS\n");
+                    " | keys N GAP_MS X Y W H WINDOW...\n");
     return 2;
 }

@@ -59,7 +59,7 @@ store_rows "sealed, " "${sealed_diaries[@]}"
 
 echo "Windows: start-up, idle and typing under Xvfb..." >&2
 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" bash -c '
-  "$1/window_bench.sh" "$2" 9 "$3" && "$1/idle_bench.sh" "$2" 10 && "$1/typing_bench.sh" "$2" 4 60' _ "$ROOT/bench" "$BUILD" "${sealed_diaries[2]}" \
+  "$1/window_bench.sh" "$2" 9 "$3" && "$1/idle_bench.sh" "$2" 10 && "$1/typing_bench.sh" "$2" 3 100' _ "$ROOT/bench" "$BUILD" "${sealed_diaries[2]}" \
   2> >(grep -v "^QStandardPaths" >&2) | grep '^ROW|' >>"$ROWS"
 
 # --- The table --------------------------------------------------------------
