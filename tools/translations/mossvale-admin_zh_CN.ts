@@ -977,7 +977,7 @@
     </message>
     <message>
         <source>the unsaved draft does not open: </source>
-        <translation>没有保存的草稿打不开: </translation>
+        <translation>没有保存的草稿打不开：</translation>
     </message>
     <message>
         <source>%1 (%2, %3); the windows offer it back after the next right password</source>
@@ -989,7 +989,7 @@
     </message>
     <message>
         <source>unsaved draft: </source>
-        <translation>没有保存的草稿: </translation>
+        <translation>没有保存的草稿：</translation>
     </message>
 </context>
 </TS>
