@@ -173,19 +173,25 @@ std::optional<QList<Draft>> read(const QString &path, const DataKey *key)
     if (!file.open(QIODevice::ReadOnly))
         failWith(StoreText::tr("cannot read %1").arg(path), EACCES);
     QByteArray bytes = file.readAll();
-    std::optional<QList<Draft>> drafts;
-    if (bytes.startsWith(PlainHeader)) {
-        drafts = draftsOf(bytes.mid(PlainHeader.size()));
-    } else if (bytes.startsWith(SealedHeader) && key) {
-        QByteArray payload;
-        const DataKey::Access access(*key);
-        if (EntrySeal::open(access, QByteArrayView(bytes).sliced(SealedHeader.size()), AdditionalData, payload))
-            drafts = draftsOf(payload);
-        wipe(payload);
-    }
+    std::optional<QList<Draft>> drafts = decode(bytes, key);
     wipe(bytes);
     if (!drafts)
         damaged(path);
+    return drafts;
+}
+
+std::optional<QList<Draft>> decode(QByteArrayView bytes, const DataKey *key)
+{
+    if (bytes.startsWith(PlainHeader))
+        return draftsOf(bytes.sliced(PlainHeader.size()).toByteArray());
+    if (!bytes.startsWith(SealedHeader) || !key)
+        return std::nullopt;
+    QByteArray payload;
+    const DataKey::Access access(*key);
+    std::optional<QList<Draft>> drafts;
+    if (EntrySeal::open(access, bytes.sliced(SealedHeader.size()), AdditionalData, payload))
+        drafts = draftsOf(payload);
+    wipe(payload);
     return drafts;
 }
 

@@ -45,6 +45,8 @@ QString pathFor(const QString &diaryPath);
 
 // The file's bytes for `drafts`: sealed under `key`, in the clear without one.
 QByteArray encode(const QList<Draft> &drafts, const DataKey *key);
+// The drafts in a file's bytes; nothing when they do not open or read.
+std::optional<QList<Draft>> decode(QByteArrayView bytes, const DataKey *key);
 
 // Puts `bytes` at `path` whole: a new 0600 file beside it, synced, renamed
 // over it, the folder synced. A copy cut short by an earlier kill is removed.
