@@ -212,14 +212,16 @@ private slots:
             admin.setDatabaseName(diary.path());
             admin.setRecordSource(QStringLiteral("select * from admin"));
             admin.Refresh();
-            return admin.Recordset().checkPassword(typed);
+            return admin.Recordset().checkPassword(typed).matched;
         };
         {
             DataControl admin;
             admin.setDatabaseName(diary.path());
             admin.setRecordSource(QStringLiteral("select * from admin"));
             admin.Refresh();
-            QVERIFY(admin.Recordset().checkPassword(TestDiary::Password));
+            Password::Check opened = admin.Recordset().checkPassword(TestDiary::Password);
+            QVERIFY(opened.matched && opened.key);
+            admin.useKey(&*opened.key);
             admin.Recordset().setPassword(password);
         }
         diary.passwordChangedTo(password);
@@ -238,8 +240,8 @@ private slots:
         admin.setDatabaseName(plain.path());
         admin.setRecordSource(QStringLiteral("select * from admin"));
         admin.Refresh();
-        QVERIFY(!admin.Recordset().checkPassword(password.chopped(1)));
-        QVERIFY(admin.Recordset().checkPassword(password));
+        QVERIFY(!admin.Recordset().checkPassword(password.chopped(1)).matched);
+        QVERIFY(admin.Recordset().checkPassword(password).matched);
     }
 
     // Changed in the main window, then given to the password window.
