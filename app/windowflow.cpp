@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/windowflow.h"
 
+#include "app/draftoffer.h"
 #include "forms/form1.h"
 #include "forms/form3.h"
 #include "forms/windowlook.h"
@@ -97,6 +98,7 @@ void WindowFlow::openMainWindow()
     form1->show();
     if (!m_backup)
         m_backup = std::make_unique<BackgroundBackup>(App::databasePath());
+    DraftOffer::offer(*form1);
 }
 
 void WindowFlow::backUpNow()

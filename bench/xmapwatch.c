@@ -12,6 +12,17 @@
  *                                        prints "MS"
  *   xmapwatch focus WINDOW|none          gives the keyboard focus to a window,
  *                                        or to no window at all
+ *   xmapwatch keys N GAP X Y W H WINDOW...
+ *                                        N times, for each WINDOW in turn (the
+ *                                        order turning too): gives it the focus
+ *                                        and presses the "a" key ten times, GAP
+ *                                        ms apart; prints "INDEX MS" a line, MS
+ *                                        from a press to the first change of
+ *                                        the rectangle X Y W H of that window
+ *                                        (its glyph), INDEX the window's place
+ *                                        in the list; a press that shows
+ *                                        nothing within a second is counted
+ *                                        on standard error and left out
  *
  * Polling tools look every half second or so; this one is woken by the X
  * server itself. Clicks go through the XTest extension, so the program sees
@@ -20,7 +31,9 @@
 #define _POSIX_C_SOURCE 200809L
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <dirent.h>
 
@@ -168,14 +181,78 @@ static int focus(const char *window)
     return 0;
 }
 
+/* A digest of what the rectangle shows now (FNV-1a over its pixels). */
+static unsigned long long picture_of(Display *display, Window window, int x, int y, int w, int h)
+{
+    XImage *image = XGetImage(display, window, x, y, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
+    if (!image) {
+        fprintf(stderr, "xmapwatch: cannot read the window's picture\n");
+        exit(2);
+    }
+    unsigned long long digest = 1469598103934665603ULL;
+    const size_t size = (size_t)image->bytes_per_line * (size_t)image->height;
+    for (size_t i = 0; i < size; ++i)
+        digest = (digest ^ (unsigned char)image->data[i]) * 1099511628211ULL;
+    XDestroyImage(image);
+    return digest;
+}
+
+/* The picture is read as fast as the server answers: its own time is the
+ * resolution of the figure, the same whatever program draws the glyph. The
+ * windows take turns key by key, so that whatever else the machine does
+ * weighs on all of them alike. */
+static int keys(int count, int gap_ms, int x, int y, int w, int h, char **windows, int window_count)
+{
+    enum { Batch = 10 };
+    Display *display = open_display();
+    const KeyCode key = XKeysymToKeycode(display, XK_a);
+    const struct timespec gap = {gap_ms / 1000, (long)(gap_ms % 1000) * 1000000L};
+    /* A window that has just been given the focus shows its cursor a moment
+     * later, and may take a key pressed before that for another window's. */
+    const struct timespec settle = {0, 300 * 1000000L};
+    int missed = 0;
+    for (int i = 0; i < count; i += Batch) {
+        for (int k = 0; k < window_count; ++k) {
+            const int index = i / Batch % 2 ? window_count - 1 - k : k;
+            const Window window = (Window)strtoul(windows[index], NULL, 0);
+            XSetInputFocus(display, window, RevertToNone, CurrentTime);
+            XSync(display, False);
+            nanosleep(&settle, NULL);
+            for (int j = i; j < i + Batch && j < count; ++j) {
+                nanosleep(&gap, NULL);
+                const unsigned long long before = picture_of(display, window, x, y, w, h);
+                const double started = now_ms();
+                XTestFakeKeyEvent(display, key, True, CurrentTime);
+                XTestFakeKeyEvent(display, key, False, CurrentTime);
+                XFlush(display);
+                double shown = -1;
+                while (shown < 0 && now_ms() - started < 1000)
+                    if (picture_of(display, window, x, y, w, h) != before)
+                        shown = now_ms() - started;
+                if (shown < 0)
+                    ++missed;
+                else
+                    printf("%d %.3f\n", index, shown);
+            }
+        }
+    }
+    if (missed > 0)
+        fprintf(stderr, "xmapwatch: %d key presses showed nothing within a second\n", missed);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
+    if (argc >= 9 && strcmp(argv[1], "keys") == 0)
+        return keys(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), atoi(argv[6]), atoi(argv[7]),
+                    argv + 8, argc - 8);
     if (argc >= 3 && strcmp(argv[1], "launch") == 0)
         return launch(argv + 2);
     if (argc == 4 && strcmp(argv[1], "click") == 0)
         return click(atoi(argv[2]), atoi(argv[3]));
     if (argc == 3 && strcmp(argv[1], "focus") == 0)
         return focus(argv[2]);
-    fprintf(stderr, "usage: xmapwatch launch PROGRAM [ARGS...] | click X Y | focus WINDOW|none\n");
+    fprintf(stderr, "usage: xmapwatch launch PROGRAM [ARGS...] | click X Y | focus WINDOW|none"
+                    " | keys N GAP_MS X Y W H WINDOW...\n");
     return 2;
 }

@@ -2,12 +2,10 @@
 #include "forms/form1.h"
 
 #include "forms/clicklabel.h"
-#include "forms/form2.h"
 #include "forms/windowlook.h"
 #include "shell/appinfo.h"
 #include "shell/boxes.h"
 #include "shell/failurepolicy.h"
-#include "shell/loadfailure.h"
 #include "store/datetext.h"
 #include "store/diaryformat.h"
 
@@ -163,6 +161,7 @@ void Form1::receiveKey(std::optional<DataKey> key)
     m_key = std::move(key);
     Data1.useKey(this->key());
     Data2.useKey(this->key());
+    m_drafts.useKey(this->key());
 }
 
 void Form1::Form_Load()
@@ -178,6 +177,7 @@ void Form1::Form_Load()
     if (Data1.Recordset().BOF() || Data1.Recordset().EOF_())
         MsgBox(TodayNotWrittenMessage);
     Label6->setEnabled(false);
+    keepDrafts();
 }
 
 // --- The clock --------------------------------------------------------------
@@ -232,6 +232,7 @@ void Form1::Label6_Click()
         Data1.Refresh();
         m_wholeDiaryOpen = false;
         m_loadedDay = day;
+        m_textAreaDay = day;
         OpenResult &entry = Data1.Recordset();
         bool written = !(entry.BOF() || entry.EOF_());
         if (written) {
@@ -305,6 +306,7 @@ void Form1::edit_Click()
             m_shownEntry = ShownEntry{text, areaText};
         m_untouchedText = areaText;
         Data1.Refresh();
+        m_drafts.settle(DraftFile::Place::MainTextArea);
         MsgBox(ModifiedMessage);
     });
 }
@@ -328,6 +330,7 @@ void Form1::Label2_Click()
         m_shownEntry.reset();
         m_untouchedText = textAreaText(Text1);
         Data1.Refresh();
+        m_drafts.settle(DraftFile::Place::MainTextArea);
         MsgBox(DeletedMessage);
     });
 }
@@ -364,19 +367,5 @@ void Form1::Label5_Click()
 
 void Form1::write_Click()
 {
-    Form2 form2;
-    form2.Data1.useKey(key());
-    bool written = false;
-    if (!runLoad(App::databasePath(), [&] {
-            form2.Form_Load();
-            written = form2.todayIsWritten();
-        }))
-        return;
-    // Said before anything is typed, rather than after.
-    if (written) {
-        MsgBox(Form2::AlreadyWrittenMessage);
-        return;
-    }
-    centerOnScreen(&form2);
-    form2.exec();
+    openNewEntryWindow(std::nullopt);
 }

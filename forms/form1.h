@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "forms/draftkeeper.h"
 #include "forms/textarea.h"
 #include "store/datacontrol.h"
 
@@ -90,6 +91,11 @@ public:
     // written day (Ctrl+PageDown, Ctrl+PageUp).
     CalendarMarks *calendarMarks() const { return m_marks; }
     SearchWindow *searchWindow() const { return m_searchWindow; }
+    // A draft offered back after the password: the main window's text area
+    // gets its text with its day loaded, or the new entry window opens with
+    // it. Nothing is stored until the user saves as usual.
+    void restoreDraft(const DraftFile::Draft &draft);
+    DraftKeeper &drafts() { return m_drafts; }
 
 signals:
     // The password was changed: the backups made before open with the old one.
@@ -115,6 +121,10 @@ private:
     // Puts a text into the text area as the window's own, not the user's.
     void showInTextArea(const QString &text);
     void scheduleClock();
+    // Drafts (forms/form1drafts.cpp): the text area's from the window's
+    // loading on, and the new entry window's while it is open.
+    void keepDrafts();
+    void openNewEntryWindow(const std::optional<DraftFile::Draft> &restored);
 
     // Finding days (form1finding.cpp).
     void setUpFinding();
@@ -143,4 +153,10 @@ private:
     // The text area's text as the window last put it there or stored it:
     // anything else was typed, and the go label asks before it is replaced.
     QString m_untouchedText;
+    // The day the text area's text is typed for: today from the window's
+    // loading, then the day the go label last loaded.
+    QDate m_textAreaDay;
+    // Last, so that it goes first: what it writes as the window goes reads
+    // the members above.
+    DraftKeeper m_drafts;
 };

@@ -99,15 +99,16 @@ void Form2::Command1_Click()
         // One reading of the clock for the check and the row: across midnight
         // two readings would add a second row for a day that has one. The
         // day may have turned since the window opened: it is checked again.
-        const QDate day = App::today();
+        const QDate day = entryDay();
         if (!dayIsWritten(day)) {
             OpenResult &today = Data1.Recordset();
             today.AddNew();
             today.Fields(QLatin1String(DiaryFormat::TextField)).setValue(textAreaText(Text1));
             today.Fields(QLatin1String(DiaryFormat::DateField)).setValue(day.startOfDay());
             today.Update();
+            emit entryStored();
         } else {
-            MsgBox(AlreadyWrittenMessage);
+            MsgBox(day == App::today() ? AlreadyWrittenMessage : dayAlreadyWrittenMessage(DateText::fromDate(day)));
         }
         done(QDialog::Accepted);
     });
@@ -125,4 +126,9 @@ void Form2::reject()
         return;
     }
     QDialog::reject();
+}
+
+QDate Form2::entryDay() const
+{
+    return m_entryDay.value_or(App::today());
 }

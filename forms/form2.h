@@ -3,7 +3,9 @@
 
 #include "store/datacontrol.h"
 
+#include <QDate>
 #include <QDialog>
+#include <optional>
 
 class QGroupBox;
 class QPlainTextEdit;
@@ -17,6 +19,11 @@ class Form2 : public QDialog
 public:
     static inline const QString AlreadyWrittenMessage =
         QStringLiteral("今天的日记已经写了,如要修改请按修改日记按钮.");
+    // The same for a draft of another day put back here.
+    static QString dayAlreadyWrittenMessage(const QString &day)
+    {
+        return day + QStringLiteral("的日记已经写了,如要修改请按修改日记按钮.");
+    }
 
     explicit Form2(QWidget *parent = nullptr);
 
@@ -29,12 +36,21 @@ public:
     // typed goes only when the user says so.
     void reject() override;
 
+    // The day the entry is saved for: today, as the clock says at the save,
+    // unless a draft typed for another day was put back here.
+    void setEntryDay(const QDate &day) { m_entryDay = day; }
+    QDate entryDay() const;
+
     QGroupBox *Frame1;
     QPlainTextEdit *Text1;
     QGroupBox *Frame2;
     QPushButton *Command1; // save
     QPushButton *Command2; // cancel
     DataControl Data1;
+
+signals:
+    // The text was stored as the day's entry.
+    void entryStored();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -44,4 +60,6 @@ private:
     bool dayIsWritten(const QDate &day);
     void Command1_Click();
     void Command2_Click();
+
+    std::optional<QDate> m_entryDay;
 };

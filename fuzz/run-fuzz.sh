@@ -18,7 +18,7 @@ build=1
 if [ ${#targets[@]} -gt 0 ]; then
   build=0
 else
-  targets=(querytext datetext keyenvelope entryseal lifeograph almanahtext)
+  targets=(querytext datetext keyenvelope entryseal draftfile lifeograph almanahtext)
 fi
 
 if ! command -v clang++ >/dev/null; then
@@ -36,7 +36,7 @@ fi
 # Sealed entries are a few blocks of 256 bytes; the other inputs are short.
 max_len_of() {
   case "$1" in
-    entryseal) echo 1200 ;;
+    entryseal | draftfile) echo 1200 ;;
     lifeograph) echo 4096 ;;
     almanahtext) echo 1024 ;;
     *) echo 256 ;;

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Mossvale and runs its benchmarks: start-up and memory, idle cost,
-# the store on diaries of 1,000, 100,000 and 1,000,000 days (the calendar's
-# marks and the next and previous entry among its steps), and the main
-# window's search at 100,000 days, clear and sealed. Prints one
-# table (also kept in BUILD/bench-results.md). Takes a few minutes; the big
-# diaries are made once and kept in BUILD/bench-data/.
+# typing with drafts on and off, the store on diaries of 1,000, 100,000 and
+# 1,000,000 days (the calendar's marks and the next and previous entry among
+# its steps), and the main window's search at 100,000 days, clear and sealed.
+# Prints one table (also kept in BUILD/bench-results.md). Takes a few minutes;
+# the big diaries are made once and kept in BUILD/bench-data/.
 #
 #   scripts/bench.sh            build into build/ and measure
 #   BUILD_DIR=other scripts/bench.sh
@@ -71,9 +71,9 @@ echo "Search: the main window's search, clear and sealed..." >&2
 
 # --- Windows and idle, under their own X server -----------------------------
 
-echo "Windows: start-up and idle under Xvfb..." >&2
+echo "Windows: start-up, idle and typing under Xvfb..." >&2
 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" bash -c '
-  "$1/window_bench.sh" "$2" 9 "$3" && "$1/idle_bench.sh" "$2" 10' _ "$ROOT/bench" "$BUILD" "${sealed_diaries[2]}" \
+  "$1/window_bench.sh" "$2" 9 "$3" && "$1/idle_bench.sh" "$2" 10 && "$1/typing_bench.sh" "$2" 3 100' _ "$ROOT/bench" "$BUILD" "${sealed_diaries[2]}" \
   2> >(grep -v "^QStandardPaths" >&2) | grep '^ROW|' >>"$ROWS"
 
 # --- The table --------------------------------------------------------------

@@ -98,6 +98,7 @@ Cause storeCause(StoreError::Code code)
     case StoreError::FileFailed:
         return Cause::IoError;
     case StoreError::BackupDamaged:
+    case StoreError::DraftDamaged:
         return Cause::Damaged;
     case StoreError::BackupStopped:
         return Cause::Stopped;

@@ -255,5 +255,21 @@
         <source>the entry of %1 is stored in the clear in a diary whose texts are all encrypted: it was not written by the program</source>
         <translation>%1 的日记没有加密，而日记的内容全部加密了：它不是本程序写的</translation>
     </message>
+    <message>
+        <source>The draft %1 is damaged or belongs to another key.</source>
+        <translation>草稿 %1 已损坏, 或者属于另一把密钥。</translation>
+    </message>
+    <message>
+        <source>cannot write %1</source>
+        <translation>无法写入 %1</translation>
+    </message>
+    <message>
+        <source>cannot remove %1</source>
+        <translation>无法删除 %1</translation>
+    </message>
+    <message>
+        <source>cannot read %1</source>
+        <translation>无法读取 %1</translation>
+    </message>
 </context>
 </TS>

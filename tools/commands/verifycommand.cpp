@@ -3,6 +3,7 @@
 
 #include "store/diary.h"
 #include "store/diarybackup.h"
+#include "store/draftfile.h"
 #include "store/storeerror.h"
 #include "tools/common/admincli.h"
 #include "tools/common/adminio.h"
@@ -61,6 +62,29 @@ QString newestBackup(Diary &diary, const QString &databasePath, QStringList &war
     return AdminText::tr("%1 (%2 hours old)").arg(QFileInfo(backups.first().path).fileName(), QString::number(hours));
 }
 
+// Text typed in the windows and never saved lies in the draft file beside the
+// diary until the next right password offers it back: its presence and age.
+// With the key, it must open.
+QString draftState(const QString &databasePath, const DataKey *key, QStringList &warnings)
+{
+    const QString path = DraftFile::pathFor(databasePath);
+    const std::optional<DraftFile::Presence> draft = DraftFile::presence(path);
+    if (!draft)
+        return AdminText::tr("none");
+    const qint64 minutes = draft->written.secsTo(QDateTime::currentDateTimeUtc()) / 60;
+    const QString age = minutes < 120 ? AdminText::tr("%1 minutes old").arg(minutes)
+                                      : AdminText::tr("%1 hours old").arg(minutes / 60);
+    if (key) {
+        try {
+            DraftFile::read(path, key);
+        } catch (const StoreError &error) {
+            warnings << AdminText::tr("the unsaved draft does not open: ") + error.description();
+        }
+    }
+    return AdminText::tr("%1 (%2, %3); the windows offer it back after the next right password")
+        .arg(path, age, draft->sealed ? AdminText::tr("encrypted") : AdminText::tr("in the clear"));
+}
+
 } // namespace
 
 int runVerify(const QString &databasePath, bool openTexts)
@@ -96,9 +120,11 @@ int runVerify(const QString &databasePath, bool openTexts)
     if (refusal && report.usable())
         report.problems << AdminText::tr("the diary cannot be opened: ") + refusal->description();
     const QString backup = newestBackup(*diary, databasePath, report.warnings);
+    const QString draft = draftState(databasePath, key ? &*key : nullptr, report.warnings);
     for (const QString &line : report.lines())
         AdminIo::resultLine(line);
     AdminIo::resultLine(AdminText::tr("newest backup: ") + backup);
+    AdminIo::resultLine(AdminText::tr("unsaved draft: ") + draft);
     if (!report.usable())
         return AdminIo::fail(AdminText::tr("%1 cannot be used as it is (%2).")
                                  .arg(databasePath,

@@ -995,5 +995,29 @@
         <source>the key envelope&apos;s Argon2id settings (%1 KiB, %2 passes) are below this release&apos;s (%3 KiB, %4 passes), so a password is cheaper to guess; the next right password in the diary window, or `mossvale-admin encrypt`, wraps the key anew</source>
         <translation>密钥信封的 Argon2id 设置（%1 KiB，%2 遍）低于本版本的设置（%3 KiB，%4 遍），密码因此更容易被猜出；在日记窗口中下一次输入正确的密码，或者运行 `mossvale-admin encrypt`，会重新生成它</translation>
     </message>
+    <message>
+        <source>%1 minutes old</source>
+        <translation>%1 分钟前写的</translation>
+    </message>
+    <message>
+        <source>%1 hours old</source>
+        <translation>%1 小时前写的</translation>
+    </message>
+    <message>
+        <source>the unsaved draft does not open: </source>
+        <translation>没有保存的草稿打不开：</translation>
+    </message>
+    <message>
+        <source>%1 (%2, %3); the windows offer it back after the next right password</source>
+        <translation>%1 (%2, %3); 下次输入正确的密码后, 窗口会提出恢复它</translation>
+    </message>
+    <message>
+        <source>encrypted</source>
+        <translation>已加密</translation>
+    </message>
+    <message>
+        <source>unsaved draft: </source>
+        <translation>没有保存的草稿：</translation>
+    </message>
 </context>
 </TS>

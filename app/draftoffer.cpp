@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/draftoffer.h"
+
+#include "forms/form1.h"
+#include "shell/boxes.h"
+#include "store/datetext.h"
+#include "store/storeerror.h"
+
+#include <algorithm>
+
+namespace DraftOffer {
+
+QString question(const DraftFile::Draft &draft)
+{
+    const QString place = draft.place == DraftFile::Place::NewEntryWindow ? QStringLiteral("写日记窗口")
+                                                                          : QStringLiteral("主窗口的文字区");
+    return QStringLiteral("上次有没保存的文字: 在%1里为%2写的, 共%3个字。\n要恢复它, 还是丢弃?")
+        .arg(place, DateText::fromDate(draft.day))
+        .arg(draft.text.toUcs4().size());
+}
+
+void offer(Form1 &form1)
+{
+    std::optional<QList<DraftFile::Draft>> found;
+    try {
+        found = form1.drafts().readFile();
+    } catch (const StoreError &error) {
+        MsgBox(QStringLiteral("上次没有保存的文字打不开, 没有恢复 (错误 %1: %2)。下次写的文字会替换它。")
+                   .arg(error.number())
+                   .arg(error.description()));
+        return;
+    }
+    if (!found || found->isEmpty())
+        return;
+    QList<DraftFile::Draft> restored;
+    for (const DraftFile::Draft &draft : *found)
+        if (!boxes().questionBox(question(draft), DiscardButton, RestoreButton))
+            restored.append(draft);
+    form1.drafts().hold(restored);
+    // The main window's text first: the new entry window then opens over it.
+    std::stable_sort(restored.begin(), restored.end(), [](const DraftFile::Draft &a, const DraftFile::Draft &b) {
+        return a.place == DraftFile::Place::MainTextArea && b.place != DraftFile::Place::MainTextArea;
+    });
+    for (const DraftFile::Draft &draft : restored)
+        form1.restoreDraft(draft);
+}
+
+} // namespace DraftOffer

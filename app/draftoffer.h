@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "store/draftfile.h"
+
+#include <QString>
+
+class Form1;
+
+// After the right password, with the main window shown: text that an earlier
+// run typed and never saved (the program was killed, the session ended, the
+// power went) is offered back, draft by draft, with 恢复 (the default) and 丢弃.
+namespace DraftOffer {
+
+inline const QString RestoreButton = QStringLiteral("恢复");
+inline const QString DiscardButton = QStringLiteral("丢弃");
+
+// Which window the draft belongs to, the day it was typed for and its length.
+QString question(const DraftFile::Draft &draft);
+
+// Asks about every draft of the main window's diary; those put back go into
+// the window they came from (the new entry window opens with its own), those
+// thrown away leave the file. A draft that does not open is told and left.
+void offer(Form1 &form1);
+
+} // namespace DraftOffer

@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "forms/draftkeeper.h"
+
+#include "forms/textarea.h"
+#include "store/storeerror.h"
+
+#include <QEvent>
+#include <QMutex>
+#include <QPlainTextEdit>
+#include <QThread>
+#include <QWaitCondition>
+
+// Writes the draft file on a thread of its own. Only the newest state counts:
+// one posted while another waits replaces it. A failed write (a full disk, a
+// folder that cannot be written) costs the draft, never the typing: the text
+// is still in the window, and the next pause tries again.
+class DraftWriter
+{
+public:
+    DraftWriter() : m_thread(QThread::create([this] { run(); }))
+    {
+        m_thread->start(QThread::LowPriority);
+    }
+
+    ~DraftWriter()
+    {
+        {
+            QMutexLocker locker(&m_lock);
+            m_stop = true;
+            m_wake.wakeAll();
+        }
+        m_thread->wait();
+    }
+
+    // `bytes` to put at `path`, or (nothing) the file to go.
+    void post(const QString &path, std::optional<QByteArray> bytes)
+    {
+        QMutexLocker locker(&m_lock);
+        m_next = Job{path, std::move(bytes)};
+        ++m_posted;
+        m_wake.wakeAll();
+    }
+
+    void waitIdle()
+    {
+        QMutexLocker locker(&m_lock);
+        while (m_done != m_posted)
+            m_idle.wait(&m_lock);
+    }
+
+private:
+    struct Job
+    {
+        QString path;
+        std::optional<QByteArray> bytes;
+    };
+
+    void run()
+    {
+        QMutexLocker locker(&m_lock);
+        for (;;) {
+            while (!m_next && !m_stop)
+                m_wake.wait(&m_lock);
+            if (!m_next)
+                return; // stopped, with nothing left to write
+            const Job job = std::move(*m_next);
+            m_next.reset();
+            const quint64 upTo = m_posted;
+            locker.unlock();
+            try {
+                if (job.bytes)
+                    DraftFile::writeBytes(job.path, *job.bytes);
+                else
+                    DraftFile::remove(job.path);
+            } catch (const StoreError &error) {
+                qWarning("the draft was not written: %d %s", error.number(), qPrintable(error.description()));
+            }
+            locker.relock();
+            if (!m_next)
+                m_done = upTo;
+            m_idle.wakeAll();
+        }
+    }
+
+    QMutex m_lock;
+    QWaitCondition m_wake;
+    QWaitCondition m_idle;
+    std::optional<Job> m_next;
+    quint64 m_posted = 0;
+    quint64 m_done = 0;
+    bool m_stop = false;
+    std::unique_ptr<QThread> m_thread;
+};
+
+DraftKeeper::DraftKeeper(QObject *parent) : QObject(parent), m_writer(std::make_unique<DraftWriter>())
+{
+    m_pause.setSingleShot(true);
+    m_pause.setInterval(PauseMs);
+    connect(&m_pause, &QTimer::timeout, this, &DraftKeeper::lookAndWrite);
+}
+
+DraftKeeper::~DraftKeeper()
+{
+    // The program ends (the close label, the end of the session): what was
+    // typed in the last moment is kept too.
+    if (m_pause.isActive())
+        lookAndWrite();
+    m_writer.reset();
+}
+
+void DraftKeeper::setDiary(const QString &diaryPath)
+{
+    m_path = DraftFile::pathFor(diaryPath);
+}
+
+void DraftKeeper::useKey(const DataKey *key)
+{
+    m_key = key;
+    // Drafts sealed under the old key would no longer open.
+    m_written.reset();
+    write(true);
+}
+
+void DraftKeeper::watch(Place place, QPlainTextEdit *area, std::function<QString()> untouched,
+                        std::function<QDate()> day)
+{
+    unwatch(place);
+    m_watched[indexOf(place)] = Watched{area, std::move(untouched), std::move(day)};
+    connect(area, &QPlainTextEdit::textChanged, &m_pause, qOverload<>(&QTimer::start));
+    area->installEventFilter(this);
+}
+
+void DraftKeeper::unwatch(Place place)
+{
+    Watched &watched = m_watched[indexOf(place)];
+    if (watched.area) {
+        watched.area->disconnect(&m_pause);
+        watched.area->removeEventFilter(this);
+    }
+    watched = Watched{};
+}
+
+bool DraftKeeper::eventFilter(QObject *watched, QEvent *event)
+{
+    // Leaving the text area, or its window losing the focus.
+    if (event->type() == QEvent::FocusOut)
+        lookAndWrite();
+    return QObject::eventFilter(watched, event);
+}
+
+void DraftKeeper::look(Place place)
+{
+    const Watched &watched = m_watched[indexOf(place)];
+    if (!watched.area)
+        return;
+    std::optional<Draft> &draft = m_drafts[indexOf(place)];
+    const QString text = textAreaText(watched.area);
+    if (text == watched.untouched()) {
+        draft.reset();
+        return;
+    }
+    const QDate day = watched.day();
+    if (!draft || draft->text != text || draft->day != day)
+        draft = Draft{place, day, text, QDateTime::currentDateTimeUtc()};
+}
+
+void DraftKeeper::lookAndWrite()
+{
+    m_pause.stop();
+    look(Place::NewEntryWindow);
+    look(Place::MainTextArea);
+    write(false);
+}
+
+void DraftKeeper::settle(Place place)
+{
+    look(place);
+    write(true);
+}
+
+void DraftKeeper::clear(Place place)
+{
+    m_drafts[indexOf(place)].reset();
+    write(true);
+}
+
+void DraftKeeper::hold(const QList<Draft> &drafts)
+{
+    for (const Draft &draft : drafts)
+        m_drafts[indexOf(draft.place)] = draft;
+    m_written.reset();
+    m_mayExist = true;
+    write(true);
+}
+
+std::optional<QList<DraftFile::Draft>> DraftKeeper::readFile() const
+{
+    return DraftFile::read(m_path, m_key);
+}
+
+std::optional<DraftFile::Draft> DraftKeeper::draft(Place place) const
+{
+    return m_drafts[indexOf(place)];
+}
+
+void DraftKeeper::flush()
+{
+    lookAndWrite();
+    m_writer->waitIdle();
+}
+
+void DraftKeeper::write(bool wait)
+{
+    if (!m_enabled || m_path.isEmpty())
+        return;
+    QList<Draft> drafts;
+    for (const std::optional<Draft> &draft : m_drafts)
+        if (draft)
+            drafts.append(*draft);
+    if (drafts.isEmpty()) {
+        if (m_written || m_mayExist)
+            m_writer->post(m_path, std::nullopt);
+        m_written.reset();
+        m_mayExist = false;
+    } else if (!m_written || *m_written != drafts) {
+        try {
+            m_writer->post(m_path, DraftFile::encode(drafts, m_key));
+            m_written = drafts;
+        } catch (const StoreError &error) {
+            // The key could not be had: the text is still in the window.
+            qWarning("the draft was not sealed: %d %s", error.number(), qPrintable(error.description()));
+        }
+    }
+    if (wait)
+        m_writer->waitIdle();
+}

@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "store/draftfile.h"
+
+#include "store/entryseal.h"
+#include "store/ownerfile.h"
+#include "store/storeerror.h"
+#include "store/storetext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
+#include <sodium.h>
+#include <unistd.h>
+
+namespace DraftFile {
+
+namespace {
+
+constexpr QByteArrayView SealedHeader = "MOSSVALE-DRAFT 1 sealed\n";
+constexpr QByteArrayView PlainHeader = "MOSSVALE-DRAFT 1 plain\n";
+// Bound to every sealed draft where an entry binds its row's date.
+constexpr QByteArrayView AdditionalData = "MOSSVALE-DRAFT 1";
+const QString PartMark = QStringLiteral(".part-");
+
+const char *placeName(Place place)
+{
+    return place == Place::NewEntryWindow ? "new-entry" : "main-text";
+}
+
+[[noreturn]] void failWith(const QString &what, int error)
+{
+    throw StoreError(StoreError::FileFailed, what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)),
+                     EngineCode::system(error));
+}
+
+[[noreturn]] void damaged(const QString &path)
+{
+    throw StoreError(StoreError::DraftDamaged, StoreText::tr("The draft %1 is damaged or belongs to another key.").arg(path));
+}
+
+void wipe(QByteArray &bytes)
+{
+    if (!bytes.isEmpty())
+        sodium_memzero(bytes.data(), static_cast<size_t>(bytes.size()));
+}
+
+// Copies cut short lie hidden beside the draft: ".data.sql.draft.part-XXXXXXXX".
+QString partPrefix(const QString &path)
+{
+    return QStringLiteral(".") + QFileInfo(path).fileName() + PartMark;
+}
+
+void removeCopiesCutShort(const QString &path)
+{
+    const QFileInfo draft(path);
+    QDir folder = draft.absoluteDir();
+    for (const QString &name : folder.entryList({partPrefix(path) + QStringLiteral("*")}, QDir::Files | QDir::Hidden))
+        folder.remove(name);
+}
+
+QByteArray payloadOf(const QList<Draft> &drafts)
+{
+    QJsonArray list;
+    for (const Draft &draft : drafts)
+        list.append(QJsonObject{{QStringLiteral("place"), QLatin1String(placeName(draft.place))},
+                                {QStringLiteral("day"), draft.day.toString(Qt::ISODate)},
+                                {QStringLiteral("typed"), draft.typedAt.toUTC().toString(Qt::ISODate)},
+                                {QStringLiteral("text"), draft.text}});
+    return QJsonDocument(QJsonObject{{QStringLiteral("drafts"), list}}).toJson(QJsonDocument::Compact);
+}
+
+std::optional<QList<Draft>> draftsOf(const QByteArray &payload)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    QList<Draft> drafts;
+    for (const QJsonValue &value : document.object().value(QStringLiteral("drafts")).toArray()) {
+        const QJsonObject object = value.toObject();
+        const QString place = object.value(QStringLiteral("place")).toString();
+        Draft draft;
+        if (place == QLatin1String(placeName(Place::NewEntryWindow)))
+            draft.place = Place::NewEntryWindow;
+        else if (place == QLatin1String(placeName(Place::MainTextArea)))
+            draft.place = Place::MainTextArea;
+        else
+            return std::nullopt;
+        draft.day = QDate::fromString(object.value(QStringLiteral("day")).toString(), Qt::ISODate);
+        draft.typedAt = QDateTime::fromString(object.value(QStringLiteral("typed")).toString(), Qt::ISODate);
+        draft.text = object.value(QStringLiteral("text")).toString();
+        if (!draft.day.isValid() || !draft.typedAt.isValid())
+            return std::nullopt;
+        drafts.append(draft);
+    }
+    return drafts;
+}
+
+} // namespace
+
+QString pathFor(const QString &diaryPath)
+{
+    const QFileInfo diary(diaryPath);
+    const QString canonical = diary.canonicalFilePath();
+    return (canonical.isEmpty() ? diary.absoluteFilePath() : canonical) + QStringLiteral(".draft");
+}
+
+QByteArray encode(const QList<Draft> &drafts, const DataKey *key)
+{
+    QByteArray payload = payloadOf(drafts);
+    if (!key)
+        return PlainHeader.toByteArray() + payload;
+    const DataKey::Access access(*key);
+    QByteArray bytes = SealedHeader.toByteArray() + EntrySeal::seal(access, payload, AdditionalData);
+    wipe(payload);
+    return bytes;
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString part = folder + QStringLiteral("/") + partPrefix(path)
+                         + QString::number(QRandomGenerator::system()->generate(), 16);
+    const int fd = OwnerFile::createNew(part);
+    if (fd < 0)
+        failWith(StoreText::tr("cannot create %1").arg(part), errno);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            const int error = written < 0 ? errno : EIO;
+            ::close(fd);
+            ::unlink(QFile::encodeName(part).constData());
+            failWith(StoreText::tr("cannot write %1").arg(part), error);
+        }
+        done += written;
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(QFile::encodeName(part).constData());
+        failWith(StoreText::tr("cannot write %1 to the disk").arg(part), error);
+    }
+    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+        const int error = errno;
+        ::unlink(QFile::encodeName(part).constData());
+        failWith(StoreText::tr("cannot rename %1 to %2").arg(part, path), error);
+    }
+    OwnerFile::syncFolder(folder);
+    removeCopiesCutShort(path);
+}
+
+void remove(const QString &path)
+{
+    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+        failWith(StoreText::tr("cannot remove %1").arg(path), errno);
+    OwnerFile::syncFolder(QFileInfo(path).absolutePath());
+    removeCopiesCutShort(path);
+}
+
+std::optional<QList<Draft>> read(const QString &path, const DataKey *key)
+{
+    QFile file(path);
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        failWith(StoreText::tr("cannot read %1").arg(path), EACCES);
+    QByteArray bytes = file.readAll();
+    std::optional<QList<Draft>> drafts = decode(bytes, key);
+    wipe(bytes);
+    if (!drafts)
+        damaged(path);
+    return drafts;
+}
+
+std::optional<QList<Draft>> decode(QByteArrayView bytes, const DataKey *key)
+{
+    if (bytes.startsWith(PlainHeader))
+        return draftsOf(bytes.sliced(PlainHeader.size()).toByteArray());
+    if (!bytes.startsWith(SealedHeader) || !key)
+        return std::nullopt;
+    QByteArray payload;
+    const DataKey::Access access(*key);
+    std::optional<QList<Draft>> drafts;
+    if (EntrySeal::open(access, bytes.sliced(SealedHeader.size()), AdditionalData, payload))
+        drafts = draftsOf(payload);
+    wipe(payload);
+    return drafts;
+}
+
+std::optional<Presence> presence(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return Presence{QFileInfo(path).lastModified().toUTC(), file.read(SealedHeader.size()) == SealedHeader};
+}
+
+} // namespace DraftFile

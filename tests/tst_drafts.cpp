@@ -1,0 +1,437 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Text typed and not yet saved: kept in the draft file beside the diary,
+// sealed in a sealed diary, offered back after the next right password, and
+// gone once it has a home or was thrown away. A kill -9 is a real one: this
+// program starts a copy of itself as the typist and kills it.
+#include "app/draftoffer.h"
+#include "app/windowflow.h"
+#include "forms/clicklabel.h"
+#include "forms/form1.h"
+#include "forms/form2.h"
+#include "forms/form3.h"
+#include "shell/appinfo.h"
+#include "store/datetext.h"
+#include "store/draftfile.h"
+#include "store/entryseal.h"
+#include "store/storeerror.h"
+#include "tests/mainwindowtest.h"
+#include "tests/tst_admin_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+
+using Place = DraftFile::Place;
+Q_DECLARE_METATYPE(DraftFile::Place)
+
+namespace {
+
+const QString Typed = QStringLiteral("昨夜下了雪, 路上很滑。 snow 2");
+
+// Types as the user does: Latin letters key by key, Chinese through the
+// input method, which commits one character at a time.
+void typeInto(QWidget *area, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClicks(area, QString(c));
+            continue;
+        }
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(c));
+        QApplication::sendEvent(area, &commit);
+    }
+}
+
+QString draftPath(const TestDiary &diary)
+{
+    return DraftFile::pathFor(diary.path());
+}
+
+std::optional<QList<DraftFile::Draft>> draftsIn(const TestDiary &diary)
+{
+    std::optional<DataKey> key = diary.openKey();
+    return DraftFile::read(draftPath(diary), key ? &*key : nullptr);
+}
+
+// Waits until the draft file holds `text` for `place`.
+bool draftHolds(const TestDiary &diary, Place place, const QString &text)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (const auto drafts = draftsIn(diary))
+            for (const DraftFile::Draft &draft : *drafts)
+                if (draft.place == place && draft.text == text)
+                    return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+// The typist: a copy of this program that opens the main window on the diary
+// in FOLDER, types TEXT into the place's text area (over DAY's entry, for the
+// main window), says "typed" once the draft holds it, and waits to be killed.
+int typist(const QStringList &arguments)
+{
+    const QString folder = arguments.at(0);
+    const auto kind = arguments.at(1) == QLatin1String("plain") ? TestDiary::Kind::Plain : TestDiary::Kind::Sealed;
+    const auto place = arguments.at(2) == QLatin1String("main") ? Place::MainTextArea : Place::NewEntryWindow;
+    const QDate day = QDate::fromString(arguments.at(3), Qt::ISODate);
+    const QString text = arguments.at(4);
+    TestDiary diary(folder, kind, TestDiary::Make::Existing);
+    App::setFolderForTesting(folder);
+    ScriptedBoxes boxes;
+    Form1 form;
+    form.receiveKey(diary.openKey());
+    form.Form_Load();
+    form.show();
+    const auto typeAndWait = [&](QPlainTextEdit *area) {
+        area->setFocus();
+        area->selectAll();
+        typeInto(area, text);
+        if (!draftHolds(diary, place, text))
+            std::exit(3);
+        std::printf("typed\n");
+        std::fflush(stdout);
+        for (;;)
+            QTest::qWait(1000);
+    };
+    if (place == Place::MainTextArea) {
+        // Today is typed over as the window opens; another day is loaded first.
+        if (day != App::today()) {
+            form.Label4->setText(DateText::fromDate(day));
+            form.Label6->setEnabled(true);
+            QTest::mouseClick(form.Label6, Qt::LeftButton);
+        }
+        typeAndWait(form.Text1);
+    }
+    QTimer::singleShot(0, [&] {
+        while (!qobject_cast<Form2 *>(QApplication::activeModalWidget()))
+            QTest::qWait(10);
+        typeAndWait(qobject_cast<Form2 *>(QApplication::activeModalWidget())->Text1);
+    });
+    QTest::mouseClick(form.write, Qt::LeftButton);
+    return 4;
+}
+
+// Starts the typist and kills it with SIGKILL once the draft holds its text.
+bool typeAndKill(const TestDiary &diary, Place place, const QDate &day, const QString &text)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--typist"), diary.folder(),
+                 diary.kind() == TestDiary::Kind::Plain ? QStringLiteral("plain") : QStringLiteral("sealed"),
+                 place == Place::MainTextArea ? QStringLiteral("main") : QStringLiteral("new"),
+                 day.toString(Qt::ISODate), text});
+    QByteArray out;
+    while (!out.contains("typed") && child.waitForReadyRead(20000))
+        out += child.readAllStandardOutput();
+    if (child.processId() > 0) // 0 would be this whole process group
+        ::kill(pid_t(child.processId()), SIGKILL);
+    child.waitForFinished(10000);
+    if (!out.contains("typed"))
+        qWarning() << "typist:" << out << child.readAllStandardError();
+    return out.contains("typed") && child.exitStatus() == QProcess::CrashExit;
+}
+
+// Gives the right password, as the user does; `inForm2` acts on a new entry
+// window that opens meanwhile (which is then closed if still open). Returns
+// whether one opened.
+bool throughThePassword(WindowFlow &flow, const std::function<void(Form2 *)> &inForm2 = {})
+{
+    bool opened = false;
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto *form2 = qobject_cast<Form2 *>(QApplication::activeModalWidget());
+        if (!form2 || opened)
+            return;
+        opened = true;
+        if (inForm2)
+            inForm2(form2);
+        if (form2->isVisible())
+            form2->done(QDialog::Rejected);
+    });
+    look.start();
+    flow.start();
+    flow.passwordWindow()->Text1->setText(TestDiary::Password);
+    QTest::mouseClick(flow.passwordWindow()->Label2, Qt::LeftButton);
+    return opened;
+}
+
+void putDrafts(const TestDiary &diary, const QList<DraftFile::Draft> &drafts)
+{
+    std::optional<DataKey> key = diary.openKey();
+    DraftFile::writeBytes(draftPath(diary), DraftFile::encode(drafts, key ? &*key : nullptr));
+}
+
+} // namespace
+
+class TestDrafts : public MainWindowTest
+{
+    Q_OBJECT
+
+private slots:
+    void init() { startWithNewDiary(); }
+    void cleanup() { checkNothingUnexpected(); }
+
+    // Typed, killed with kill -9, the right password, offered, put back, saved.
+    void killedTypingIsOfferedBackAndSaved_data()
+    {
+        QTest::addColumn<TestDiary::Kind>("kind");
+        QTest::addColumn<Place>("place");
+        QTest::addColumn<int>("daysAgo"); // of the entry typed over in the main window
+        QTest::newRow("sealed, new entry window") << TestDiary::Kind::Sealed << Place::NewEntryWindow << 3;
+        QTest::newRow("sealed, main window, a day loaded") << TestDiary::Kind::Sealed << Place::MainTextArea << 3;
+        QTest::newRow("sealed, main window, as it opened") << TestDiary::Kind::Sealed << Place::MainTextArea << 0;
+        QTest::newRow("plain, new entry window") << TestDiary::Kind::Plain << Place::NewEntryWindow << 3;
+        QTest::newRow("plain, main window, a day loaded") << TestDiary::Kind::Plain << Place::MainTextArea << 3;
+    }
+    void killedTypingIsOfferedBackAndSaved()
+    {
+        QFETCH(TestDiary::Kind, kind);
+        QFETCH(Place, place);
+        QFETCH(int, daysAgo);
+        diary = std::make_unique<TestDiary>(kind);
+        App::setFolderForTesting(diary->folder());
+        const QDate day = App::today().addDays(-daysAgo);
+        const QString old = QStringLiteral("三天前的日记");
+        diary->addEntry(day, old);
+        QVERIFY(typeAndKill(*diary, place, day, Typed));
+        const QDate typedFor = place == Place::MainTextArea ? day : App::today();
+
+        boxes->questionAnswers = {false}; // 恢复
+        WindowFlow flow;
+        QString inWindow;
+        const bool form2Opened = throughThePassword(flow, [&](Form2 *form2) {
+            inWindow = textAreaText(form2->Text1);
+            QCOMPARE(diary->entryCount(), 1); // nothing stored before the user saves
+            QTest::mouseClick(form2->Command1, Qt::LeftButton);
+        });
+        Form1 *form = flow.mainWindow();
+        QVERIFY(form);
+        QCOMPARE(boxes->questions.size(), 1);
+        QCOMPARE(boxes->questions.first(),
+                 DraftOffer::question(DraftFile::Draft{place, typedFor, Typed, QDateTime()}));
+        QVERIFY(boxes->questions.first().contains(DateText::fromDate(typedFor)));
+        QCOMPARE(boxes->questionButtons.first(), (QStringList{DraftOffer::DiscardButton, DraftOffer::RestoreButton}));
+        QCOMPARE(form2Opened, place == Place::NewEntryWindow);
+        if (place == Place::NewEntryWindow) {
+            QCOMPARE(inWindow, Typed);
+            QCOMPARE(diary->entriesOn(App::today()), (QList<QVariant>{Typed}));
+        } else {
+            QCOMPARE(textAreaText(form->Text1), Typed);
+            QCOMPARE(form->Label4->text(), daysAgo ? DateText::fromDate(day) : Form1::DateLabelPrompt);
+            // Nothing but the opening's own word when today is not written.
+            QCOMPARE(boxes->messages, daysAgo ? QStringList{Form1::TodayNotWrittenMessage} : QStringList());
+            QCOMPARE(diary->entriesOn(day), (QList<QVariant>{old}));
+            QVERIFY(QFile::exists(draftPath(*diary)));
+            QTest::mouseClick(form->edit, Qt::LeftButton);
+            QCOMPARE(boxes->messages.last(), Form1::ModifiedMessage);
+            QCOMPARE(diary->entriesOn(day), (QList<QVariant>{Typed}));
+        }
+        QVERIFY(!QFile::exists(draftPath(*diary)));
+    }
+
+    // Two drafts: the new entry window's thrown away, the main window's put
+    // back. Only the one put back stays in the file, until it has a home.
+    void throwingAwayRemovesTheDraft()
+    {
+        const QDate day = App::today().addDays(-1);
+        diary->addEntry(App::today(), QStringLiteral("今天"));
+        putDrafts(*diary, {DraftFile::Draft{Place::NewEntryWindow, day, QStringLiteral("丢掉的"), QDateTime::currentDateTimeUtc()},
+                           DraftFile::Draft{Place::MainTextArea, day, QStringLiteral("留下的"), QDateTime::currentDateTimeUtc()}});
+        boxes->questionAnswers = {true, false}; // 丢弃, 恢复
+        WindowFlow flow;
+        QVERIFY(!throughThePassword(flow));
+        QCOMPARE(boxes->questions.size(), 2);
+        QVERIFY(boxes->questions.at(0).contains(QStringLiteral("写日记窗口")));
+        QVERIFY(boxes->questions.at(1).contains(QStringLiteral("主窗口的文字区")));
+        QCOMPARE(textAreaText(flow.mainWindow()->Text1), QStringLiteral("留下的"));
+        const auto left = draftsIn(*diary);
+        QVERIFY(left);
+        QCOMPARE(left->size(), 1);
+        QCOMPARE(left->first().text, QStringLiteral("留下的"));
+        QCOMPARE(diary->entryCount(), 1);
+
+        // Thrown away at Go's question, the text goes from the file too.
+        boxes->questionAnswers = {true}; // 放弃
+        loadDay(*flow.mainWindow(), App::today());
+        QCOMPARE(textAreaText(flow.mainWindow()->Text1), QStringLiteral("今天"));
+        flow.mainWindow()->drafts().flush();
+        QVERIFY(!QFile::exists(draftPath(*diary)));
+    }
+
+    // A new entry typed before midnight comes back for the day it was typed
+    // for, and saving it follows the rules of that day: stored when the day
+    // is free, refused (the draft kept) when it was written meanwhile.
+    void newEntryDraftKeepsItsDay_data()
+    {
+        QTest::addColumn<bool>("writtenMeanwhile");
+        QTest::newRow("the day is free") << false;
+        QTest::newRow("the day was written meanwhile") << true;
+    }
+    void newEntryDraftKeepsItsDay()
+    {
+        QFETCH(bool, writtenMeanwhile);
+        const QDate yesterday = App::today().addDays(-1);
+        const QString there = QStringLiteral("别处写的");
+        if (writtenMeanwhile)
+            diary->addEntry(yesterday, there);
+        putDrafts(*diary, {DraftFile::Draft{Place::NewEntryWindow, yesterday, Typed, QDateTime::currentDateTimeUtc()}});
+        boxes->questionAnswers = {false}; // 恢复
+        WindowFlow flow;
+        QVERIFY(throughThePassword(flow, [&](Form2 *form2) {
+            QCOMPARE(textAreaText(form2->Text1), Typed);
+            QCOMPARE(form2->entryDay(), yesterday);
+            QTest::mouseClick(form2->Command1, Qt::LeftButton);
+        }));
+        QCOMPARE(diary->entriesOn(yesterday), (QList<QVariant>{writtenMeanwhile ? there : Typed}));
+        QCOMPARE(diary->entriesOn(App::today()), QList<QVariant>());
+        QCOMPARE(boxes->messages.contains(Form2::dayAlreadyWrittenMessage(DateText::fromDate(yesterday))),
+                 writtenMeanwhile);
+        QCOMPARE(QFile::exists(draftPath(*diary)), writtenMeanwhile);
+        if (writtenMeanwhile)
+            QVERIFY(draftHolds(*diary, Place::NewEntryWindow, Typed));
+    }
+
+    // A draft that does not open (damaged, or sealed under another diary's
+    // key) is told with its number, offered nothing, and left where it is.
+    void damagedDraftIsToldAndLeft()
+    {
+        writeBytes(draftPath(*diary), "MOSSVALE-DRAFT 1 sealed\nnot a sealed draft");
+        WindowFlow flow;
+        QVERIFY(!throughThePassword(flow));
+        QVERIFY(flow.mainWindow());
+        QCOMPARE(boxes->questions, QStringList());
+        QCOMPARE(boxes->messages.size(), 2); // today is not written, and the draft
+        QVERIFY2(boxes->messages.last().contains(QString::number(StoreError::DraftDamaged)),
+                 qPrintable(boxes->messages.last()));
+        QCOMPARE(fileBytes(draftPath(*diary)), QByteArray("MOSSVALE-DRAFT 1 sealed\nnot a sealed draft"));
+    }
+
+    // The new entry window's cancel, once the user says 放弃, takes the draft
+    // with it; 继续写 keeps both.
+    void cancelClearsTheDraft()
+    {
+        auto form = openMainWindow();
+        boxes->questionAnswers = {false, true}; // 继续写, then 放弃
+        withNewEntryWindow(*form, [&](Form2 *form2) {
+            form2->Text1->setFocus();
+            typeInto(form2->Text1, Typed);
+            form->drafts().flush();
+            QVERIFY(draftHolds(*diary, Place::NewEntryWindow, Typed));
+            QTest::mouseClick(form2->Command2, Qt::LeftButton);
+            QVERIFY(form2->isVisible());
+            QVERIFY(draftHolds(*diary, Place::NewEntryWindow, Typed));
+            QTest::mouseClick(form2->Command2, Qt::LeftButton);
+        });
+        QCOMPARE(boxes->questions.size(), 2);
+        QVERIFY(!QFile::exists(draftPath(*diary)));
+        QCOMPARE(diary->entryCount(), 0);
+    }
+
+    // The close label ends the program at once, storing nothing; what was
+    // typed a moment before stays in the draft, without waiting for a pause.
+    void closeKeepsTheDraft()
+    {
+        auto form = openMainWindow();
+        form->Text1->setFocus();
+        typeInto(form->Text1, Typed);
+        QTest::mouseClick(form->Label1, Qt::LeftButton);
+        QCOMPARE(boxes->endCalls, 1);
+        form.reset();
+        const auto kept = draftsIn(*diary);
+        QVERIFY(kept);
+        QCOMPARE(kept->size(), 1);
+        QCOMPARE(kept->first().place, Place::MainTextArea);
+        QCOMPARE(kept->first().day, App::today());
+        QCOMPARE(kept->first().text, Typed);
+        QCOMPARE(diary->entryCount(), 0);
+    }
+
+    // In a sealed diary no typed text lies in the clear in the draft, which
+    // is its owner's alone, opens with the key of the moment (a password
+    // change seals it anew) and never as an entry.
+    void sealedDraftHidesTheText_data()
+    {
+        QTest::addColumn<TestDiary::Kind>("kind");
+        QTest::newRow("sealed") << TestDiary::Kind::Sealed;
+        QTest::newRow("plain") << TestDiary::Kind::Plain;
+    }
+    void sealedDraftHidesTheText()
+    {
+        QFETCH(TestDiary::Kind, kind);
+        diary = std::make_unique<TestDiary>(kind);
+        App::setFolderForTesting(diary->folder());
+        const QString secret = QStringLiteral("只有我知道的事 known-only-to-me");
+        auto form = openMainWindow();
+        form->Text1->setFocus();
+        typeInto(form->Text1, secret);
+        form->drafts().flush();
+        const QByteArray bytes = fileBytes(draftPath(*diary));
+        QCOMPARE(modeOf(draftPath(*diary)), 0600);
+        const bool sealed = kind == TestDiary::Kind::Sealed;
+        QCOMPARE(clearTextIn(bytes, {secret, QStringLiteral("只有我知道"), QStringLiteral("known-only")}).isEmpty(), sealed);
+        QVERIFY(draftHolds(*diary, Place::MainTextArea, secret));
+        if (!sealed)
+            return;
+        {
+            const std::optional<DataKey> key = diary->openKey();
+            const DataKey::Access access(*key);
+            QByteArray text;
+            const QByteArrayView blob = QByteArrayView(bytes).sliced(bytes.indexOf('\n') + 1);
+            QVERIFY(!EntrySeal::open(access, blob, App::today().toString(u"yyyy-MM-dd 00:00:00").toUtf8(), text));
+        }
+        boxes->answers = {TestDiary::Password, QStringLiteral("新密码")};
+        QTest::mouseClick(form->Label5, Qt::LeftButton);
+        diary->passwordChangedTo(QStringLiteral("新密码"));
+        QVERIFY(draftHolds(*diary, Place::MainTextArea, secret));
+    }
+
+    // mossvale-admin verify tells of a draft and its age; backup leaves it out.
+    void adminToolKnowsTheDraft()
+    {
+        const QString none = QStringLiteral("unsaved draft: none");
+        AdminRun before = runAdmin({QStringLiteral("verify"), QStringLiteral("--db"), diary->path()});
+        QCOMPARE(before.exitCode, 0);
+        QVERIFY2(before.outLines().contains(none), before.out.constData());
+        putDrafts(*diary, {DraftFile::Draft{Place::NewEntryWindow, App::today(), Typed, QDateTime::currentDateTimeUtc()}});
+        AdminRun with = runAdmin({QStringLiteral("verify"), QStringLiteral("--db"), diary->path()});
+        QCOMPARE(with.exitCode, 0);
+        QVERIFY2(with.outText().contains(QStringLiteral("unsaved draft: %1 (0 minutes old, encrypted)").arg(draftPath(*diary))),
+                 with.out.constData());
+        QVERIFY2(!with.outText().contains(QStringLiteral("does not open")), with.out.constData());
+        // Sealed under another key, it is told as not opening.
+        TestDiary other;
+        QFile::remove(draftPath(other));
+        QVERIFY(QFile::copy(draftPath(*diary), draftPath(other)));
+        AdminRun foreign = runAdmin({QStringLiteral("verify"), QStringLiteral("--db"), other.path()});
+        QVERIFY2(foreign.outText().contains(QStringLiteral("warning: the unsaved draft does not open")), foreign.out.constData());
+
+        const QString folder = QDir(diary->folder()).filePath(QStringLiteral("copies"));
+        QCOMPARE(runAdmin({QStringLiteral("backup"), QStringLiteral("--db"), diary->path(), QStringLiteral("--to"), folder}).exitCode, 0);
+        const QStringList copies = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(copies.first().endsWith(QLatin1String(".sql")));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc == 7 && qstrcmp(argv[1], "--typist") == 0)
+        return typist(app.arguments().mid(2));
+    TestDrafts test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_drafts.moc"
