@@ -18,17 +18,19 @@ namespace EntrySearch {
 namespace {
 
 // What a row of selectRows() is to the search: its day, when it is one a
-// window loads, and its text opened; nothing for a text that does not open.
-const DiaryEntry *readLoadable(const SQLite::Statement &query, DiaryEntry &entry, const DataKey::Access *access)
+// window loads, and its text opened; nothing for a text that does not open,
+// nor for one planted in the clear in a diary whose texts are all sealed.
+const DiaryEntry *readLoadable(const SQLite::Statement &query, DiaryEntry &entry, const DataKey::Access *access,
+                               bool everySealed)
 {
     try {
-        DiaryEntries::readEntryWith(query, entry, access);
+        DiaryEntries::readEntryWith(query, entry, access, everySealed);
     } catch (const StoreError &error) {
         if (error.code() == StoreError::EntryDamaged || error.code() == StoreError::NoKey)
             return nullptr;
         throw;
     }
-    if (!entry.date || entry.date->hasTimeOfDay() || entry.textIsNull)
+    if (!entry.date || entry.date->hasTimeOfDay() || entry.textIsNull || entry.textIsPlanted)
         return nullptr;
     return &entry;
 }
@@ -43,7 +45,7 @@ void withDiary(const QString &path, const DataKey *key, Search &&search)
     std::optional<DataKey::Access> access;
     if (key)
         access.emplace(*key);
-    withStoreErrors([&] { search(db, access ? &*access : nullptr); }, StoreText::tr("cannot read the diary table"),
+    withStoreErrors([&] { search(db, access ? &*access : nullptr, DiaryFormat::everyTextSealed(db)); }, StoreText::tr("cannot read the diary table"),
                     &db);
 }
 
@@ -52,14 +54,14 @@ void withDiary(const QString &path, const DataKey *key, Search &&search)
 void findWords(const QString &path, const DataKey *key, const TextSearch &search, const std::atomic_bool &stop,
                const Found &found)
 {
-    withDiary(path, key, [&](SQLite::Database &db, const DataKey::Access *access) {
+    withDiary(path, key, [&](SQLite::Database &db, const DataKey::Access *access, bool everySealed) {
         // Newest first through the date index, so that each entry can be
         // shown as soon as it is met.
         SQLite::Statement query(db, DiaryEntries::selectRows(
                                         "WHERE typeof(date) = 'text' ORDER BY date DESC, rowid DESC"));
         DiaryEntry entry;
         while (!stop.load(std::memory_order_relaxed) && query.executeStep()) {
-            if (!readLoadable(query, entry, access))
+            if (!readLoadable(query, entry, access, everySealed))
                 continue;
             const qsizetype at = search.find(entry.text);
             if (at >= 0)
@@ -71,7 +73,7 @@ void findWords(const QString &path, const DataKey *key, const TextSearch &search
 void onThisDay(const QString &path, const DataKey *key, const QDate &today, const std::atomic_bool &stop,
                const Found &found)
 {
-    withDiary(path, key, [&](SQLite::Database &db, const DataKey::Access *access) {
+    withDiary(path, key, [&](SQLite::Database &db, const DataKey::Access *access, bool everySealed) {
         SQLite::Statement first(db, QStringLiteral("SELECT min(%1) FROM %2 WHERE typeof(%1) = 'text'")
                                         .arg(QLatin1String(DiaryFormat::DateField), QLatin1String(DiaryFormat::EntryTable))
                                         .toStdString());
@@ -93,7 +95,7 @@ void onThisDay(const QString &path, const DataKey *key, const QDate &today, cons
                 day.reset();
                 day.bind(1, EntryDate(date).stored().toStdString());
                 while (day.executeStep()) {
-                    if (readLoadable(day, entry, access))
+                    if (readLoadable(day, entry, access, everySealed))
                         found({date, entry.row, TextSearch::excerpt(entry.decodedText(), 0)});
                 }
             }

@@ -10,6 +10,7 @@
 #include "forms/searchwindow.h"
 #include "shell/appinfo.h"
 #include "store/datetext.h"
+#include "store/entrydate.h"
 #include "tests/mainwindowtest.h"
 
 #include <QAccessible>
@@ -124,16 +125,18 @@ private slots:
     {
         QTest::addColumn<TestDiary::Kind>("kind");
         QTest::addColumn<QString>("words");
+        QTest::addColumn<bool>("planted"); // 2025-01-09's text put back in the clear behind the program
         QTest::addColumn<QList<QDate>>("found"); // newest first
         const QList<QDate> none;
         const auto sealed = TestDiary::Kind::Sealed;
-        QTest::newRow("one Chinese character") << sealed << "鹤" << QList<QDate>{QDate(2025, 1, 9)};
-        QTest::newRow("two words") << sealed << "公园 coffee" << QList<QDate>{QDate(2024, 6, 2)};
+        QTest::newRow("one Chinese character") << sealed << "鹤" << false << QList<QDate>{QDate(2025, 1, 9)};
+        QTest::newRow("two words") << sealed << "公园 coffee" << false << QList<QDate>{QDate(2024, 6, 2)};
         QTest::newRow("Latin word in another case")
-            << sealed << "anna" << QList<QDate>{QDate(2024, 5, 17), QDate(2023, 3, 3)};
-        QTest::newRow("no match") << sealed << "火车" << none;
+            << sealed << "anna" << false << QList<QDate>{QDate(2024, 5, 17), QDate(2023, 3, 3)};
+        QTest::newRow("no match") << sealed << "火车" << false << none;
+        QTest::newRow("a text planted in the clear") << sealed << "鹤" << true << none;
         QTest::newRow("diary in the clear")
-            << TestDiary::Kind::Plain << "公园" << QList<QDate>{QDate(2024, 6, 2), QDate(2024, 5, 17)};
+            << TestDiary::Kind::Plain << "公园" << false << QList<QDate>{QDate(2024, 6, 2), QDate(2024, 5, 17)};
     }
     // Enter in the box searches and selects the newest day found; Enter on
     // it loads it into the main window as the calendar and the go label do.
@@ -141,6 +144,7 @@ private slots:
     {
         QFETCH(TestDiary::Kind, kind);
         QFETCH(QString, words);
+        QFETCH(bool, planted);
         QFETCH(QList<QDate>, found);
         if (kind != diary->kind()) {
             diary = std::make_unique<TestDiary>(kind);
@@ -153,6 +157,9 @@ private slots:
             {QDate(2023, 3, 3), QStringLiteral("Coffee with ANNA at the café")}};
         for (const auto &[day, text] : entries)
             diary->addEntry(day, text);
+        if (planted)
+            diary->exec(QStringLiteral("UPDATE yz SET yz = '在家读书。鹤鸣于九皋' WHERE date = '%1'")
+                            .arg(EntryDate(QDate(2025, 1, 9)).stored()));
         auto form = openWindow();
         QVERIFY(form);
         SearchWindow *window = openSearch(*form);
