@@ -387,6 +387,10 @@ private slots:
         }
         QCOMPARE(boxes.unexpectedPrompts, 0);
         QVERIFY(boxes.answers.isEmpty());
+        // Before the password is chosen, the user hears that nobody can
+        // recover it.
+        if (!boxes.prompts.isEmpty())
+            QVERIFY2(boxes.prompts.first().contains(QStringLiteral("没有办法找回")), qPrintable(boxes.prompts.first()));
         QVERIFY(std::all_of(boxes.maskedPrompts.cbegin(), boxes.maskedPrompts.cend(), [](bool m) { return m; }));
         QCOMPARE(boxes.messages.size(), messages.size());
         for (int i = 0; i < messages.size(); ++i) {
