@@ -8,6 +8,7 @@
 #include "shell/failurepolicy.h"
 #include "store/datetext.h"
 #include "store/diaryformat.h"
+#include "store/secrettext.h"
 
 #include <QCalendarWidget>
 #include <QDateTime>
@@ -340,24 +341,25 @@ void Form1::Label2_Click()
 void Form1::Label5_Click()
 {
     runHandler(Activity::PasswordChange, [this] {
-        const QString oldPassword = InputBox(OldPasswordPrompt, true);
+        // Each answer is wiped as the handler ends, whichever way it ends.
+        const SecretText oldPassword(InputBox(OldPasswordPrompt, true));
         OpenResult &admin = Data2.Recordset();
-        if (!admin.checkPassword(oldPassword).matched) {
+        if (!admin.checkPassword(oldPassword.text()).matched) {
             MsgBox(WrongPasswordMessage);
             return;
         }
-        const QString newPassword = InputBox(NewPasswordPrompt, true);
+        const SecretText newPassword(InputBox(NewPasswordPrompt, true));
         // An empty password could never be typed into the password window:
         // storing it would lock the diary for good.
         if (newPassword.isEmpty()) {
             MsgBox(EmptyNewPasswordMessage);
             return;
         }
-        if (InputBox(NewPasswordAgainPrompt, true) != newPassword) {
+        if (const SecretText again(InputBox(NewPasswordAgainPrompt, true)); again.text() != newPassword.text()) {
             MsgBox(NewPasswordMismatchMessage);
             return;
         }
-        if (std::optional<DataKey> fresh = admin.setPassword(newPassword))
+        if (std::optional<DataKey> fresh = admin.setPassword(newPassword.text()))
             receiveKey(std::move(fresh));
         emit passwordChanged();
     });

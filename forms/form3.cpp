@@ -7,6 +7,7 @@
 #include "shell/boxes.h"
 #include "shell/failurepolicy.h"
 #include "shell/loadfailure.h"
+#include "shell/passwordbox.h"
 #include "shell/progresswait.h"
 #include "shell/storemessages.h"
 #include "store/diaryformat.h"
@@ -96,24 +97,25 @@ std::optional<StoreError> Form3::openRecordSourceAtLoad()
 void Form3::Label2_Click()
 {
     runHandler(Activity::PasswordCheck, [this] {
-        if (Text1->text().isEmpty()) {
+        // The box is emptied as it is read, a refused password too, so that
+        // no typed password waits in it; the one copy is wiped as the
+        // handler ends.
+        const SecretText typed(takePassword(Text1));
+        if (typed.isEmpty()) {
             MsgBox(EmptyPasswordMessage);
             return;
         }
-        const QString typed = Text1->text();
         OpenResult &admin = Data1.Recordset();
         // In a sealed diary the right password also opens the diary's key.
-        Password::Check check = admin.checkPassword(typed);
+        Password::Check check = admin.checkPassword(typed.text());
         if (!check.matched) {
             MsgBox(WrongPasswordMessage);
             return;
         }
         if (check.key)
-            strengthenEnvelope(admin, typed, *check.key);
+            strengthenEnvelope(admin, typed.text(), *check.key);
         m_openedKey = check.key ? std::move(check.key)
-                                : sealDiaryKeptInClear(admin, typed, check.needsRehash);
-        // The typed password has done its work: out of the box's buffer.
-        Text1->clear();
+                                : sealDiaryKeptInClear(admin, typed.text(), check.needsRehash);
         emit passwordAccepted();
     });
 }

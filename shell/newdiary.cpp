@@ -4,6 +4,7 @@
 #include "shell/boxes.h"
 #include "shell/failurepolicy.h"
 #include "shell/loadfailure.h"
+#include "store/secrettext.h"
 
 #include <optional>
 
@@ -11,15 +12,16 @@ namespace NewDiary {
 
 namespace {
 
-// The password typed twice alike, or nothing after a refusal.
-std::optional<QString> askPassword()
+// The password typed twice alike, or nothing after a refusal. Both answers
+// are wiped once they have done their work.
+std::optional<SecretText> askPassword()
 {
-    const QString first = InputBox(FirstPasswordPrompt, true);
+    SecretText first(InputBox(FirstPasswordPrompt, true));
     if (first.isEmpty()) {
         MsgBox(EmptyPasswordMessage);
         return std::nullopt;
     }
-    if (InputBox(SecondPasswordPrompt, true) != first) {
+    if (const SecretText again(InputBox(SecondPasswordPrompt, true)); again.text() != first.text()) {
         MsgBox(MismatchMessage);
         return std::nullopt;
     }
@@ -31,10 +33,10 @@ std::optional<QString> askPassword()
 bool offer(const DiaryLocation::Places &places, const QString &path)
 {
     while (boxes().createOrCancelBox(missingDiaryMessage(places, path))) {
-        const std::optional<QString> password = askPassword();
+        const std::optional<SecretText> password = askPassword();
         if (!password)
             continue;
-        if (!runHandler(Activity::Creating, [&] { DiaryLocation::createNew(path, *password); }))
+        if (!runHandler(Activity::Creating, [&] { DiaryLocation::createNew(path, password->text()); }))
             return false;
         MsgBox(createdMessage(path));
         return true;

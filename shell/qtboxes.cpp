@@ -2,6 +2,7 @@
 #include "shell/qtboxes.h"
 
 #include "shell/appinfo.h"
+#include "shell/passwordbox.h"
 #include "store/password.h"
 
 #include <QApplication>
@@ -31,16 +32,21 @@ QString QtBoxes::inputBox(const QString &prompt, bool masked)
     dialog.setLabelText(prompt);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
-    if (masked) {
-        if (auto *box = dialog.findChild<QLineEdit *>())
-            box->setMaxLength(Password::MaxTypedLength);
-    }
+    auto *box = dialog.findChild<QLineEdit *>();
+    if (masked && box)
+        box->setMaxLength(Password::MaxTypedLength);
     dialog.setOkButtonText(OkText);
     dialog.setCancelButtonText(CancelText);
     dialog.setWindowModality(Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.textValue();
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // The box is emptied before the dialog goes, what was typed overwritten
+    // in its buffer, which the dialog's own copy shares: the caller's copy is
+    // the only one left, and the caller wipes it (SecretText).
+    QString typed = box ? takePassword(box) : dialog.textValue();
+    dialog.setTextValue(QString());
+    if (!accepted)
+        wipe(typed);
+    return typed;
 }
 
 bool QtBoxes::createOrCancelBox(const QString &text)

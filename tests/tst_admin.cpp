@@ -37,6 +37,7 @@ private slots:
         const QString path = dir.path() + QStringLiteral("/data.sql");
         const Run run = admin({QStringLiteral("init"), QStringLiteral("--db"), path}, "我的 pw \n");
         QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.contains(QLatin1String("cannot be recovered")), qPrintable(run.err));
 
         SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
         SQLite::Statement pass(db, "SELECT pass FROM admin");

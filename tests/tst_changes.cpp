@@ -7,12 +7,15 @@
 #include "forms/form2.h"
 #include "forms/textarea.h"
 #include "shell/appinfo.h"
+#include "shell/boxes.h"
 #include "store/datetext.h"
 #include "store/password.h"
 #include "tests/mainwindowtest.h"
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -632,6 +635,35 @@ private slots:
                 QVERIFY(!Password::matches(diary->storedPassword(), nowOpensWith.trimmed()));
         }
         QCOMPARE(diary->storedPassword(1), QVariant(QStringLiteral("second row")));
+    }
+
+    // The real boxes of a change, typed into key by key: each box's field
+    // holds nothing by the time its dialog goes, and the change is made.
+    void passwordBoxesEmptiedAsTheyAreRead()
+    {
+        diary->addEntry(today, QStringLiteral("today"));
+        auto form = openMainWindow();
+        const QStringList typed{TestDiary::Password, QStringLiteral("n3w pass"), QStringLiteral("n3w pass")};
+        QStringList leftInBoxes; // each box's field as its dialog went
+        QTimer answering;
+        connect(&answering, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            if (!dialog || dialog->property("answered").toBool())
+                return;
+            dialog->setProperty("answered", true);
+            auto *field = dialog->findChild<QLineEdit *>();
+            const qsizetype box = leftInBoxes.size();
+            leftInBoxes << QString();
+            connect(field, &QLineEdit::textChanged, [&leftInBoxes, box](const QString &text) { leftInBoxes[box] = text; });
+            QTest::keyClicks(field, typed.value(box));
+            dialog->accept();
+        });
+        answering.start(10);
+        setBoxes(nullptr);
+        const auto scriptedAgain = qScopeGuard([this] { setBoxes(boxes.get()); });
+        QTest::mouseClick(form->Label5, Qt::LeftButton);
+        QCOMPARE(leftInBoxes, QStringList(typed.size(), QString()));
+        QVERIFY(Password::matches(diary->storedPassword(), typed.last()));
     }
 
     void twoChangesInOneRun()

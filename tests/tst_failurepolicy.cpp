@@ -174,6 +174,9 @@ private slots:
         QFETCH(QString, answer);
         QString title, prompt;
         QLineEdit::EchoMode echo = QLineEdit::NoEcho;
+        // What the box's field held last, as the dialog went: nothing, the
+        // answer being the caller's copy alone.
+        QString leftInBox = QStringLiteral("unseen");
         whenModalShows([&](QWidget *w) {
             auto *dialog = qobject_cast<QInputDialog *>(w);
             QVERIFY(dialog);
@@ -181,13 +184,19 @@ private slots:
             prompt = dialog->labelText();
             echo = dialog->textEchoMode();
             QVERIFY(dialog->textValue().isEmpty());
+            auto *field = dialog->findChild<QLineEdit *>();
+            QVERIFY(field);
+            leftInBox = field->text();
+            connect(field, &QLineEdit::textChanged, [&leftInBox](const QString &text) { leftInBox = text; });
             dialog->setTextValue(typed);
             if (accept)
                 dialog->accept();
             else
                 QTest::keyClick(dialog, Qt::Key_Escape);
         });
-        QCOMPARE(QtBoxes().inputBox(QStringLiteral("请输入旧密码"), masked), answer);
+        const QString got = QtBoxes().inputBox(QStringLiteral("请输入旧密码"), masked);
+        QCOMPARE(got, answer);
+        QCOMPARE(leftInBox, QString());
         QCOMPARE(title, App::Title);
         QCOMPARE(prompt, QStringLiteral("请输入旧密码"));
         QCOMPARE(echo, masked ? QLineEdit::Password : QLineEdit::Normal);

@@ -101,7 +101,11 @@ private slots:
         form->activateWindow();
         QTRY_COMPARE(QApplication::focusWidget(), form->Text1);
         QTest::keyClicks(form->Text1, typed);
+        // Another holder of the box's buffer, as a dialog's copy would be:
+        // once checked, what it holds is overwritten where it lies.
+        const QString held = form->Text1->text();
         QTest::keySequence(form->Text1, key);
+        QCOMPARE(held, ended ? typed : QString(typed.size(), QChar(0)));
 
         QVERIFY(boxes.errors.isEmpty());
         QCOMPARE(boxes.endCalls, ended ? 1 : 0);
@@ -115,10 +119,11 @@ private slots:
             QVERIFY(!form || !form->isVisible());
             flow.mainWindow()->close();
         } else {
-            // Refused as by a click; the box keeps the text and the focus.
+            // Refused as by a click; the box is emptied and keeps the focus.
             QCOMPARE(boxes.messages, QStringList{message});
             QVERIFY(!flow.mainWindow());
-            QCOMPARE(form->Text1->text(), typed);
+            QCOMPARE(form->Text1->text(), QString());
+            QVERIFY(!form->Text1->isUndoAvailable()); // Ctrl+Z brings nothing back
             QCOMPARE(QApplication::focusWidget(), form->Text1);
             form->close();
         }
@@ -173,6 +178,7 @@ private slots:
             QVERIFY(flow.mainWindow());
             QVERIFY(flow.mainWindow()->isVisible());
             QVERIFY(!form || !form->isVisible());
+            QVERIFY(!form || form->Text1->text().isEmpty());
             QVERIFY(Password::isEnvelope(diary.storedPassword()));
             QVERIFY(Password::matches(diary.storedPassword(), typed));
             flow.mainWindow()->close();
@@ -181,10 +187,11 @@ private slots:
             QCOMPARE(boxes.messages, QStringList{message});
             QVERIFY(!flow.mainWindow());
             QVERIFY(form->isVisible());
-            // The typed text stays; a second click compares it again.
-            QCOMPARE(form->Text1->text(), typed);
+            // The box is emptied as it is read, a refused password too: a
+            // second click finds it empty.
+            QCOMPARE(form->Text1->text(), QString());
             QTest::mouseClick(form->Label2, Qt::LeftButton);
-            QCOMPARE(boxes.messages, QStringList({message, message}));
+            QCOMPARE(boxes.messages, QStringList({message, Form3::EmptyPasswordMessage}));
             QCOMPARE(diary.storedPassword(), stored);
             form->close();
         }
@@ -380,6 +387,10 @@ private slots:
         }
         QCOMPARE(boxes.unexpectedPrompts, 0);
         QVERIFY(boxes.answers.isEmpty());
+        // Before the password is chosen, the user hears that nobody can
+        // recover it.
+        if (!boxes.prompts.isEmpty())
+            QVERIFY2(boxes.prompts.first().contains(QStringLiteral("没有办法找回")), qPrintable(boxes.prompts.first()));
         QVERIFY(std::all_of(boxes.maskedPrompts.cbegin(), boxes.maskedPrompts.cend(), [](bool m) { return m; }));
         QCOMPARE(boxes.messages.size(), messages.size());
         for (int i = 0; i < messages.size(); ++i) {

@@ -34,6 +34,8 @@ int runInit(const QString &databasePath)
     const TypedPassword password(std::move(*first));
     AdminIo::movedAside(DiaryLocation::createNew(databasePath, password.text()));
     AdminIo::message(AdminText::tr("Created %1.").arg(databasePath));
+    AdminIo::message(AdminText::tr("Remember its password: a forgotten password cannot be recovered or reset, and "
+                                   "without it the diary cannot be opened."));
     return AdminIo::Success;
 }
 

@@ -116,18 +116,6 @@ void wipe(std::string &text)
     text.clear();
 }
 
-void wipe(QString &text)
-{
-    // A shared text would be copied by data(): only the buffer this one
-    // holds alone is overwritten, which is every typed password's.
-    if (!text.isDetached()) {
-        text.clear();
-        return;
-    }
-    ::explicit_bzero(text.data(), static_cast<size_t>(text.size()) * sizeof(QChar));
-    text.clear();
-}
-
 TypedPassword::TypedPassword(std::string &&typed) : m_text(QString::fromStdString(typed))
 {
     wipe(typed);

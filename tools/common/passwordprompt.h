@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/secrettext.h"
+
 #include <QString>
 #include <optional>
 #include <string>
@@ -15,10 +17,9 @@
 std::optional<std::string> readPassword(const std::string &prompt);
 bool standardInputIsTerminal();
 
-// Overwrites a typed password's characters in place, where the compiler
-// cannot drop the writes.
+// Overwrites a typed password's bytes in place, where the compiler cannot
+// drop the writes (a QString's: see store/secrettext.h).
 void wipe(std::string &text);
-void wipe(QString &text);
 
 // A typed password as text, wiped as it goes.
 class TypedPassword

@@ -356,6 +356,10 @@
         <translation>已创建 %1。</translation>
     </message>
     <message>
+        <source>Remember its password: a forgotten password cannot be recovered or reset, and without it the diary cannot be opened.</source>
+        <translation>请记住它的密码：密码忘了，没有任何办法找回或重设，没有密码就再也打不开这本日记。</translation>
+    </message>
+    <message>
         <source>Create a new diary with a first password, typed twice at a hidden prompt (or read as one line from standard input when it is not a terminal).</source>
         <translation>创建新的日记并设置第一个密码：在不回显的提示下输入两次（标准输入不是终端时，读取其中的一行）。</translation>
     </message>
