@@ -97,10 +97,11 @@ std::optional<StoreError> Form3::openRecordSourceAtLoad()
 void Form3::Label2_Click()
 {
     runHandler(Activity::PasswordCheck, [this] {
-        // The box is emptied as it is read, a refused password too, so that
-        // no typed password waits in it; the one copy is wiped as the
-        // handler ends.
-        const SecretText typed(takePassword(Text1));
+        // A refused password stays in the box as typed, so that a slip can be
+        // mended; a right one is taken out of it below and overwritten. The
+        // window's own copy is wiped as the handler ends.
+        const QString shown = Text1->text();
+        const SecretText typed(QString(shown.constData(), shown.size()));
         if (typed.isEmpty()) {
             MsgBox(EmptyPasswordMessage);
             return;
@@ -116,6 +117,9 @@ void Form3::Label2_Click()
             strengthenEnvelope(admin, typed.text(), *check.key);
         m_openedKey = check.key ? std::move(check.key)
                                 : sealDiaryKeptInClear(admin, typed.text(), check.needsRehash);
+        // The box's buffer is overwritten where it lies, its undo steps gone.
+        QString taken = takePassword(Text1);
+        wipe(taken);
         emit passwordAccepted();
     });
 }

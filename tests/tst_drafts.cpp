@@ -10,6 +10,7 @@
 #include "forms/form2.h"
 #include "forms/form3.h"
 #include "shell/appinfo.h"
+#include "shell/storemessages.h"
 #include "store/datetext.h"
 #include "store/draftfile.h"
 #include "store/entryseal.h"
@@ -229,8 +230,14 @@ private slots:
         } else {
             QCOMPARE(textAreaText(form->Text1), Typed);
             QCOMPARE(form->Label4->text(), daysAgo ? DateText::fromDate(day) : Form1::DateLabelPrompt);
-            // Nothing but the opening's own word when today is not written.
-            QCOMPARE(boxes->messages, daysAgo ? QStringList{Form1::TodayNotWrittenMessage} : QStringList());
+            // Nothing but the opening's own words: a diary kept in the clear
+            // is sealed at the password, and today is not written.
+            QStringList opening;
+            if (kind == TestDiary::Kind::Plain)
+                opening << diarySealedMessage();
+            if (daysAgo)
+                opening << Form1::TodayNotWrittenMessage;
+            QCOMPARE(boxes->messages, opening);
             QCOMPARE(diary->entriesOn(day), (QList<QVariant>{old}));
             QVERIFY(QFile::exists(draftPath(*diary)));
             QTest::mouseClick(form->edit, Qt::LeftButton);
@@ -390,7 +397,7 @@ private slots:
             const QByteArrayView blob = QByteArrayView(bytes).sliced(bytes.indexOf('\n') + 1);
             QVERIFY(!EntrySeal::open(access, blob, App::today().toString(u"yyyy-MM-dd 00:00:00").toUtf8(), text));
         }
-        boxes->answers = {TestDiary::Password, QStringLiteral("新密码")};
+        boxes->answers = {TestDiary::Password, QStringLiteral("新密码"), QStringLiteral("新密码")};
         QTest::mouseClick(form->Label5, Qt::LeftButton);
         diary->passwordChangedTo(QStringLiteral("新密码"));
         QVERIFY(draftHolds(*diary, Place::MainTextArea, secret));

@@ -102,10 +102,11 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), form->Text1);
         QTest::keyClicks(form->Text1, typed);
         // Another holder of the box's buffer, as a dialog's copy would be:
-        // once checked, what it holds is overwritten where it lies.
+        // once the password is taken, what it holds is overwritten where it
+        // lies; a refused one stays as typed.
         const QString held = form->Text1->text();
         QTest::keySequence(form->Text1, key);
-        QCOMPARE(held, ended ? typed : QString(typed.size(), QChar(0)));
+        QCOMPARE(held, ended || !message.isEmpty() ? typed : QString(typed.size(), QChar(0)));
 
         QVERIFY(boxes.errors.isEmpty());
         QCOMPARE(boxes.endCalls, ended ? 1 : 0);
@@ -119,11 +120,10 @@ private slots:
             QVERIFY(!form || !form->isVisible());
             flow.mainWindow()->close();
         } else {
-            // Refused as by a click; the box is emptied and keeps the focus.
+            // Refused as by a click; the box keeps the text and the focus.
             QCOMPARE(boxes.messages, QStringList{message});
             QVERIFY(!flow.mainWindow());
-            QCOMPARE(form->Text1->text(), QString());
-            QVERIFY(!form->Text1->isUndoAvailable()); // Ctrl+Z brings nothing back
+            QCOMPARE(form->Text1->text(), typed);
             QCOMPARE(QApplication::focusWidget(), form->Text1);
             form->close();
         }
@@ -187,11 +187,10 @@ private slots:
             QCOMPARE(boxes.messages, QStringList{message});
             QVERIFY(!flow.mainWindow());
             QVERIFY(form->isVisible());
-            // The box is emptied as it is read, a refused password too: a
-            // second click finds it empty.
-            QCOMPARE(form->Text1->text(), QString());
+            // The typed text stays; a second click compares it again.
+            QCOMPARE(form->Text1->text(), typed);
             QTest::mouseClick(form->Label2, Qt::LeftButton);
-            QCOMPARE(boxes.messages, QStringList({message, Form3::EmptyPasswordMessage}));
+            QCOMPARE(boxes.messages, QStringList({message, message}));
             QCOMPARE(diary.storedPassword(), stored);
             form->close();
         }

@@ -213,7 +213,7 @@ private slots:
         QCOMPARE(boxes.endCalls, 0);
         QVERIFY(!flow->mainWindow());
         QVERIFY(form->isVisible());
-        QCOMPARE(form->Text1->text(), QString()); // emptied as it was read
+        QCOMPARE(form->Text1->text(), QStringLiteral("secret")); // left as it was
 
         QCOMPARE(bytesOf(path), bytesBefore);
         if (kind == Damage::Folder)
