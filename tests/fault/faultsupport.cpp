@@ -357,7 +357,11 @@ void tryReadOnlyDiary(const QString &folder, int number, QList<QPair<int, QStrin
     // The windows go, and with them their hold on the file and its lock.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     flow.reset();
-    QCOMPARE(namesIn(folder), namesBefore);
+    // The one file written beside a read-only diary, where its folder takes
+    // one: the draft of what was typed and refused, offered back next time.
+    QStringList namesAfter = namesIn(folder);
+    namesAfter.removeOne(QFileInfo(path).fileName() + QStringLiteral(".draft"));
+    QCOMPARE(namesAfter, namesBefore);
 }
 
 } // namespace
