@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/diaryencryption.h"
 
 #include "store/diary.h"
@@ -25,12 +26,6 @@ namespace DiaryEncryption {
 
 namespace {
 
-[[noreturn]] void failWith(const QString &what, int error)
-{
-    throw StoreError(StoreError::FileFailed, what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)),
-                     EngineCode::system(error));
-}
-
 void syncFile(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -38,7 +33,7 @@ void syncFile(const QString &path)
         const int error = errno;
         if (fd >= 0)
             ::close(fd);
-        failWith(StoreText::tr("cannot write %1 to the disk").arg(path), error);
+        OwnerFile::fail(StoreText::tr("cannot write %1 to the disk").arg(path), error);
     }
     ::close(fd);
 }
@@ -51,7 +46,7 @@ qint64 buildSealedCopy(const QString &sourcePath, const QString &target, const N
 {
     const int made = OwnerFile::createNew(target);
     if (made < 0)
-        failWith(StoreText::tr("cannot create %1").arg(target), errno);
+        OwnerFile::fail(StoreText::tr("cannot create %1").arg(target), errno);
     ::close(made);
     return withStoreErrors(
         [&] {
@@ -123,7 +118,7 @@ Encrypted encrypt(Diary &diary, const QString &password)
     syncFile(incoming);
     checkSealedCopy(incoming, password);
     if (::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(path).constData()) != 0)
-        failWith(StoreText::tr("cannot rename %1 to %2").arg(incoming, path), errno);
+        OwnerFile::fail(StoreText::tr("cannot rename %1 to %2").arg(incoming, path), errno);
     removeIncoming.dismiss();
     OwnerFile::syncFolder(QFileInfo(path).absolutePath());
     return {sealed, std::move(fresh.key)};

@@ -19,11 +19,6 @@ QLatin1String table() { return QLatin1String(DiaryFormat::EntryTable); }
 QLatin1String textField() { return QLatin1String(DiaryFormat::TextField); }
 QLatin1String dateField() { return QLatin1String(DiaryFormat::DateField); }
 
-QString dayName(const DiaryEntry &entry)
-{
-    return entry.date ? entry.date->iso() : QString::fromUtf8(entry.storedDate);
-}
-
 StoreError noKey(const QString &day)
 {
     return StoreError(StoreError::NoKey, StoreText::tr("the entry of %1 is encrypted; it takes the diary's password to read it").arg(day));
@@ -51,13 +46,13 @@ void openText(const SQLite::Column &column, DiaryEntry &entry, const DataKey::Ac
     if (column.isBlob() && access) {
         const QByteArrayView sealed(static_cast<const char *>(column.getBlob()), column.getBytes());
         if (!EntrySeal::open(*access, sealed, entry.storedDate, entry.opened))
-            throw damaged(dayName(entry));
+            throw damaged(entry.dayName());
         entry.text = entry.opened;
         entry.textIsSealed = true;
         return;
     }
     if (column.isBlob())
-        throw noKey(dayName(entry));
+        throw noKey(entry.dayName());
     // getText before getBytes: the count is then of the UTF-8 form.
     const char *bytes = column.getText();
     entry.text = QByteArrayView(bytes, column.getBytes());
@@ -161,30 +156,30 @@ void bindDate(SQLite::Statement &statement, int index, const StoredDate &date)
         statement.bind(index);
 }
 
-// Binds a text as the file keeps it: sealed (a BLOB) under `key`, bound to the
-// row's stored date, or as TEXT in a diary without a key.
+// Binds a text as the file keeps it: sealed (a BLOB) with the key behind
+// `access`, bound to the row's stored date, or as TEXT in a diary without a
+// key.
 void bindText(SQLite::Statement &statement, int index, const std::optional<QByteArray> &text,
-              const StoredDate &date, const DataKey *key)
+              const StoredDate &date, const DataKey::Access *access)
 {
     if (!text) {
         statement.bind(index);
-    } else if (key) {
-        const DataKey::Access access(*key);
-        const QByteArray sealed = EntrySeal::seal(access, *text, date.value_or(QByteArray()));
+    } else if (access) {
+        const QByteArray sealed = EntrySeal::seal(*access, *text, date.value_or(QByteArray()));
         statement.bind(index, sealed.constData(), static_cast<int>(sealed.size()));
     } else {
         statement.bind(index, text->toStdString()); // as text: the pointer form would bind a blob
     }
 }
 
-std::optional<Row> rowOf(SQLite::Statement &query, const DataKey *key, bool everySealed)
+std::optional<Row> rowOf(SQLite::Statement &query, const DataKey::Access *access, bool everySealed)
 {
     if (!query.executeStep())
         return std::nullopt;
     DiaryEntry entry;
-    readEntry(query, entry, key, everySealed);
+    readEntryWith(query, entry, access, everySealed);
     if (entry.textIsPlanted)
-        throw planted(dayName(entry));
+        throw planted(entry.dayName());
     Row row{entry.row, storedDateOf(query.getColumn(2)), std::nullopt};
     if (!entry.textIsNull)
         row.text = entry.text.toByteArray();
@@ -301,6 +296,9 @@ struct Writer::Statements
     std::optional<SQLite::Statement> update;
     std::optional<SQLite::Statement> remove;
     std::optional<bool> everySealed; // read once, at the first row read
+    // The key opened once for all the rows a writer seals and reads (an
+    // import's many), rather than once per text.
+    std::optional<DataKey::Access> access;
 };
 
 namespace {
@@ -310,6 +308,13 @@ bool everySealedOnce(std::optional<bool> &known, SQLite::Database &db)
     if (!known)
         known = DiaryFormat::everyTextSealed(db);
     return *known;
+}
+
+const DataKey::Access *accessOnce(std::optional<DataKey::Access> &access, const DataKey *key)
+{
+    if (key && !access)
+        access.emplace(*key);
+    return access ? &*access : nullptr;
 }
 
 } // namespace
@@ -329,7 +334,7 @@ std::optional<Row> Writer::firstOf(const EntryDate &date)
             SQLite::Statement &lookup =
                 prepared(m_statements->firstOf, m_diary.connection(), selectRows("WHERE date = ? ORDER BY rowid LIMIT 1"));
             lookup.bind(1, date.stored().toStdString());
-            return rowOf(lookup, m_key, everySealedOnce(m_statements->everySealed, m_diary.connection()));
+            return rowOf(lookup, accessOnce(m_statements->access, m_key), everySealedOnce(m_statements->everySealed, m_diary.connection()));
         },
         {}, &m_diary.connection());
 }
@@ -340,7 +345,7 @@ std::optional<Row> Writer::read(qint64 row)
         [&] {
             SQLite::Statement &query = prepared(m_statements->read, m_diary.connection(), selectRows("WHERE rowid = ?"));
             query.bind(1, static_cast<int64_t>(row));
-            return rowOf(query, m_key, everySealedOnce(m_statements->everySealed, m_diary.connection()));
+            return rowOf(query, accessOnce(m_statements->access, m_key), everySealedOnce(m_statements->everySealed, m_diary.connection()));
         },
         {}, &m_diary.connection());
 }
@@ -352,7 +357,7 @@ qint64 Writer::add(const StoredDate &date, const std::optional<QByteArray> &text
             SQLite::Statement &insert = prepared(
                 m_statements->insert, m_diary.connection(),
                 QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(table(), textField(), dateField()).toStdString());
-            bindText(insert, 1, text, date, m_key);
+            bindText(insert, 1, text, date, accessOnce(m_statements->access, m_key));
             bindDate(insert, 2, date);
             insert.exec();
             return qint64(m_diary.connection().getLastInsertRowid());
@@ -374,7 +379,7 @@ void Writer::setText(qint64 row, const StoredDate &date, const std::optional<QBy
                          QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ? AND %3 IS ?")
                              .arg(table(), textField(), dateField())
                              .toStdString());
-            bindText(update, 1, text, date, m_key);
+            bindText(update, 1, text, date, accessOnce(m_statements->access, m_key));
             update.bind(2, static_cast<int64_t>(row));
             bindDate(update, 3, date);
             return update.exec();
@@ -476,13 +481,13 @@ Census census(Diary &diary, bool diaryIsSealed, const DataKey *key, QStringList 
                 else if (text.isBlob())
                     ++result.sealedTexts;
                 else if (everySealed)
-                    result.plantedDays << dayName(entry);
+                    result.plantedDays << entry.dayName();
                 else if (diaryIsSealed)
-                    result.clearDays << dayName(entry);
+                    result.clearDays << entry.dayName();
                 if (text.isBlob() && access && damagedDays) {
                     const QByteArrayView sealed(static_cast<const char *>(text.getBlob()), text.getBytes());
                     if (!EntrySeal::open(*access, sealed, entry.storedDate, entry.opened))
-                        *damagedDays << dayName(entry);
+                        *damagedDays << entry.dayName();
                 }
             }
             result.crowdedDays =

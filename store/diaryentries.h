@@ -42,6 +42,8 @@ struct DiaryEntry
         return textIsNull ? std::nullopt : std::optional<QByteArrayView>(text);
     }
     QString decodedText() const { return QString::fromUtf8(text); }
+    // The day as messages name it: its ISO date, or the stored value as it is.
+    QString dayName() const { return date ? date->iso() : QString::fromUtf8(storedDate); }
 };
 
 // Reading and writing the diary table's rows. `key` is the

@@ -3,6 +3,7 @@
 
 #include "store/entryseal.h"
 #include "store/ownerfile.h"
+#include "store/secrettext.h"
 #include "store/storeerror.h"
 #include "store/storetext.h"
 
@@ -33,21 +34,9 @@ const char *placeName(Place place)
     return place == Place::NewEntryWindow ? "new-entry" : "main-text";
 }
 
-[[noreturn]] void failWith(const QString &what, int error)
-{
-    throw StoreError(StoreError::FileFailed, what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)),
-                     EngineCode::system(error));
-}
-
 [[noreturn]] void damaged(const QString &path)
 {
     throw StoreError(StoreError::DraftDamaged, StoreText::tr("The draft %1 is damaged or belongs to another key.").arg(path));
-}
-
-void wipe(QByteArray &bytes)
-{
-    if (!bytes.isEmpty())
-        sodium_memzero(bytes.data(), static_cast<size_t>(bytes.size()));
 }
 
 // Copies cut short lie hidden beside the draft: ".data.sql.draft.part-XXXXXXXX".
@@ -129,29 +118,21 @@ void writeBytes(const QString &path, const QByteArray &bytes)
                          + QString::number(QRandomGenerator::system()->generate(), 16);
     const int fd = OwnerFile::createNew(part);
     if (fd < 0)
-        failWith(StoreText::tr("cannot create %1").arg(part), errno);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            const int error = written < 0 ? errno : EIO;
-            ::close(fd);
-            ::unlink(QFile::encodeName(part).constData());
-            failWith(StoreText::tr("cannot write %1").arg(part), error);
-        }
-        done += written;
+        OwnerFile::fail(StoreText::tr("cannot create %1").arg(part), errno);
+    if (const int error = OwnerFile::writeAll(fd, bytes)) {
+        ::close(fd);
+        ::unlink(QFile::encodeName(part).constData());
+        OwnerFile::fail(StoreText::tr("cannot write %1").arg(part), error);
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         const int error = errno;
         ::unlink(QFile::encodeName(part).constData());
-        failWith(StoreText::tr("cannot write %1 to the disk").arg(part), error);
+        OwnerFile::fail(StoreText::tr("cannot write %1 to the disk").arg(part), error);
     }
     if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
         const int error = errno;
         ::unlink(QFile::encodeName(part).constData());
-        failWith(StoreText::tr("cannot rename %1 to %2").arg(part, path), error);
+        OwnerFile::fail(StoreText::tr("cannot rename %1 to %2").arg(part, path), error);
     }
     OwnerFile::syncFolder(folder);
     removeCopiesCutShort(path);
@@ -160,7 +141,7 @@ void writeBytes(const QString &path, const QByteArray &bytes)
 void remove(const QString &path)
 {
     if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
-        failWith(StoreText::tr("cannot remove %1").arg(path), errno);
+        OwnerFile::fail(StoreText::tr("cannot remove %1").arg(path), errno);
     OwnerFile::syncFolder(QFileInfo(path).absolutePath());
     removeCopiesCutShort(path);
 }
@@ -171,7 +152,7 @@ std::optional<QList<Draft>> read(const QString &path, const DataKey *key)
     if (!file.exists())
         return std::nullopt;
     if (!file.open(QIODevice::ReadOnly))
-        failWith(StoreText::tr("cannot read %1").arg(path), EACCES);
+        OwnerFile::fail(StoreText::tr("cannot read %1").arg(path), EACCES);
     QByteArray bytes = file.readAll();
     std::optional<QList<Draft>> drafts = decode(bytes, key);
     wipe(bytes);

@@ -1,13 +1,39 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/ownerfile.h"
 
+#include "store/storeerror.h"
+
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 int OwnerFile::createNew(const QString &path)
 {
     return ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+int OwnerFile::writeAll(int fd, QByteArrayView bytes)
+{
+    const char *at = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errno : EIO;
+        at += written;
+        left -= written;
+    }
+    return 0;
+}
+
+void OwnerFile::fail(const QString &what, int error)
+{
+    throw StoreError(StoreError::FileFailed, what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)),
+                     EngineCode::system(error));
 }
 
 void OwnerFile::syncFolder(const QString &folder)

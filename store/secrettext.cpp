@@ -12,6 +12,13 @@ void wipe(QString &text)
     text.clear();
 }
 
+void wipe(QByteArray &bytes)
+{
+    if (bytes.isDetached() && !bytes.isEmpty())
+        sodium_memzero(bytes.data(), static_cast<size_t>(bytes.size()));
+    bytes.clear();
+}
+
 void wipeShared(QString &text)
 {
     // Written through constData(), so that the buffer is not copied first.

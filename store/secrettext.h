@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <utility>
 
@@ -12,6 +13,8 @@
 // the writes, and empties it. A text that shares its buffer with another is
 // only emptied: the buffer is the other holder's to wipe.
 void wipe(QString &text);
+// The same for bytes held alone (a draft's text before it is sealed).
+void wipe(QByteArray &bytes);
 // Overwrites the characters of the buffer that `text` holds, shared or not,
 // and empties it: every other holder of that buffer (a box's text, a dialog's
 // copy of it) is left with as many zeros. Never for a text that other code

@@ -15,20 +15,24 @@
 namespace {
 
 // The diary's password, checked against its envelope, its hash (or the clear
-// text of a diary made by hand) before anything is written.
-std::string askForPassword(const QVariant &stored)
+// text of a diary made by hand) before anything is written; with the key it
+// opened, in a sealed diary.
+struct CheckedPassword
+{
+    SecretText password;
+    Password::Check check;
+};
+
+CheckedPassword askForPassword(const QVariant &stored)
 {
     std::optional<std::string> typed = readPassword(AdminText::tr("Diary password: ").toStdString());
     if (!typed)
         throw StoreError(StoreError::WrongPassword, AdminText::tr("no password was given; nothing was changed"));
-    {
-        const TypedPassword password{std::string(*typed)};
-        if (!Password::matches(stored, password.text())) {
-            wipe(*typed);
-            throw StoreError(StoreError::WrongPassword, AdminText::tr("wrong password; nothing was changed"));
-        }
-    }
-    return std::move(*typed);
+    CheckedPassword checked{typedPassword(std::move(*typed)), {}};
+    checked.check = Password::check(stored, checked.password.text());
+    if (!checked.check.matched)
+        throw StoreError(StoreError::WrongPassword, AdminText::tr("wrong password; nothing was changed"));
+    return checked;
 }
 
 // A sealed diary: texts that another program stored in the clear are sealed
@@ -57,11 +61,11 @@ int runEncrypt(const QString &databasePath)
     if (!row)
         return AdminIo::fail(AdminText::tr("%1 has no password; nothing was changed.").arg(databasePath));
     if (Password::isEnvelope(row->stored)) {
-        const TypedPassword password(askForPassword(row->stored));
-        const std::optional<DataKey> key = Password::check(row->stored, password.text()).key;
-        const int status = sealStragglers(diary, *key);
+        const CheckedPassword checked = askForPassword(row->stored);
+        const DataKey &key = *checked.check.key;
+        const int status = sealStragglers(diary, key);
         // An envelope made with weaker Argon2id settings than this release's is made anew.
-        if (DiaryEncryption::strengthenEnvelope(diary, password.text(), *key))
+        if (DiaryEncryption::strengthenEnvelope(diary, checked.password.text(), key))
             AdminIo::message(AdminText::tr("The key envelope was made anew with this release's Argon2id settings."));
         return status;
     }
@@ -72,9 +76,9 @@ int runEncrypt(const QString &databasePath)
     if (windowLock.take() == DiaryLock::State::HeldElsewhere)
         return AdminIo::fail(AdminText::tr("%1 is open in the diary window; close the window first. "
                                            "Nothing was changed.").arg(databasePath));
-    const TypedPassword password(askForPassword(row->stored));
+    const CheckedPassword checked = askForPassword(row->stored);
 
-    const qint64 sealed = DiaryEncryption::encrypt(diary, password.text()).sealed;
+    const qint64 sealed = DiaryEncryption::encrypt(diary, checked.password.text()).sealed;
     AdminIo::message(AdminText::tr("Encrypted %1.").arg(AdminIo::counted(sealed, AdminText::tr("text"),
                                                                          AdminText::tr("texts"))));
     AdminIo::message(AdminText::tr("%1 is encrypted: its texts open only with its password.").arg(databasePath));

@@ -135,7 +135,7 @@ int runExport(const ExportOptions &options)
     DiaryEntries::forEach(diary.diary, [&](const DiaryEntry &entry) {
         progress.advance(++done);
         if (entry.textIsPlanted) {
-            planted << (entry.date ? entry.date->iso() : QString::fromUtf8(entry.storedDate));
+            planted << entry.dayName();
             return;
         }
         if (!entry.date) {

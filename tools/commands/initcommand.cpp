@@ -31,7 +31,7 @@ int runInit(const QString &databasePath)
     }
 
     // A StoreError becomes the failure message of every command (AdminIo::guarded).
-    const TypedPassword password(std::move(*first));
+    const SecretText password = typedPassword(std::move(*first));
     AdminIo::movedAside(DiaryLocation::createNew(databasePath, password.text()));
     AdminIo::message(AdminText::tr("Created %1.").arg(databasePath));
     AdminIo::message(AdminText::tr("Remember its password: a forgotten password cannot be recovered or reset, and "

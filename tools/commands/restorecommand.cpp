@@ -28,17 +28,10 @@ namespace {
 // Long enough for the integrity check of a diary of many years.
 constexpr std::chrono::minutes CheckLimit{5};
 
-[[noreturn]] void failWith(const QString &what, const QString &path, int error)
-{
-    throw StoreError(StoreError::FileFailed,
-                     AdminText::tr("cannot %1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error))),
-                     EngineCode::system(error));
-}
-
 void renameFile(const QString &from, const QString &to)
 {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        failWith(AdminText::tr("rename %1 to").arg(from), to, errno);
+        PrivateFile::fail(AdminText::tr("rename %1 to").arg(from), to, errno);
 }
 
 // Gives `file` the first free name of `<current>.bak-<UTC time>[-n]`, never
@@ -60,7 +53,7 @@ QString keepUnderFreeName(const QString &current, const QString &file, bool link
         if (errno != EEXIST || attempt >= 100) {
             if (link)
                 return {};
-            failWith(AdminText::tr("keep the diary as"), kept, errno);
+            PrivateFile::fail(AdminText::tr("keep the diary as"), kept, errno);
         }
     }
 }

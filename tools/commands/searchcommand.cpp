@@ -45,13 +45,13 @@ int runSearch(const SearchOptions &options)
         if (entry.textIsNull)
             return;
         if (entry.textIsPlanted) {
-            planted[static_cast<size_t>(part)] << (entry.date ? entry.date->iso() : QString::fromUtf8(entry.storedDate));
+            planted[static_cast<size_t>(part)] << entry.dayName();
             return;
         }
         const qsizetype at = search.find(entry.text);
         if (at < 0)
             return;
-        const QString shown = entry.date ? entry.date->iso() : QString::fromUtf8(entry.storedDate);
+        const QString shown = entry.dayName();
         found[static_cast<size_t>(part)].push_back(
             {entry.storedDate.toByteArray(), entry.row,
              shown + QStringLiteral("  ") + TextSearch::excerpt(entry.decodedText(), at)});

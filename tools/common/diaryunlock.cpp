@@ -15,7 +15,7 @@ std::optional<DataKey> unlockTexts(const QVariant &stored)
         throw StoreError(StoreError::WrongPassword,
                          AdminText::tr("the diary is encrypted and no password was given; nothing was read or "
                                         "changed"));
-    const TypedPassword password(std::move(*typed));
+    const SecretText password = typedPassword(std::move(*typed));
     Password::Check check = Password::check(stored, password.text());
     if (!check.matched)
         throw StoreError(StoreError::WrongPassword,

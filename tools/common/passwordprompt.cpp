@@ -116,14 +116,11 @@ void wipe(std::string &text)
     text.clear();
 }
 
-TypedPassword::TypedPassword(std::string &&typed) : m_text(QString::fromStdString(typed))
+SecretText typedPassword(std::string &&typed)
 {
+    SecretText text(QString::fromStdString(typed));
     wipe(typed);
-}
-
-TypedPassword::~TypedPassword()
-{
-    wipe(m_text);
+    return text;
 }
 
 bool standardInputIsTerminal()

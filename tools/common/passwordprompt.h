@@ -21,16 +21,6 @@ bool standardInputIsTerminal();
 // drop the writes (a QString's: see store/secrettext.h).
 void wipe(std::string &text);
 
-// A typed password as text, wiped as it goes.
-class TypedPassword
-{
-public:
-    explicit TypedPassword(std::string &&typed);
-    ~TypedPassword();
-    TypedPassword(const TypedPassword &) = delete;
-    TypedPassword &operator=(const TypedPassword &) = delete;
-    const QString &text() const { return m_text; }
-
-private:
-    QString m_text;
-};
+// A typed password as text, wiped as it goes; the bytes it came from are
+// wiped at once.
+SecretText typedPassword(std::string &&typed);

@@ -20,28 +20,19 @@
 
 namespace PrivateFile {
 
-namespace {
-
-[[noreturn]] void throwFor(const QString &what, const QString &path, int error)
+void fail(const QString &what, const QString &path, int error)
 {
     throw StoreError(StoreError::FileFailed,
                      AdminText::tr("cannot %1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error))),
                      EngineCode::system(error));
 }
 
+namespace {
+
 void writeAll(int fd, QByteArrayView bytes, const QString &path)
 {
-    const char *at = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, at, static_cast<size_t>(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0)
-            throwFor(AdminText::tr("write"), path, errno);
-        at += written;
-        left -= written;
-    }
+    if (const int error = OwnerFile::writeAll(fd, bytes))
+        fail(AdminText::tr("write"), path, error);
 }
 
 struct FileId
@@ -115,7 +106,7 @@ Temporary createTemporary(const QString &beside, const QString &tag)
         if (fd >= 0)
             return {fd, path};
         if (errno != EEXIST || attempt >= 100)
-            throwFor(AdminText::tr("create"), path, errno);
+            fail(AdminText::tr("create"), path, errno);
     }
 }
 
@@ -123,7 +114,7 @@ QString copyToTemporary(const QString &from, const QString &beside, const QStrin
 {
     const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
-        throwFor(AdminText::tr("read"), from, errno);
+        fail(AdminText::tr("read"), from, errno);
     const Temporary out = createTemporary(beside, tag);
     try {
         QByteArray piece(1 << 20, Qt::Uninitialized);
@@ -132,13 +123,13 @@ QString copyToTemporary(const QString &from, const QString &beside, const QStrin
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
-                throwFor(AdminText::tr("read"), from, errno);
+                fail(AdminText::tr("read"), from, errno);
             if (got == 0)
                 break;
             writeAll(out.fd, QByteArrayView(piece.constData(), got), out.path);
         }
         if (::fsync(out.fd) != 0)
-            throwFor(AdminText::tr("write"), out.path, errno);
+            fail(AdminText::tr("write"), out.path, errno);
     } catch (...) {
         ::close(in);
         ::close(out.fd);
@@ -149,7 +140,7 @@ QString copyToTemporary(const QString &from, const QString &beside, const QStrin
     if (::close(out.fd) != 0) {
         const int error = errno;
         ::unlink(QFile::encodeName(out.path).constData());
-        throwFor(AdminText::tr("write"), out.path, error);
+        fail(AdminText::tr("write"), out.path, error);
     }
     return out.path;
 }
@@ -193,7 +184,7 @@ void Writer::commit()
     if (::fsync(m_fd) != 0 || ::close(std::exchange(m_fd, -1)) != 0) {
         const int error = errno;
         ::unlink(QFile::encodeName(m_part).constData());
-        throwFor(AdminText::tr("write"), m_path, error);
+        fail(AdminText::tr("write"), m_path, error);
     }
     // What is at the path now counts, not what was there when the writing began.
     if (const std::optional<FileId> id = idOf(m_path); id && isTheDiary(*id, m_rule.diary)) {
@@ -203,7 +194,7 @@ void Writer::commit()
     if (renameTo(m_part, m_path, m_rule.force) != 0) {
         const int error = errno;
         ::unlink(QFile::encodeName(m_part).constData());
-        throwFor(AdminText::tr("write"), m_path, error);
+        fail(AdminText::tr("write"), m_path, error);
     }
     syncFolder(QFileInfo(m_path).absolutePath());
 }
@@ -219,26 +210,26 @@ void writeNew(const QString &path, QByteArrayView bytes, Sync sync)
 {
     const int fd = OwnerFile::createNew(path);
     if (fd < 0)
-        throwFor(AdminText::tr("create"), path, errno);
+        fail(AdminText::tr("create"), path, errno);
     try {
         writeAll(fd, bytes, path);
         if (sync == Sync::Synced && ::fsync(fd) != 0)
-            throwFor(AdminText::tr("write"), path, errno);
+            fail(AdminText::tr("write"), path, errno);
     } catch (...) {
         ::close(fd);
         ::unlink(QFile::encodeName(path).constData());
         throw;
     }
     if (::close(fd) != 0)
-        throwFor(AdminText::tr("write"), path, errno);
+        fail(AdminText::tr("write"), path, errno);
 }
 
 void makeFolder(const QString &path)
 {
     if (!QFileInfo(path).isDir() && !QDir().mkpath(path))
-        throwFor(AdminText::tr("create the folder"), path, errno);
+        fail(AdminText::tr("create the folder"), path, errno);
     if (::chmod(QFile::encodeName(path).constData(), 0700) != 0)
-        throwFor(AdminText::tr("protect the folder"), path, errno);
+        fail(AdminText::tr("protect the folder"), path, errno);
 }
 
 void syncFolder(const QString &folder)

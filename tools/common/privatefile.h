@@ -9,6 +9,9 @@
 // the system's errno where the system refused.
 namespace PrivateFile {
 
+// Throws StoreError (FileFailed): "cannot <what> <path>: <the system's words>".
+[[noreturn]] void fail(const QString &what, const QString &path, int error);
+
 // What an output file may take the place of. The diary (its file, journal or
 // write-ahead log, known by device and inode whatever name reaches them) is
 // never written over; any other existing file only with `force`.
