@@ -18,8 +18,7 @@ using Place = DraftFile::Place;
 void Form1::keepDrafts()
 {
     m_textAreaDay = App::today();
-    m_drafts.setDiary(App::databasePath());
-    m_drafts.useKey(key());
+    m_drafts.setDiary(App::databasePath()); // the key came with receiveKey
     m_drafts.watch(Place::MainTextArea, Text1, [this] { return m_untouchedText; }, [this] { return m_textAreaDay; });
 }
 

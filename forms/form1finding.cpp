@@ -63,10 +63,11 @@ void Form1::showSearchWindow()
 void Form1::loadChosenDay(const QDate &day)
 {
     // As a click on the date label leaves the go label, a click on the day
-    // the calendar and a click on the go label.
+    // the calendar and a click on the go label. The calendar is hidden before
+    // its day moves, so that another month's marks are not read for nothing.
     Label6->setEnabled(true);
-    MonthView1->setSelectedDate(day);
     MonthView1_DateClick(day);
+    MonthView1->setSelectedDate(day);
     Label6_Click();
 }
 

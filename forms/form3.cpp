@@ -118,8 +118,7 @@ void Form3::Label2_Click()
         m_openedKey = check.key ? std::move(check.key)
                                 : sealDiaryKeptInClear(admin, typed.text(), check.needsRehash);
         // The box's buffer is overwritten where it lies, its undo steps gone.
-        QString taken = takePassword(Text1);
-        wipe(taken);
+        emptyPasswordBox(Text1);
         emit passwordAccepted();
     });
 }

@@ -4,7 +4,8 @@
 #include "forms/searchrun.h"
 #include "forms/windowlook.h"
 #include "shell/appinfo.h"
-#include "shell/failurepolicy.h"
+#include "shell/boxes.h"
+#include "shell/storemessages.h"
 #include "store/datetext.h"
 
 #include <QFrame>
@@ -134,7 +135,7 @@ void SearchWindow::searchFinished()
 void SearchWindow::searchFailed(const StoreError &error)
 {
     heading->setText(m_onThisDay ? OnThisDayHeading : foundHeading(m_count));
-    runHandler(Activity::LoadingDay, [&] { throw error; });
+    boxes().runtimeError(error.number(), failureMessage(Activity::LoadingDay, error));
 }
 
 void SearchWindow::addNote(const QString &text)

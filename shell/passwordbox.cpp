@@ -7,11 +7,17 @@ QString takePassword(QLineEdit *box)
 {
     // text() shares the box's own buffer (and a dialog's copy of it); the
     // caller's copy is made apart before that buffer is overwritten.
-    QString held = box->text();
+    const QString held = box->text();
     QString taken(held.constData(), held.size());
+    emptyPasswordBox(box);
+    return taken;
+}
+
+void emptyPasswordBox(QLineEdit *box)
+{
+    QString held = box->text();
     wipeShared(held);
     // setText, unlike clear(), forgets the undo steps rather than adding one
     // that holds the removed characters.
     box->setText(QString());
-    return taken;
 }

@@ -10,3 +10,7 @@ class QLineEdit;
 // emptied, its undo steps dropped, so that the box keeps nothing once the
 // password is read.
 QString takePassword(QLineEdit *box);
+
+// Overwrites the box's text where it lies and empties it, its undo steps
+// dropped: for a password whose work is done.
+void emptyPasswordBox(QLineEdit *box);

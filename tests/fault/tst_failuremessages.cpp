@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the run-time error message says after a failure depends on what was
 // being done: only a refused change has typed text waiting in a window; a
 // failed password check, a diary that was never made or a backup say what is
