@@ -24,8 +24,12 @@ status=0
   # Leaks are looked for in Mossvale's own code only: the suppressions name
   # the system libraries that keep their allocations until the process ends.
   # No core dumps (the sanitizers' default, said here so it stays): a dump
-  # could hold a password or a key.
-  export ASAN_OPTIONS="detect_leaks=1:disable_coredump=1"
+  # could hold a password or a key. __tls_get_addr is not intercepted: this
+  # runtime's interceptor takes a thread-local block that happens to start
+  # 16 bytes into a page for one with an old glibc header, and the leak
+  # check's tracer then dies on the wild range it reads (README, "The test
+  # run"; tests/leakcheck makes it happen on purpose).
+  export ASAN_OPTIONS="detect_leaks=1:disable_coredump=1:intercept_tls_get_addr=0"
   export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'package|e2e' "$@"
