@@ -14,9 +14,13 @@ QString question(const DraftFile::Draft &draft)
 {
     const QString place = draft.place == DraftFile::Place::NewEntryWindow ? QStringLiteral("写日记窗口")
                                                                           : QStringLiteral("主窗口的文字区");
-    return QStringLiteral("上次有没保存的文字: 在%1里为%2写的, 共%3个字。\n要恢复它, 还是丢弃?")
-        .arg(place, DateText::fromDate(draft.day))
-        .arg(draft.text.toUcs4().size());
+    // Characters a reader would count: spaces and line breaks are none.
+    const QList<uint> characters = draft.text.toUcs4();
+    const auto counted = std::count_if(characters.begin(), characters.end(),
+                                       [](uint c) { return !QChar::isSpace(static_cast<char32_t>(c)); });
+    const QString size = counted > 0 ? QStringLiteral("共%1个字").arg(counted) : QStringLiteral("只有空格和换行");
+    return QStringLiteral("上次有没保存的文字: 在%1里为%2写的, %3。\n要恢复它, 还是丢弃?")
+        .arg(place, DateText::fromDate(draft.day), size);
 }
 
 void offer(Form1 &form1)

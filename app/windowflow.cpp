@@ -46,6 +46,7 @@ bool WindowFlow::start()
     m_form3 = new Form3;
     m_form3->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_form3, &Form3::passwordAccepted, this, &WindowFlow::openMainWindow);
+    connect(m_form3, &Form3::diaryMissing, this, &WindowFlow::offerNewDiary);
     connect(m_form3, &QObject::destroyed, this, [this](QObject *window) {
         m_form3 = nullptr;
         windowGone(window);
@@ -55,15 +56,21 @@ bool WindowFlow::start()
     m_form3->show();
     // Where no diary is found, the user may make one and go on in this window.
     const std::optional<StoreError> failure = m_form3->openRecordSourceAtLoad();
-    if (failure && failure->cause() == StoreError::Cause::Missing
-        && NewDiary::offer(App::diaryPlaces(), m_form3->Data1.DatabaseName())) {
-        // Its folder may be new: the lock file can lie there now.
-        if (!m_lock && !holdDiary(m_form3->Data1.DatabaseName())) {
-            m_form3->close();
-            return false;
-        }
-        m_form3->openRecordSourceAtLoad();
+    if (failure && failure->cause() == StoreError::Cause::Missing)
+        return offerNewDiary();
+    return true;
+}
+
+bool WindowFlow::offerNewDiary()
+{
+    if (!NewDiary::offer(App::diaryPlaces(), m_form3->Data1.DatabaseName()))
+        return true;
+    // Its folder may be new: the lock file can lie there now.
+    if (!m_lock && !holdDiary(m_form3->Data1.DatabaseName())) {
+        m_form3->close();
+        return false;
     }
+    m_form3->openRecordSourceAtLoad();
     return true;
 }
 

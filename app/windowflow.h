@@ -36,6 +36,10 @@ private:
     // missing or read-only one) opens unguarded.
     bool holdDiary(const QString &path);
     void openMainWindow();
+    // No diary at the password window's path: offers to make one there and,
+    // once it is made, opens the password window's record source on it.
+    // False when the diary is made but held by another copy of the program.
+    bool offerNewDiary();
     // After a password change: a backup at once, the one under way stopped.
     void backUpNow();
     void windowGone(QObject *window);

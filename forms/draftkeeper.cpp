@@ -97,13 +97,16 @@ DraftKeeper::DraftKeeper(QObject *parent) : QObject(parent), m_writer(std::make_
     m_pause.setSingleShot(true);
     m_pause.setInterval(PauseMs);
     connect(&m_pause, &QTimer::timeout, this, &DraftKeeper::lookAndWrite);
+    m_longestWait.setSingleShot(true);
+    m_longestWait.setInterval(LongestWaitMs);
+    connect(&m_longestWait, &QTimer::timeout, this, &DraftKeeper::lookAndWrite);
 }
 
 DraftKeeper::~DraftKeeper()
 {
     // The program ends (the close label, the end of the session): what was
     // typed in the last moment is kept too.
-    if (m_pause.isActive())
+    if (m_pause.isActive() || m_longestWait.isActive())
         lookAndWrite();
     m_writer.reset();
 }
@@ -126,7 +129,7 @@ void DraftKeeper::watch(Place place, QPlainTextEdit *area, std::function<QString
 {
     unwatch(place);
     m_watched[indexOf(place)] = Watched{area, std::move(untouched), std::move(day)};
-    connect(area, &QPlainTextEdit::textChanged, &m_pause, qOverload<>(&QTimer::start));
+    connect(area, &QPlainTextEdit::textChanged, this, &DraftKeeper::typed);
     area->installEventFilter(this);
 }
 
@@ -134,7 +137,7 @@ void DraftKeeper::unwatch(Place place)
 {
     Watched &watched = m_watched[indexOf(place)];
     if (watched.area) {
-        watched.area->disconnect(&m_pause);
+        watched.area->disconnect(this);
         watched.area->removeEventFilter(this);
     }
     watched = Watched{};
@@ -164,9 +167,17 @@ void DraftKeeper::look(Place place)
         draft = Draft{place, day, text, QDateTime::currentDateTimeUtc()};
 }
 
+void DraftKeeper::typed()
+{
+    m_pause.start();
+    if (!m_longestWait.isActive())
+        m_longestWait.start();
+}
+
 void DraftKeeper::lookAndWrite()
 {
     m_pause.stop();
+    m_longestWait.stop();
     look(Place::NewEntryWindow);
     look(Place::MainTextArea);
     write(false);

@@ -15,8 +15,9 @@ class QPlainTextEdit;
 class DraftWriter;
 
 // Decides when what is typed into the windows goes into the draft file (the
-// store decides how): a moment after typing pauses, when the text area loses
-// the focus, and at once when the text has found a home or was thrown away.
+// store decides how): a moment after typing pauses, at the latest every two
+// seconds while typing goes on, when the text area loses the focus, and at
+// once when the text has found a home or was thrown away.
 // The disk is written by a thread of its own, so typing never waits for it;
 // only the newest state is written when several pile up.
 class DraftKeeper : public QObject
@@ -28,6 +29,9 @@ public:
 
     // How long typing pauses before its draft is written.
     static constexpr int PauseMs = 1000;
+    // How long typing that never pauses waits for its draft at most: steady
+    // typing (pinyin keys come well under a second apart) is kept too.
+    static constexpr int LongestWaitMs = 2000;
 
     explicit DraftKeeper(QObject *parent = nullptr);
     // What is still waiting for its pause is written, and the writer waited for.
@@ -66,6 +70,7 @@ public:
     // For the typing benchmark: drafts off (nothing written) or a shorter pause.
     void setEnabled(bool enabled) { m_enabled = enabled; }
     void setPauseMs(int milliseconds) { m_pause.setInterval(milliseconds); }
+    void setLongestWaitMs(int milliseconds) { m_longestWait.setInterval(milliseconds); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -79,6 +84,9 @@ private:
     };
     static int indexOf(Place place) { return place == Place::NewEntryWindow ? 0 : 1; }
 
+    // A change in a watched text area: the pause starts again, the longest
+    // wait only if it was not already running.
+    void typed();
     void look(Place place);
     void lookAndWrite();
     void write(bool wait);
@@ -94,5 +102,6 @@ private:
     // draft of an earlier run stays until it has been offered back (hold).
     bool m_mayExist = false;
     QTimer m_pause;
+    QTimer m_longestWait;
     std::unique_ptr<DraftWriter> m_writer;
 };

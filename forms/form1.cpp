@@ -174,8 +174,10 @@ void Form1::Form_Load()
     Data1.setRecordSource(DiaryFormat::dayQuery(DateText::fromDate(App::today()),
                                                  DiaryFormat::FieldSpelling::Bracketed));
     Data1.Refresh();
-    m_wholeDiaryOpen = false;
-    if (Data1.Recordset().BOF() || Data1.Recordset().EOF_())
+    // Today's row is current, yet the text area is empty: nothing is on show
+    // for overwriting or deleting until the go label loads a day.
+    m_dayLoaded = false;
+    if (!Data1.Recordset().holdsWrittenEntry())
         MsgBox(TodayNotWrittenMessage);
     Label6->setEnabled(false);
     keepDrafts();
@@ -209,7 +211,7 @@ void Form1::Label4_Click()
         MonthView1->setFocus();
         Label6->setEnabled(true);
         Data1.setRecordSource(DiaryFormat::entriesQuery());
-        m_wholeDiaryOpen = true;
+        m_dayLoaded = false;
         Data1.Refresh();
     });
 }
@@ -231,7 +233,7 @@ void Form1::Label6_Click()
             return;
         Data1.setRecordSource(DiaryFormat::dayQuery(DateText::fromDate(day)));
         Data1.Refresh();
-        m_wholeDiaryOpen = false;
+        m_dayLoaded = true;
         m_loadedDay = day;
         m_textAreaDay = day;
         OpenResult &entry = Data1.Recordset();
@@ -276,7 +278,7 @@ void Form1::showInTextArea(const QString &text)
 
 bool Form1::loadedEntryIsShown(const QString &noEntryMessage)
 {
-    if (m_wholeDiaryOpen) {
+    if (!m_dayLoaded) {
         MsgBox(ChooseDayFirstMessage);
         return false;
     }

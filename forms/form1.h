@@ -144,9 +144,11 @@ private:
 
     // The background picture for the screen the window was last painted on.
     QPixmap m_background;
-    // True from a click on the date label until the go label loads a day: the
-    // loaded entry is then just the diary's first row, not the day on show.
-    bool m_wholeDiaryOpen = false;
+    // True once the go label has loaded a day, until the date label is clicked.
+    // Overwriting and deleting act only then: after the window's loading the
+    // loaded entry is today's row although the text area shows none of it,
+    // and after a click on the date label it is just the diary's first row.
+    bool m_dayLoaded = false;
     // The entry the go label last put into the text area, so that overwriting
     // an untouched entry keeps it exactly as stored.
     std::optional<ShownEntry> m_shownEntry;

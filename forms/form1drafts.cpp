@@ -69,16 +69,14 @@ void Form1::restoreDraft(const DraftFile::Draft &draft)
         openNewEntryWindow(draft);
         return;
     }
-    // Typed over today's rows as the window opened them, the text goes back
-    // over the same; another day is loaded as the go label loads it. Either
-    // way the text then differs from what the window put there, as it did
-    // when it was typed.
-    if (draft.day != m_textAreaDay || !m_untouchedText.isEmpty()) {
-        Label4->setText(DateText::fromDate(draft.day));
-        Label6_Click();
-        if (m_textAreaDay != draft.day)
-            return; // the day did not load: the draft stays in the file
-    }
+    // The draft's day is loaded as the go label loads it, so that overwriting
+    // goes to that day's entry; the text then differs from what the window
+    // put there, as it did when it was typed.
+    Label4->setText(DateText::fromDate(draft.day));
+    Label6->setEnabled(true);
+    Label6_Click();
+    if (!m_dayLoaded || m_textAreaDay != draft.day)
+        return; // the day did not load: the draft stays in the file
     Text1->setPlainText(draft.text);
     m_drafts.settle(Place::MainTextArea);
 }

@@ -65,10 +65,18 @@ void Form1::loadChosenDay(const QDate &day)
     // As a click on the date label leaves the go label, a click on the day
     // the calendar and a click on the go label. The calendar is hidden before
     // its day moves, so that another month's marks are not read for nothing.
+    const QString shownCaption = Label4->text();
+    const QDate shownSelection = MonthView1->selectedDate();
     Label6->setEnabled(true);
     MonthView1_DateClick(day);
     MonthView1->setSelectedDate(day);
     Label6_Click();
+    // The user kept typed text rather than let the day replace it: the date
+    // label goes on naming the day that text belongs to.
+    if (m_loadedDay != day) {
+        Label4->setText(shownCaption);
+        MonthView1->setSelectedDate(shownSelection);
+    }
 }
 
 void Form1::loadNeighbourDay(bool later)

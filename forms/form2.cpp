@@ -84,8 +84,7 @@ bool Form2::dayIsWritten(const QDate &day)
     Data1.setDatabaseName(App::databasePath());
     Data1.setRecordSource(DiaryFormat::dayQuery(DateText::fromDate(day)));
     Data1.Refresh();
-    OpenResult &rows = Data1.Recordset();
-    return !(rows.BOF() || rows.EOF_());
+    return Data1.Recordset().holdsWrittenEntry();
 }
 
 bool Form2::todayIsWritten()
@@ -101,10 +100,16 @@ void Form2::Command1_Click()
         // day may have turned since the window opened: it is checked again.
         const QDate day = entryDay();
         if (!dayIsWritten(day)) {
+            // An empty entry left by a stray key gives its row to the text.
             OpenResult &today = Data1.Recordset();
-            today.AddNew();
+            const bool emptyRow = !(today.BOF() || today.EOF_());
+            if (emptyRow) {
+                today.Edit();
+            } else {
+                today.AddNew();
+                today.Fields(QLatin1String(DiaryFormat::DateField)).setValue(day.startOfDay());
+            }
             today.Fields(QLatin1String(DiaryFormat::TextField)).setValue(textAreaText(Text1));
-            today.Fields(QLatin1String(DiaryFormat::DateField)).setValue(day.startOfDay());
             today.Update();
             emit entryStored();
         } else {

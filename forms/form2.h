@@ -28,8 +28,9 @@ public:
     explicit Form2(QWidget *parent = nullptr);
 
     void Form_Load();
-    // Points Data1 at today's rows: true when today already has an entry, so
-    // that the window need not open for text that could not be saved.
+    // Points Data1 at today's rows: true when today already has a written
+    // entry (an empty one does not count), so that the window need not open
+    // for text that could not be saved.
     bool todayIsWritten();
 
     // 不写了, Escape, and every other way of closing without saving: text
@@ -56,7 +57,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    // Points Data1 at `day`'s rows; true when it holds one.
+    // Points Data1 at `day`'s rows; true when the first holds a written entry.
     bool dayIsWritten(const QDate &day);
     void Command1_Click();
     void Command2_Click();

@@ -51,9 +51,8 @@ Form3::Form3(QWidget *parent) : QWidget(parent)
     auto *stars = new StarPasswordStyle;
     stars->setParent(Text1);
     Text1->setStyle(stars);
-    Text1->setEchoMode(QLineEdit::Password);
+    makePasswordBox(Text1);
     Text1->setAccessibleName(QStringLiteral("密码"));
-    Text1->setMaxLength(Password::MaxTypedLength);
 
     Label2 = new ClickLabel(QStringLiteral("Enter"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -87,6 +86,7 @@ std::optional<StoreError> Form3::openRecordSourceAtLoad()
 {
     // The first window to open the diary is the one that tells how it is.
     const std::optional<StoreError> failure = Data1.openAtLoad();
+    m_diaryMissing = failure && failure->cause() == StoreError::Cause::Missing;
     if (failure && failure->cause() != StoreError::Cause::Missing)
         MsgBox(loadFailureMessage(Data1.DatabaseName(), *failure));
     else if (!failure && Data1.readOnly())
@@ -104,6 +104,13 @@ void Form3::Label2_Click()
         const SecretText typed(QString(shown.constData(), shown.size()));
         if (typed.isEmpty()) {
             MsgBox(EmptyPasswordMessage);
+            return;
+        }
+        if (m_diaryMissing) {
+            // There is nothing to check it against: no failure to report,
+            // but a diary still to be made.
+            emptyPasswordBox(Text1);
+            emit diaryMissing();
             return;
         }
         OpenResult &admin = Data1.Recordset();

@@ -44,6 +44,9 @@ signals:
     // The right password was given: the window flow unloads this window and
     // opens the main window.
     void passwordAccepted();
+    // A password was entered while there is no diary yet (the offer to make
+    // one was declined): the window flow offers it again.
+    void diaryMissing();
 
 private:
     void Label2_Click();
@@ -56,4 +59,6 @@ private:
     void strengthenEnvelope(OpenResult &admin, const QString &typed, const DataKey &key);
 
     std::optional<DataKey> m_openedKey;
+    // No diary was found when the record source opened.
+    bool m_diaryMissing = false;
 };

@@ -3,7 +3,6 @@
 
 #include "shell/appinfo.h"
 #include "shell/passwordbox.h"
-#include "store/password.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -34,7 +33,7 @@ QString QtBoxes::inputBox(const QString &prompt, bool masked)
     dialog.setTextEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
     auto *box = dialog.findChild<QLineEdit *>();
     if (masked && box)
-        box->setMaxLength(Password::MaxTypedLength);
+        makePasswordBox(box);
     dialog.setOkButtonText(OkText);
     dialog.setCancelButtonText(CancelText);
     dialog.setWindowModality(Qt::ApplicationModal);

@@ -141,6 +141,20 @@ void OpenResult::write(const QString &name, const QVariant &value)
     (fieldNamed(name) == Field::Date ? m_pendingDate : m_pendingText) = value;
 }
 
+bool OpenResult::holdsWrittenEntry()
+{
+    if (BOF() || EOF_())
+        return false;
+    try {
+        const QVariant text = read(QLatin1String(DiaryFormat::TextField));
+        return text.isValid() && !text.toString().isEmpty();
+    } catch (const StoreError &error) {
+        if (error.cause() == StoreError::Cause::EntryDamaged || error.cause() == StoreError::Cause::EntryPlanted)
+            return true;
+        throw;
+    }
+}
+
 void OpenResult::Edit()
 {
     currentRow();
@@ -306,17 +320,43 @@ Diary &DataControl::openDiary()
     return *m_diary;
 }
 
+bool DataControl::dayHoldsWrittenEntry(DiaryEntries::Writer &rows, const QDate &day)
+{
+    try {
+        const std::optional<DiaryEntries::Row> first = rows.firstOf(EntryDate(day));
+        return first && first->text && !first->text->isEmpty();
+    } catch (const StoreError &error) {
+        // A text that does not open is no empty one: its day stays marked.
+        if (error.cause() == StoreError::Cause::EntryDamaged || error.cause() == StoreError::Cause::EntryPlanted)
+            return true;
+        throw;
+    }
+}
+
 QList<QDate> DataControl::daysWithEntries(const QDate &first, const QDate &last)
 {
-    return DiaryEntries::daysWithEntries(openDiary(), first, last);
+    // The date index finds the days with a row; a sealed text's length tells
+    // nothing, so the few of one month are opened to leave out empty entries.
+    QList<QDate> days = DiaryEntries::daysWithEntries(openDiary(), first, last);
+    DiaryEntries::Writer rows(openDiary(), m_key);
+    days.removeIf([&](const QDate &day) { return !dayHoldsWrittenEntry(rows, day); });
+    return days;
 }
 
 std::optional<QDate> DataControl::dayWithEntryAfter(const QDate &day)
 {
-    return DiaryEntries::dayWithEntryAfter(openDiary(), day);
+    DiaryEntries::Writer rows(openDiary(), m_key);
+    std::optional<QDate> next = DiaryEntries::dayWithEntryAfter(openDiary(), day);
+    while (next && !dayHoldsWrittenEntry(rows, *next))
+        next = DiaryEntries::dayWithEntryAfter(openDiary(), *next);
+    return next;
 }
 
 std::optional<QDate> DataControl::dayWithEntryBefore(const QDate &day)
 {
-    return DiaryEntries::dayWithEntryBefore(openDiary(), day);
+    DiaryEntries::Writer rows(openDiary(), m_key);
+    std::optional<QDate> previous = DiaryEntries::dayWithEntryBefore(openDiary(), day);
+    while (previous && !dayHoldsWrittenEntry(rows, *previous))
+        previous = DiaryEntries::dayWithEntryBefore(openDiary(), *previous);
+    return previous;
 }

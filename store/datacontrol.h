@@ -51,6 +51,12 @@ public:
     bool BOF() const { return !m_firstRow.has_value(); }
     bool EOF_() const { return !m_firstRow.has_value(); }
     bool hasCurrentRow() const { return m_current.has_value(); }
+    // Whether the diary table's first row holds a written entry: a text that
+    // is neither Null nor empty. An empty entry never counts as written, so
+    // it never blocks its day. A text that does not open (damaged, or plain
+    // where every text is sealed) counts as written: nothing replaces it
+    // unseen.
+    bool holdsWrittenEntry();
 
     FieldRef Fields(const QString &name) { return FieldRef(*this, name); }
 
@@ -139,11 +145,12 @@ public:
     // source is in use.
     void useKey(const DataKey *key) { m_key = key; }
 
-    // Which days hold an entry, for the windows' calendar and their next and
-    // previous entry: the days from `first` to `last`, and the nearest one
-    // after or before `day` (nothing at either end). Read from the date index
-    // of the diary this record source has open; no text is read. Throws
-    // StoreError (NotOpen before the first Refresh).
+    // Which days hold a written entry, for the windows' calendar and their
+    // next and previous entry: the days from `first` to `last`, and the
+    // nearest one after or before `day` (nothing at either end). Found
+    // through the date index of the diary this record source has open; a day
+    // whose entry is empty is left out, as the go label calls it not written.
+    // Throws StoreError (NotOpen before the first Refresh).
     QList<QDate> daysWithEntries(const QDate &first, const QDate &last);
     std::optional<QDate> dayWithEntryAfter(const QDate &day);
     std::optional<QDate> dayWithEntryBefore(const QDate &day);
@@ -155,6 +162,9 @@ public:
 
 private:
     Diary &openDiary();
+    // Whether `day`'s first row holds a text that is not empty; one that does
+    // not open counts as written.
+    static bool dayHoldsWrittenEntry(DiaryEntries::Writer &rows, const QDate &day);
 
     QString m_databaseName;
     QString m_recordSource;

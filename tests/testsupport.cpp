@@ -13,10 +13,13 @@
 #include "store/password.h"
 #include "store/storetext.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QTimer>
 #include <QCalendarWidget>
 #include <QTableView>
 #include <QTest>
@@ -299,4 +302,18 @@ QString clearTextInDiaryFiles(const QString &path, const QStringList &texts)
             return found + QStringLiteral(" (in ") + QFileInfo(file).fileName() + u')';
     }
     return {};
+}
+
+std::unique_ptr<QTimer> answerEachInputDialog(std::function<void(QInputDialog *)> answer)
+{
+    auto timer = std::make_unique<QTimer>();
+    QObject::connect(timer.get(), &QTimer::timeout, [answer = std::move(answer)] {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->property("answered").toBool())
+            return;
+        dialog->setProperty("answered", true);
+        answer(dialog);
+    });
+    timer->start(10);
+    return timer;
 }

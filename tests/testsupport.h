@@ -146,6 +146,10 @@ int modeOf(const QString &path);
 // Clicks `day` on the calendar with the mouse, turning it to that month first.
 void clickCalendarDay(class QCalendarWidget *calendar, const QDate &day);
 
+// Calls `answer` once for each input dialog of the real boxes that comes up
+// (as the active modal window) while the returned timer lives.
+std::unique_ptr<class QTimer> answerEachInputDialog(std::function<void(class QInputDialog *)> answer);
+
 // Saves a picture of `widget` under the build folder, for anyone to look at.
 void savePicture(class QWidget *widget, const QString &name);
 

@@ -90,7 +90,6 @@ private slots:
         QTest::newRow("words") << QStringLiteral("今天很开心。");
         QTest::newRow("line breaks kept") << QStringLiteral("第一行\n\n第三行\n");
         QTest::newRow("blanks kept") << QStringLiteral("  both ends  ");
-        QTest::newRow("empty") << QString();
         QTest::newRow("looks like SQL") << QStringLiteral("'); DROP TABLE yz; --");
     }
     void savingToday()
@@ -286,6 +285,31 @@ private slots:
         QCOMPARE(diary->entriesOn(today), QList<QVariant>{QString()});
     }
 
+    // A stray key stores an empty entry (the save button has the focus as
+    // the window opens): the day is not blocked by it. It is not marked on
+    // the calendar, the write label opens again, and its save takes the
+    // empty row's place.
+    void emptyEntryNeverBlocksItsDay()
+    {
+        auto form = openMainWindow();
+        QVERIFY(withNewEntryWindow(*form, [&](Form2 *window) {
+            QTRY_COMPARE(QApplication::focusWidget(), window->Command1);
+            QTest::keyClick(window->Command1, Qt::Key_Return);
+        }));
+        QCOMPARE(diary->entriesOn(today), QList<QVariant>{QString()});
+        QCOMPARE(form->Data1.daysWithEntries(today.addDays(-1), today), QList<QDate>());
+        boxes->messages.clear();
+        QVERIFY(withNewEntryWindow(*form, [&](Form2 *window) {
+            window->Text1->setPlainText(QStringLiteral("这才是今天的日记"));
+            QTest::mouseClick(window->Command1, Qt::LeftButton);
+        }));
+        QCOMPARE(boxes->messages, QStringList());
+        QCOMPARE(diary->entriesOn(today), QList<QVariant>{QStringLiteral("这才是今天的日记")});
+        QCOMPARE(diary->entryCount(), 1);
+        QCOMPARE(form->Data1.daysWithEntries(today.addDays(-1), today), QList<QDate>{today});
+        QVERIFY(!newEntryWindowOpens(*form));
+    }
+
     void clockRunsWhileTheWindowIsOpen()
     {
         auto form = openMainWindow();
@@ -319,10 +343,10 @@ private slots:
 
     void actsOnTheLoadedEntry_data()
     {
-        QTest::addColumn<bool>("afterOpening");
+        QTest::addColumn<bool>("isToday");
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("today, after opening") << true << QVariant(QStringLiteral("old")) << QStringLiteral("new");
+        QTest::newRow("today, loaded") << true << QVariant(QStringLiteral("old")) << QStringLiteral("new");
         QTest::newRow("a loaded day") << false << QVariant(QStringLiteral("old")) << QStringLiteral("new");
         QTest::newRow("a loaded day, blanks") << false << QVariant(QStringLiteral("old")) << QStringLiteral("   ");
         QTest::newRow("a loaded day, line breaks") << false << QVariant(QStringLiteral("old"))
@@ -332,20 +356,19 @@ private slots:
     }
     void actsOnTheLoadedEntry()
     {
-        QFETCH(bool, afterOpening);
+        QFETCH(bool, isToday);
         QFETCH(QVariant, stored);
         QFETCH(QString, typed);
-        const QDate day = afterOpening ? today : QDate(2024, 2, 29);
+        const QDate day = isToday ? today : QDate(2024, 2, 29);
         diary->addEntry(day, stored);
         diary->addEntry(day.addDays(-1), QStringLiteral("the day before"));
-        if (!afterOpening)
+        if (!isToday)
             diary->addEntry(today, QStringLiteral("today"));
         const int rowsBefore = diary->entryCount();
 
         // Overwrite, twice: each time with what the text area then holds.
         auto form = openMainWindow();
-        if (!afterOpening)
-            loadDay(*form, day);
+        loadDay(*form, day);
         boxes->messages.clear();
         form->Text1->setPlainText(typed);
         QTest::mouseClick(form->edit, Qt::LeftButton);
@@ -501,7 +524,8 @@ private slots:
     {
         QTest::addColumn<QString>("state");
         QTest::addColumn<int>("action");
-        for (const char *state : {"today has no row", "a day without a row", "whole diary open", "day taken, not loaded"}) {
+        for (const char *state : {"today has no row", "today written, not loaded", "a day without a row",
+                                  "whole diary open", "day taken, not loaded"}) {
             QTest::addRow("%s, modify", state) << QString::fromLatin1(state) << int(Modify);
             QTest::addRow("%s, delete", state) << QString::fromLatin1(state) << int(Delete);
         }
@@ -514,23 +538,26 @@ private slots:
         if (state != QLatin1String("today has no row"))
             diary->addEntry(today, QStringLiteral("today"));
         auto form = openMainWindow();
-        QString expected = action == Modify ? Form1::NoEntryCannotModifyMessage : Form1::NoEntryCannotDeleteMessage;
+        // As the window opens, today's row is current but not on show: it is
+        // never overwritten or deleted with text the user has not seen.
+        QString expected = Form1::ChooseDayFirstMessage;
         if (state == QLatin1String("a day without a row")) {
+            expected = action == Modify ? Form1::NoEntryCannotModifyMessage : Form1::NoEntryCannotDeleteMessage;
             loadDay(*form, QDate(2020, 6, 15));
             boxes->messages.clear();
         } else if (state == QLatin1String("whole diary open")) {
             QTest::mouseClick(form->Label4, Qt::LeftButton);
-            expected = Form1::ChooseDayFirstMessage;
         } else if (state == QLatin1String("day taken, not loaded")) {
             QTest::mouseClick(form->Label4, Qt::LeftButton);
             clickCalendarDay(form->MonthView1, QDate(2001, 1, 1));
-            expected = Form1::ChooseDayFirstMessage;
         }
         form->Text1->setPlainText(QStringLiteral("typed"));
         click(*form, Action(action));
         QCOMPARE(boxes->messages, QStringList{expected});
         QCOMPARE(diary->entriesOn(QDate(2001, 1, 1)), QList<QVariant>{QStringLiteral("the diary's first row")});
         QCOMPARE(diary->entryCount(), state == QLatin1String("today has no row") ? 1 : 2);
+        if (state != QLatin1String("today has no row"))
+            QCOMPARE(diary->entriesOn(today), QList<QVariant>{QStringLiteral("today")});
         QCOMPARE(form->Text1->toPlainText(), QStringLiteral("typed"));
     }
 
@@ -543,7 +570,7 @@ private slots:
         }));
         form->Text1->setPlainText(QStringLiteral("changed"));
         QTest::mouseClick(form->edit, Qt::LeftButton);
-        QCOMPARE(boxes->messages, QStringList{Form1::NoEntryCannotModifyMessage});
+        QCOMPARE(boxes->messages, QStringList{Form1::ChooseDayFirstMessage});
         boxes->questionAnswers = {true}; // the typed text goes
         loadDay(*form, today);
         form->Text1->setPlainText(QStringLiteral("changed"));
@@ -645,12 +672,7 @@ private slots:
         auto form = openMainWindow();
         const QStringList typed{TestDiary::Password, QStringLiteral("n3w pass"), QStringLiteral("n3w pass")};
         QStringList leftInBoxes; // each box's field as its dialog went
-        QTimer answering;
-        connect(&answering, &QTimer::timeout, this, [&] {
-            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-            if (!dialog || dialog->property("answered").toBool())
-                return;
-            dialog->setProperty("answered", true);
+        const auto answering = answerEachInputDialog([&](QInputDialog *dialog) {
             auto *field = dialog->findChild<QLineEdit *>();
             const qsizetype box = leftInBoxes.size();
             leftInBoxes << QString();
@@ -658,7 +680,6 @@ private slots:
             QTest::keyClicks(field, typed.value(box));
             dialog->accept();
         });
-        answering.start(10);
         setBoxes(nullptr);
         const auto scriptedAgain = qScopeGuard([this] { setBoxes(boxes.get()); });
         QTest::mouseClick(form->Label5, Qt::LeftButton);

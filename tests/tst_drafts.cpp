@@ -76,9 +76,15 @@ bool draftHolds(const TestDiary &diary, Place place, const QString &text)
     return false;
 }
 
+// How the typist types: all at once, then waits until the draft holds it;
+// or steadily, a key every 300 ms without a pause, and is killed at the last.
+enum class Typing { Burst, Steady };
+constexpr int SteadyKeyMs = 300;
+
 // The typist: a copy of this program that opens the main window on the diary
 // in FOLDER, types TEXT into the place's text area (over DAY's entry, for the
-// main window), says "typed" once the draft holds it, and waits to be killed.
+// main window), says "typed" (once the draft holds it, for a burst), and
+// waits to be killed.
 int typist(const QStringList &arguments)
 {
     const QString folder = arguments.at(0);
@@ -86,6 +92,7 @@ int typist(const QStringList &arguments)
     const auto place = arguments.at(2) == QLatin1String("main") ? Place::MainTextArea : Place::NewEntryWindow;
     const QDate day = QDate::fromString(arguments.at(3), Qt::ISODate);
     const QString text = arguments.at(4);
+    const Typing typing = arguments.at(5) == QLatin1String("steady") ? Typing::Steady : Typing::Burst;
     TestDiary diary(folder, kind, TestDiary::Make::Existing);
     App::setFolderForTesting(folder);
     ScriptedBoxes boxes;
@@ -96,9 +103,16 @@ int typist(const QStringList &arguments)
     const auto typeAndWait = [&](QPlainTextEdit *area) {
         area->setFocus();
         area->selectAll();
-        typeInto(area, text);
-        if (!draftHolds(diary, place, text))
-            std::exit(3);
+        if (typing == Typing::Steady) {
+            for (const QChar c : text) {
+                typeInto(area, QString(c));
+                QTest::qWait(SteadyKeyMs);
+            }
+        } else {
+            typeInto(area, text);
+            if (!draftHolds(diary, place, text))
+                std::exit(3);
+        }
         std::printf("typed\n");
         std::fflush(stdout);
         for (;;)
@@ -122,15 +136,17 @@ int typist(const QStringList &arguments)
     return 4;
 }
 
-// Starts the typist and kills it with SIGKILL once the draft holds its text.
-bool typeAndKill(const TestDiary &diary, Place place, const QDate &day, const QString &text)
+// Starts the typist and kills it with SIGKILL once it says it has typed.
+bool typeAndKill(const TestDiary &diary, Place place, const QDate &day, const QString &text,
+                 Typing typing = Typing::Burst)
 {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--typist"), diary.folder(),
                  diary.kind() == TestDiary::Kind::Plain ? QStringLiteral("plain") : QStringLiteral("sealed"),
                  place == Place::MainTextArea ? QStringLiteral("main") : QStringLiteral("new"),
-                 day.toString(Qt::ISODate), text});
+                 day.toString(Qt::ISODate), text,
+                 typing == Typing::Steady ? QStringLiteral("steady") : QStringLiteral("burst")});
     QByteArray out;
     while (!out.contains("typed") && child.waitForReadyRead(20000))
         out += child.readAllStandardOutput();
@@ -229,7 +245,8 @@ private slots:
             QCOMPARE(diary->entriesOn(App::today()), (QList<QVariant>{Typed}));
         } else {
             QCOMPARE(textAreaText(form->Text1), Typed);
-            QCOMPARE(form->Label4->text(), daysAgo ? DateText::fromDate(day) : Form1::DateLabelPrompt);
+            // The draft's day is loaded, so that overwriting goes to it.
+            QCOMPARE(form->Label4->text(), DateText::fromDate(day));
             // Nothing but the opening's own words: a diary kept in the clear
             // is sealed at the password, and today is not written.
             QStringList opening;
@@ -245,6 +262,36 @@ private slots:
             QCOMPARE(diary->entriesOn(day), (QList<QVariant>{Typed}));
         }
         QVERIFY(!QFile::exists(draftPath(*diary)));
+    }
+
+    // Typing that never pauses for a second (pinyin keys come well under
+    // one apart) is kept all the same, at the latest every two seconds: a
+    // kill after five seconds of it leaves a draft holding nearly all of it.
+    void steadyTypingIsKept_data()
+    {
+        QTest::addColumn<Place>("place");
+        QTest::newRow("new entry window") << Place::NewEntryWindow;
+        QTest::newRow("main window, a day loaded") << Place::MainTextArea;
+    }
+    void steadyTypingIsKept()
+    {
+        QFETCH(Place, place);
+        const QDate day = App::today().addDays(-3);
+        diary->addEntry(day, QStringLiteral("三天前的日记"));
+        const QString steady = QStringLiteral("一直在打字, 没有停下来 ok"); // 16 keys, 4.8 s
+        QVERIFY(typeAndKill(*diary, place, day, steady, Typing::Steady));
+        const auto drafts = draftsIn(*diary);
+        QVERIFY(drafts && drafts->size() == 1);
+        const QString kept = drafts->first().text;
+        // Two seconds' keys at most are missing, and a moment's slack.
+        QVERIFY2(steady.startsWith(kept) && kept.size() >= steady.size() - 2000 / SteadyKeyMs - 2,
+                 qPrintable(kept));
+
+        boxes->questionAnswers = {false}; // 恢复
+        WindowFlow flow;
+        throughThePassword(flow);
+        QCOMPARE(boxes->questions.size(), 1);
+        QCOMPARE(boxes->questions.first(), DraftOffer::question(drafts->first()));
     }
 
     // Two drafts: the new entry window's thrown away, the main window's put
@@ -434,7 +481,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc == 7 && qstrcmp(argv[1], "--typist") == 0)
+    if (argc == 8 && qstrcmp(argv[1], "--typist") == 0)
         return typist(app.arguments().mid(2));
     TestDrafts test;
     QTEST_SET_MAIN_SOURCE_PATH

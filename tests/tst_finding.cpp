@@ -271,6 +271,8 @@ private slots:
         for (const QDate &day : {QDate(2024, 1, 10), QDate(2024, 3, 5), QDate(2024, 7, 20)})
             diary->addEntry(day, textOf(day));
         diary->addRow(QStringLiteral("2024-05-01 08:30:00"), QStringLiteral("timed"));
+        // An empty entry is no written day: the moves pass over it.
+        diary->addEntry(QDate(2024, 2, 20), QString());
         auto form = openWindow();
         QVERIFY(form);
         if (loaded.isValid())
@@ -289,6 +291,31 @@ private slots:
             QCOMPARE(form->Label4->text(), date);
             QCOMPARE(form->Text1->toPlainText(), text);
         }
+    }
+
+    // Edits kept (继续写) when a move would replace them: the date label
+    // goes on naming the day loaded, the day an overwrite goes to.
+    void aMoveGivenUpLeavesTheLabelOnTheLoadedDay()
+    {
+        const QDate first(2024, 1, 10), next(2024, 3, 5);
+        diary->addEntry(first, textOf(first));
+        diary->addEntry(next, textOf(next));
+        auto form = openWindow();
+        QVERIFY(form);
+        loadDay(*form, first);
+        form->Text1->setFocus();
+        form->Text1->moveCursor(QTextCursor::End);
+        QTest::keyClicks(form->Text1, QStringLiteral(" edited"));
+        boxes->messages.clear();
+        boxes->questionAnswers = {false}; // 继续写
+        press(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+        QCOMPARE(boxes->questions.size(), 1);
+        QCOMPARE(form->Label4->text(), DateText::fromDate(first));
+        QCOMPARE(form->MonthView1->selectedDate(), first);
+        press(QKeySequence(Qt::CTRL | Qt::Key_S));
+        QCOMPARE(boxes->messages, QStringList{Form1::ModifiedMessage});
+        QCOMPARE(diary->entriesOn(first), QList<QVariant>{textOf(first) + QStringLiteral(" edited")});
+        QCOMPARE(diary->entriesOn(next), QList<QVariant>{textOf(next)});
     }
 };
 

@@ -428,8 +428,13 @@ private slots:
             QCOMPARE(QDir(home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), madeInHome);
             typeAndEnter(flow, QString());
             QCOMPARE(boxes.messages.last(), Form3::EmptyPasswordMessage);
+            // A password with no diary to check it against: the diary is
+            // offered again (cancelled here), no failure is reported.
+            const qsizetype offersBefore = boxes.createOffers.size();
             typeAndEnter(flow, QStringLiteral("secret"));
-            QCOMPARE(boxes.errors.size(), blocked ? 2 : 1);
+            QCOMPARE(boxes.errors.size(), blocked ? 1 : 0);
+            QCOMPARE(boxes.createOffers.size(), offersBefore + 1);
+            QVERIFY(form->Text1->text().isEmpty());
             QVERIFY(!flow.mainWindow());
             QCOMPARE(QDir(home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), madeInHome);
             QVERIFY(QDir(programFolder.path()).isEmpty());

@@ -197,6 +197,7 @@ int runRestore(const RestoreOptions &options)
     AdminIo::message(AdminText::tr("Restored %1 from %2.").arg(target, options.backup));
     if (replacing)
         AdminIo::message(AdminText::tr("The diary as it was is kept as %1.").arg(kept));
+    AdminIo::message(AdminText::tr("The restored diary opens with the password it had when the backup was made."));
     if (decrypting)
         AdminIo::message(AdminText::tr("warning: %1 is no longer encrypted: its texts can be read without a "
                                        "password. mossvale-admin encrypt (or the next right password in the "

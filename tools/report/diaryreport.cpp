@@ -73,7 +73,8 @@ void tellPassword(const Inspection &found, DiaryReport &report)
     case Kind::InTheClear:
         report.password = AdminText::tr("in the clear");
         report.warnings << AdminText::tr("the password is stored in the clear; the next right password "
-                                          "typed at the password window replaces it with its hash");
+                                          "typed at the password window encrypts the whole diary under it "
+                                          "(as mossvale-admin encrypt does)");
         break;
     }
     if (found.morePasswordRows)

@@ -244,8 +244,8 @@
         <translation>明文</translation>
     </message>
     <message>
-        <source>the password is stored in the clear; the next right password typed at the password window replaces it with its hash</source>
-        <translation>密码以明文保存；下次在密码窗口输入正确的密码时，会换成它的哈希</translation>
+        <source>the password is stored in the clear; the next right password typed at the password window encrypts the whole diary under it (as mossvale-admin encrypt does)</source>
+        <translation>密码以明文保存；下次在密码窗口输入正确的密码时，整本日记会用它加密（和 mossvale-admin encrypt 一样）</translation>
     </message>
     <message>
         <source>the password table has more than one row; only the first counts</source>
@@ -590,6 +590,10 @@
     <message>
         <source>The diary as it was is kept as %1.</source>
         <translation>原来的日记保留为 %1。</translation>
+    </message>
+    <message>
+        <source>The restored diary opens with the password it had when the backup was made.</source>
+        <translation>恢复的日记要用做备份时的密码打开。</translation>
     </message>
     <message>
         <source>a search word must not be empty.</source>
