@@ -21,11 +21,19 @@ bool answeredOnTheCommandLine(int argc, char *argv[])
             return true;
         }
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::printf("Usage: mossvale [--version | --help]\n"
-                        "Opens the password window of the diary, then the diary itself.\n"
-                        "The diary is data.sql in ~/.local/share/Mossvale (or beside a portable copy\n"
-                        "of the program); mossvale-admin looks after it from the command line.\n"
-                        "See mossvale(1).\n");
+            // In the user's language, as mossvale-admin answers.
+            if (StoreText::chineseWanted())
+                std::printf("用法: mossvale [--version | --help]\n"
+                            "先打开日记的密码窗口, 密码对了再打开日记本身。\n"
+                            "日记是 ~/.local/share/Mossvale 里的 data.sql (便携版在程序旁边);\n"
+                            "mossvale-admin 在命令行里管理日记。\n"
+                            "详见 mossvale(1)。\n");
+            else
+                std::printf("Usage: mossvale [--version | --help]\n"
+                            "Opens the password window of the diary, then the diary itself.\n"
+                            "The diary is data.sql in ~/.local/share/Mossvale (or beside a portable copy\n"
+                            "of the program); mossvale-admin looks after it from the command line.\n"
+                            "See mossvale(1).\n");
             return true;
         }
     }

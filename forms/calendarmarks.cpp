@@ -48,8 +48,11 @@ void CalendarMarks::refresh()
     m_marked = days;
     m_calendar->setDateTextFormat(QDate(), QTextCharFormat()); // every mark off
     QTextCharFormat mark;
+    // Bold alone is hard to tell at the calendar's small size: a colour too,
+    // dark enough on white to read.
     mark.setFontWeight(QFont::Black);
     mark.setFontUnderline(true);
+    mark.setForeground(MarkColour);
     mark.setToolTip(MarkedDayTip);
     QList<QDate> ofMonth;
     for (const QDate &day : std::as_const(m_marked)) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QColor>
 #include <QDate>
 #include <QList>
 #include <QObject>
@@ -20,6 +21,8 @@ class CalendarMarks : public QObject
     Q_OBJECT
 public:
     static inline const QString MarkedDayTip = QStringLiteral("这天写了日记");
+    // Dark blue: apart from the weekend's red, about 9:1 on the white cells.
+    static inline const QColor MarkColour{0, 70, 160};
 
     CalendarMarks(QCalendarWidget *calendar, DataControl &source);
 

@@ -14,7 +14,10 @@
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QBoxLayout>
 #include <QPlainTextEdit>
+#include <QShortcut>
+#include <QToolButton>
 
 namespace {
 
@@ -96,6 +99,7 @@ Form1::Form1(QWidget *parent) : QWidget(parent)
     MonthView1->setAutoFillBackground(true);
     MonthView1->hide();
     MonthView1->raise();
+    addCalendarJumps();
 
     connect(Label1, &ClickLabel::clicked, this, &Form1::Label1_Click);
     connect(write, &ClickLabel::clicked, this, &Form1::write_Click);
@@ -130,6 +134,42 @@ Form1::Form1(QWidget *parent) : QWidget(parent)
     setTabOrder(Text1, MonthView1);
     Text1->setFocus();
     setUpFinding();
+}
+
+void Form1::addCalendarJumps()
+{
+    // The calendar opens where the user last left it (December 2003 at
+    // first): today, and the day loaded, are one key or one click away.
+    const auto jumpTo = [this](const QDate &day) {
+        MonthView1->setSelectedDate(day);
+        MonthView1->showSelectedDate();
+    };
+    const auto addJump = [this](QKeyCombination keys, auto handler) {
+        auto *shortcut = new QShortcut(QKeySequence(keys), MonthView1);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, handler);
+    };
+    addJump(Qt::CTRL | Qt::Key_T, [jumpTo] { jumpTo(App::today()); });
+    addJump(Qt::CTRL | Qt::Key_L, [this, jumpTo] {
+        if (m_loadedDay)
+            jumpTo(*m_loadedDay);
+    });
+    auto *todayButton = new QToolButton(MonthView1);
+    todayButton->setObjectName(QStringLiteral("todayButton"));
+    todayButton->setText(TodayButtonText);
+    todayButton->setToolTip(QStringLiteral("回到今天 (Ctrl+T)\n回到Go打开的那一天 (Ctrl+L)"));
+    todayButton->setAutoRaise(true);
+    todayButton->setFocusPolicy(Qt::NoFocus);
+    connect(todayButton, &QToolButton::clicked, this, [jumpTo] { jumpTo(App::today()); });
+    // Beside the month and the year, in the calendar's own bar, in its
+    // colours: the bar is drawn in the highlight colour.
+    QPalette onBar = todayButton->palette();
+    for (const QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText})
+        onBar.setColor(role, MonthView1->palette().color(QPalette::HighlightedText));
+    todayButton->setPalette(onBar);
+    if (auto *bar = MonthView1->findChild<QWidget *>(QStringLiteral("qt_calendar_navigationbar")))
+        if (auto *row = qobject_cast<QBoxLayout *>(bar->layout()))
+            row->insertWidget(row->count() - 1, todayButton);
 }
 
 void Form1::paintEvent(QPaintEvent *)
@@ -372,4 +412,17 @@ void Form1::Label5_Click()
 void Form1::write_Click()
 {
     openNewEntryWindow(std::nullopt);
+}
+
+void Form1::writeLoadedDay()
+{
+    if (!m_dayLoaded || !m_loadedDay) {
+        MsgBox(ChooseDayFirstMessage);
+        return;
+    }
+    if (*m_loadedDay > App::today()) {
+        MsgBox(FutureDayMessage);
+        return;
+    }
+    openNewEntryWindow(*m_loadedDay);
 }

@@ -45,12 +45,15 @@ public:
     static inline const QString NewPasswordAgainPrompt =
         QStringLiteral("请再输入一次新密码\n(以前做的备份仍然只能用旧密码打开)");
     static inline const QString NewPasswordMismatchMessage = QStringLiteral("两次输入的新密码不一样, 密码没有改.");
+    static inline const QString TodayButtonText = QStringLiteral("今天");
     static inline const QString ClockPrefix = QStringLiteral("现在是:");
     static inline const QString DateLabelPrompt = QStringLiteral(" ----请点击----");
     // Finding days: the keys named in the date label's tooltip, and what
     // the next and previous entry say at either end.
     static inline const QString FindingKeysTip =
-        QStringLiteral("查找日记 (Ctrl+F)\n前一篇, 后一篇 (Ctrl+PageUp, Ctrl+PageDown)");
+        QStringLiteral("查找日记 (Ctrl+F)\n前一篇, 后一篇 (Ctrl+PageUp, Ctrl+PageDown)\n"
+                       "写Go打开的那一天 (Ctrl+Shift+N)");
+    static inline const QString FutureDayMessage = QStringLiteral("这一天还没有到, 不能写日记.");
     static inline const QString NoLaterEntryMessage = QStringLiteral("后面没有日记了.");
     static inline const QString NoEarlierEntryMessage = QStringLiteral("前面没有日记了.");
 
@@ -121,10 +124,19 @@ private:
     // Puts a text into the text area as the window's own, not the user's.
     void showInTextArea(const QString &text);
     void scheduleClock();
+    // The calendar's way back to today (a button and Ctrl+T) and to the
+    // day loaded (Ctrl+L).
+    void addCalendarJumps();
     // Drafts (forms/form1drafts.cpp): the text area's from the window's
     // loading on, and the new entry window's while it is open.
     void keepDrafts();
-    void openNewEntryWindow(const std::optional<DraftFile::Draft> &restored);
+    // The new entry window for `day` (today, following the clock, when
+    // nothing), with a draft's text put back, or refused at once when the
+    // day is written.
+    void openNewEntryWindow(const std::optional<QDate> &day, const std::optional<QString> &restoredText = std::nullopt);
+    // Writes the day the go label loaded, when it has no entry yet, in the
+    // new entry window (Ctrl+Shift+N): a day missed can be written later.
+    void writeLoadedDay();
 
     // Finding days (form1finding.cpp).
     void setUpFinding();

@@ -22,28 +22,33 @@ void Form1::keepDrafts()
     m_drafts.watch(Place::MainTextArea, Text1, [this] { return m_untouchedText; }, [this] { return m_textAreaDay; });
 }
 
-void Form1::openNewEntryWindow(const std::optional<DraftFile::Draft> &restored)
+void Form1::openNewEntryWindow(const std::optional<QDate> &day, const std::optional<QString> &restoredText)
 {
     Form2 form2;
     form2.Data1.useKey(key());
+    // One reading of the clock for the check and the day the window names;
+    // a save for today reads it again, in case the day turns meanwhile.
+    const QDate shownDay = day.value_or(App::today());
     bool written = false;
     if (!runLoad(App::databasePath(), [&] {
             form2.Form_Load();
             // A draft put back may be for another day; saving it follows
             // the usual rules for that day.
-            if (!restored)
-                written = form2.todayIsWritten();
+            if (!restoredText)
+                written = form2.dayIsWritten(shownDay);
         }))
         return;
     // Said before anything is typed, rather than after.
     if (written) {
-        MsgBox(Form2::AlreadyWrittenMessage);
+        MsgBox(!day || *day == App::today() ? Form2::AlreadyWrittenMessage
+                                            : Form2::dayAlreadyWrittenMessage(DateText::fromDate(*day)));
         return;
     }
-    if (restored) {
-        form2.setEntryDay(restored->day);
-        form2.Text1->setPlainText(restored->text);
-    }
+    if (day)
+        form2.setEntryDay(*day);
+    form2.showDay(shownDay);
+    if (restoredText)
+        form2.Text1->setPlainText(*restoredText);
     m_drafts.watch(Place::NewEntryWindow, form2.Text1, [] { return QString(); }, [&form2] { return form2.entryDay(); });
     // Stored, or thrown away by the user: the draft goes with the window.
     bool homed = false;
@@ -66,7 +71,7 @@ void Form1::openNewEntryWindow(const std::optional<DraftFile::Draft> &restored)
 void Form1::restoreDraft(const DraftFile::Draft &draft)
 {
     if (draft.place == Place::NewEntryWindow) {
-        openNewEntryWindow(draft);
+        openNewEntryWindow(draft.day, draft.text);
         return;
     }
     // The draft's day is loaded as the go label loads it, so that overwriting

@@ -41,6 +41,13 @@ void Form1::setUpFinding()
         connect(shortcut, &QShortcut::activated, this, handler);
     };
     addKey(Qt::CTRL | Qt::Key_F, [this] { showSearchWindow(); });
+    // Writing the loaded day changes the diary as the write label does.
+    addKey(Qt::CTRL | Qt::SHIFT | Qt::Key_N, [this] {
+        writeLoadedDay();
+        m_marks->refresh();
+        if (m_searchWindow)
+            m_searchWindow->diaryChanged();
+    });
     addKey(Qt::CTRL | Qt::Key_PageDown, [this] { loadNeighbourDay(true); });
     addKey(Qt::CTRL | Qt::Key_PageUp, [this] { loadNeighbourDay(false); });
 }

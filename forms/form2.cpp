@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 Form2::Form2(QWidget *parent) : QDialog(parent)
 {
@@ -56,7 +57,25 @@ Form2::Form2(QWidget *parent) : QDialog(parent)
     setTabOrder(Command2, Text1);
     connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form2::Command2_Click);
+    // Saved from the text too, without reaching for the button; Enter alone
+    // stays a new line.
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto *save = new QShortcut(keys, this);
+        connect(save, &QShortcut::activated, Command1, &QPushButton::click);
+    }
+    Command1->setToolTip(QStringLiteral("写好了 (Ctrl+Enter)"));
     Command1->setFocus();
+}
+
+QString Form2::dayLine(const QDate &day)
+{
+    return DateText::fromDate(day) + QStringLiteral("的日记");
+}
+
+void Form2::showDay(const QDate &day)
+{
+    Frame1->setTitle(dayLine(day));
+    Text1->setAccessibleName(dayLine(day));
 }
 
 void Form2::keyPressEvent(QKeyEvent *event)

@@ -32,6 +32,13 @@ public:
     // entry (an empty one does not count), so that the window need not open
     // for text that could not be saved.
     bool todayIsWritten();
+    // The same for any day.
+    bool dayIsWritten(const QDate &day);
+
+    // The window's line that names the day written, and where it shows it:
+    // the frame's title, which the screen reader reads with the text area.
+    static QString dayLine(const QDate &day);
+    void showDay(const QDate &day);
 
     // 不写了, Escape, and every other way of closing without saving: text
     // typed goes only when the user says so.
@@ -57,8 +64,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    // Points Data1 at `day`'s rows; true when the first holds a written entry.
-    bool dayIsWritten(const QDate &day);
     void Command1_Click();
     void Command2_Click();
 

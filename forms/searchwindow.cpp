@@ -8,7 +8,9 @@
 #include "shell/storemessages.h"
 #include "store/datetext.h"
 
+#include <QApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -51,9 +53,14 @@ SearchWindow::SearchWindow(const QString &path, QWidget *parent)
     layout->addWidget(results, 1);
 
     connect(words, &QLineEdit::returnPressed, this, [this] {
+        if (words->text() == m_searched && results->currentItem() && m_count > 0) {
+            choose(results->currentItem());
+            return;
+        }
         m_selectFirst = true;
         search();
     });
+    words->installEventFilter(this);
     connect(results, &QListWidget::itemActivated, this, &SearchWindow::choose);
     connect(m_run, &SearchRun::found, this, &SearchWindow::addFound);
     connect(m_run, &SearchRun::finished, this, &SearchWindow::searchFinished);
@@ -89,6 +96,23 @@ void SearchWindow::openWindow()
     words->setFocus();
 }
 
+bool SearchWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == words && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            QApplication::sendEvent(results, event);
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void SearchWindow::hideEvent(QHideEvent *event)
 {
     // The key is the main window's: no search runs on without the window.
@@ -102,6 +126,7 @@ void SearchWindow::search()
     m_onThisDay = list.isEmpty();
     m_complete = false;
     m_count = 0;
+    m_searched = words->text();
     results->clear();
     heading->setText(m_onThisDay ? OnThisDayHeading : Searching);
     m_run->start(m_path, m_key, list, App::today());
@@ -120,7 +145,6 @@ void SearchWindow::addFound(const QList<FoundEntry> &entries)
     if (m_selectFirst && results->count() > 0) {
         m_selectFirst = false;
         results->setCurrentRow(0);
-        results->setFocus();
     }
 }
 

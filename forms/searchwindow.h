@@ -63,6 +63,8 @@ signals:
 
 protected:
     void hideEvent(QHideEvent *event) override;
+    // The box keeps the focus: the keys that move in a list move in the list.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void search();
@@ -78,7 +80,10 @@ private:
     SearchRun *m_run;
     bool m_onThisDay = false;
     bool m_complete = false;
-    // Set by Enter in the box: the first day found is selected and takes the focus.
+    // Set by Enter in the box: the first day found is selected.
     bool m_selectFirst = false;
+    // The words the list was found for: Enter on the same words chooses the
+    // selected day, on new ones searches again.
+    QString m_searched;
     int m_count = 0;
 };

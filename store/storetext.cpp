@@ -3,6 +3,16 @@
 
 #include <QTranslator>
 
+bool StoreText::chineseWanted()
+{
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QByteArray value = qgetenv(name);
+        if (!value.isEmpty())
+            return value.startsWith("zh");
+    }
+    return false;
+}
+
 void StoreText::installChinese()
 {
     // Owned by the application, which outlives every text.

@@ -12,6 +12,10 @@ class StoreText
     Q_DECLARE_TR_FUNCTIONS(StoreText)
 
 public:
+    // Whether the user's locale asks for Chinese: the first of LC_ALL,
+    // LC_MESSAGES and LANG that is set and not empty starts with "zh". Read
+    // from the environment, so it answers before any application object.
+    static bool chineseWanted();
     // Installs the store's Chinese translation, embedded as :/i18n/. Call it
     // once after the application object is made and before any text is
     // built.

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -68,6 +69,16 @@ private slots:
                                                         QStringLiteral("维护 Mossvale 日记文件")}
                                           : QStringList{QStringLiteral("Usage:"), QStringLiteral("Subcommands:"),
                                                         QStringLiteral("look after a Mossvale diary")});
+
+        // The window program's own help follows the same settings.
+        QProcess window;
+        window.setProcessEnvironment(environment);
+        window.start(QStringLiteral(MOSSVALE_APP), {QStringLiteral("--help")});
+        QVERIFY(window.waitForFinished(30000));
+        QCOMPARE(window.exitCode(), 0);
+        expectAll(QString::fromUtf8(window.readAllStandardOutput()),
+                  chinese ? QStringList{QStringLiteral("用法: mossvale"), QStringLiteral("密码窗口")}
+                          : QStringList{QStringLiteral("Usage: mossvale"), QStringLiteral("password window")});
 
         const AdminRun exportHelp = runIn(environment, {QStringLiteral("export"), QStringLiteral("--help")});
         QCOMPARE(exportHelp.exitCode, 0);

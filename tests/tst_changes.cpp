@@ -310,6 +310,54 @@ private slots:
         QVERIFY(!newEntryWindowOpens(*form));
     }
 
+    // A day missed is written later: Go on it, then Ctrl+Shift+N opens the
+    // new entry window for that day, which names it; Ctrl+Enter saves. A
+    // written day and a day to come are refused at once.
+    void writingTheLoadedDay_data()
+    {
+        QTest::addColumn<int>("daysFromToday");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a past day") << -40 << false << false;
+        QTest::newRow("a written day") << -40 << true << true;
+        QTest::newRow("a day to come") << 3 << false << true;
+    }
+    void writingTheLoadedDay()
+    {
+        QFETCH(int, daysFromToday);
+        QFETCH(bool, written);
+        QFETCH(bool, refused);
+        const QDate day = today.addDays(daysFromToday);
+        const QString refusal = written ? Form2::dayAlreadyWrittenMessage(DateText::fromDate(day))
+                                        : Form1::FutureDayMessage;
+        diary->addEntry(today, QStringLiteral("today"));
+        if (written)
+            diary->addEntry(day, QStringLiteral("已经写了"));
+        auto form = openActiveWindow();
+        QVERIFY(form);
+        loadDay(*form, day);
+        boxes->messages.clear();
+        const auto writeKey = [&] { press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)); };
+        if (refused) {
+            QVERIFY(!newEntryWindowOpens(*form, writeKey));
+            QCOMPARE(boxes->messages, QStringList{refusal});
+            QCOMPARE(diary->entriesOn(day), written ? QList<QVariant>{QStringLiteral("已经写了")} : QList<QVariant>());
+            return;
+        }
+        QString frameTitle;
+        QVERIFY(withNewEntryWindow(*form, [&](Form2 *window) {
+            frameTitle = window->Frame1->title();
+            QVERIFY(QTest::qWaitForWindowActive(window)); // its keys are its own
+            window->Text1->setFocus();
+            window->Text1->insertPlainText(QStringLiteral("补写的"));
+            QTest::keySequence(window->Text1, QKeySequence(Qt::CTRL | Qt::Key_Return));
+        }, writeKey));
+        QCOMPARE(frameTitle, Form2::dayLine(day));
+        QCOMPARE(diary->entriesOn(day), QList<QVariant>{QStringLiteral("补写的")});
+        QCOMPARE(diary->entriesOn(today), QList<QVariant>{QStringLiteral("today")});
+        QCOMPARE(boxes->messages, QStringList());
+    }
+
     void clockRunsWhileTheWindowIsOpen()
     {
         auto form = openMainWindow();

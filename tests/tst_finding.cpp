@@ -89,6 +89,7 @@ private slots:
         form->MonthView1->setCurrentPage(2024, 5);
         QCOMPARE(marks->marked(), (QList<QDate>{may3, may17}));
         QCOMPARE(form->MonthView1->dateTextFormat(may17).fontWeight(), int(QFont::Black));
+        QCOMPARE(form->MonthView1->dateTextFormat(may17).foreground().color(), CalendarMarks::MarkColour);
         QCOMPARE(form->MonthView1->dateTextFormat(may17).toolTip(), CalendarMarks::MarkedDayTip);
         QCOMPARE(form->MonthView1->dateTextFormat(QDate(2024, 5, 20)).fontWeight(), int(QFont::Normal));
         // What the screen reader's bridge is given for the calendar.
@@ -180,8 +181,17 @@ private slots:
         }
         QCOMPARE(window->heading->text(), SearchWindow::foundHeading(int(found.size())));
         QCOMPARE(window->results->currentRow(), 0);
-        QCOMPARE(QApplication::focusWidget(), window->results);
+        // The box keeps the focus, so that the next words typed go there;
+        // the arrows move in the list, Enter on the same words chooses.
+        QCOMPARE(QApplication::focusWidget(), window->words);
         QVERIFY(window->results->item(0)->text().startsWith(DateText::fromDate(found.first())));
+        if (found.size() > 1) {
+            press(QKeySequence(Qt::Key_Down));
+            QCOMPARE(window->results->currentRow(), 1);
+            press(QKeySequence(Qt::Key_Up));
+            QCOMPARE(window->results->currentRow(), 0);
+            QCOMPARE(QApplication::focusWidget(), window->words);
+        }
 
         press(QKeySequence(Qt::Key_Return));
         QVERIFY(!window->isVisible());

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -184,6 +185,11 @@ private slots:
         QTest::newRow("up into the month before, Return")
             << QKeySequence(Qt::Key_Up, Qt::Key_Up, Qt::Key_Return) << QDate(2003, 11, 29);
         QTest::newRow("right, Escape") << QKeySequence(Qt::Key_Right, Qt::Key_Escape) << QDate();
+        // Back to today, or to the day loaded (none here: nothing moves).
+        QTest::newRow("ctrl+t, Return") << QKeySequence(QKeyCombination(Qt::CTRL | Qt::Key_T), QKeyCombination(Qt::Key_Return))
+                                        << App::today();
+        QTest::newRow("ctrl+l with no day loaded, Return")
+            << QKeySequence(QKeyCombination(Qt::CTRL | Qt::Key_L), QKeyCombination(Qt::Key_Return)) << QDate(2003, 12, 13);
     }
     void calendarKeys()
     {
@@ -211,6 +217,26 @@ private slots:
             QCOMPARE(boxes->messages, QStringList{DateText::fromDate(taken) + Form1::DayNotWrittenSuffix});
         else
             QVERIFY(boxes->messages.isEmpty());
+    }
+
+    // The calendar's way back: its 今天 button, and Ctrl+L to the day loaded.
+    void calendarJumpsBack()
+    {
+        const QDate loaded(2020, 2, 29);
+        auto form = openActiveWindow();
+        QVERIFY(form);
+        loadDay(*form, loaded);
+        press(QKeySequence(Qt::CTRL | Qt::Key_G));
+        form->MonthView1->setCurrentPage(1999, 1);
+        auto *todayButton = form->MonthView1->findChild<QToolButton *>(QStringLiteral("todayButton"));
+        QVERIFY(todayButton && todayButton->isVisible());
+        QCOMPARE(todayButton->text(), Form1::TodayButtonText);
+        QTest::mouseClick(todayButton, Qt::LeftButton);
+        QCOMPARE(form->MonthView1->selectedDate(), App::today());
+        QCOMPARE(form->MonthView1->monthShown(), App::today().month());
+        press(QKeySequence(Qt::CTRL | Qt::Key_L));
+        QCOMPARE(form->MonthView1->selectedDate(), loaded);
+        QCOMPARE(form->MonthView1->yearShown(), 2020);
     }
 
     void accessibleLabels_data()

@@ -229,6 +229,9 @@ void tryChangeUnderFault(const QString &folder, Change change, int number, const
     ScriptedBoxes boxes;
     Form1 form;
     loadAndShow(form, keyOf(path));
+    // Overwriting and deleting act on a day the go label loaded.
+    if (change == Change::Modify || change == Change::Delete)
+        loadDay(form, today);
     boxes.messages.clear();
 
     auto attempt = [&] {

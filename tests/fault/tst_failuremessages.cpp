@@ -13,6 +13,7 @@
 #include "shell/failurepolicy.h"
 #include "store/keyenvelope.h"
 #include "tests/fault/faultsupport.h"
+#include "tests/mainwindowtest.h"
 #include "tests/testsupport.h"
 
 #include <QDir>
@@ -138,6 +139,8 @@ class TestFailureMessages : public QObject
             enterPassword(flow, TestDiary::Password);
             Form1 *form = flow.mainWindow();
             QVERIFY(form);
+            loadDay(*form, App::today());
+            boxes.messages.clear();
             form->Text1->setPlainText(QStringLiteral("改过的"));
             // The backup of the first opening reads the diary: the other
             // program could not take it meanwhile.

@@ -239,8 +239,10 @@ private slots:
         QCOMPARE(boxes.createOffers.size(), 1);
         QVERIFY(boxes.createOffers.first().contains(dir.path() + QStringLiteral("/data.sql")));
         QVERIFY(boxes.createOffers.first().contains(home.diaryPath()));
+        // A password with no diary: the offer comes again, no failure.
         enter(flow.passwordWindow(), QStringLiteral("secret"));
-        QCOMPARE(boxes.errors.size(), 1);
+        QCOMPARE(boxes.errors.size(), 0);
+        QCOMPARE(boxes.createOffers.size(), 2);
         QVERIFY(namesIn(dir.path()).isEmpty());
         QVERIFY(namesIn(home.path()).isEmpty());
         flow.passwordWindow()->close();

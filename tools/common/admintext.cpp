@@ -7,12 +7,7 @@
 
 bool AdminText::chineseWanted()
 {
-    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const QByteArray value = qgetenv(name);
-        if (!value.isEmpty())
-            return value.startsWith("zh");
-    }
-    return false;
+    return StoreText::chineseWanted();
 }
 
 QLocale AdminText::locale()
