@@ -19,8 +19,11 @@ QString question(const DraftFile::Draft &draft)
     const auto counted = std::count_if(characters.begin(), characters.end(),
                                        [](uint c) { return !QChar::isSpace(static_cast<char32_t>(c)); });
     const QString size = counted > 0 ? QStringLiteral("共%1个字").arg(counted) : QStringLiteral("只有空格和换行");
-    return QStringLiteral("上次有没保存的文字: 在%1里为%2写的, %3。\n要恢复它, 还是丢弃?")
-        .arg(place, DateText::fromDate(draft.day), size);
+    // When it was typed, so that a draft older than the user remembers is
+    // seen for what it is.
+    const QString typedAt = draft.typedAt.isValid() ? DateText::fromDateTime(draft.typedAt.toLocalTime()) : QString();
+    return QStringLiteral("上次有没保存的文字: %4在%1里为%2写的, %3。\n要恢复它, 还是丢弃?")
+        .arg(place, DateText::fromDate(draft.day), size, typedAt);
 }
 
 void offer(Form1 &form1)

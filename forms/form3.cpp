@@ -11,6 +11,7 @@
 #include "shell/progresswait.h"
 #include "shell/storemessages.h"
 #include "store/diaryformat.h"
+#include "store/draftfile.h"
 #include "store/password.h"
 
 #include <QKeyEvent>
@@ -149,7 +150,10 @@ std::optional<DataKey> Form3::sealDiaryKeptInClear(OpenResult &admin, const QStr
         try {
             std::optional<DataKey> key;
             runWithProgress(sealingProgressText(), [&] { key = admin.encryptDiary(typed); });
-            MsgBox(diarySealedMessage());
+            // A draft typed while the diary was in the clear is the owner's
+            // as much as the diary was: it is sealed with it.
+            DraftFile::sealPlainDraft(DraftFile::pathFor(Data1.DatabaseName()), *key);
+            MsgBox(diarySealedMessage(Data1.removedLeftovers()));
             return key;
         } catch (const StoreError &error) {
             failure = error;

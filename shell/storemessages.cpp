@@ -230,10 +230,14 @@ QString readOnlyMessage(const QString &databasePath)
     return QStringLiteral("日记文件 %1 是只读的, 可以查看, 但修改不能保存.").arg(databasePath);
 }
 
-QString diarySealedMessage()
+QString diarySealedMessage(const QStringList &removedLeftovers)
 {
-    return QStringLiteral("日记已经加密: 从现在起, 没有密码就读不出日记的内容。\n"
-                          "以前做的备份和导出的文件没有加密, 没有密码也能读; 如果介意, 请删除它们。");
+    QString text = QStringLiteral("日记已经加密: 从现在起, 没有密码就读不出日记的内容。\n"
+                                  "以前做的备份和导出的文件没有加密, 没有密码也能读; 如果介意, 请删除它们。");
+    if (!removedLeftovers.isEmpty())
+        text += QStringLiteral("\n上次加密被打断时留下的未加密副本已经清除并删除: ")
+                + removedLeftovers.join(QStringLiteral(", "));
+    return text;
 }
 
 QString diaryStaysUnsealedMessage(const QString &databasePath, const StoreError *failure)

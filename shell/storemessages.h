@@ -41,7 +41,7 @@ QString readOnlyMessage(const QString &databasePath);
 
 // A diary kept in the clear was sealed at its first right password: what
 // that means for the backups and exports made before.
-QString diarySealedMessage();
+QString diarySealedMessage(const QStringList &removedLeftovers = {});
 // It was not: its file cannot be written (`failure` nullptr) or sealing
 // failed. It opens as before, its texts still in the clear.
 QString diaryStaysUnsealedMessage(const QString &databasePath, const StoreError *failure);

@@ -292,6 +292,10 @@ std::optional<StoreError> DataControl::openAtLoad()
     } catch (const StoreError &error) {
         m_openError = error;
     }
+    // Copies a killed encryption left beside the diary may hold its texts in
+    // the clear: they go at every opening that may write there.
+    if (!m_openError && !readOnly())
+        m_removedLeftovers = DiaryEncryption::removeLeftovers(m_databaseName);
     return m_openError;
 }
 

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <optional>
@@ -138,6 +139,8 @@ public:
     // The opening at the end of a window's loading: a failure is kept, not
     // thrown, and returned; the first use of Recordset() then fails with it.
     std::optional<StoreError> openAtLoad();
+    // The copies an interrupted encryption had left that openAtLoad removed.
+    const QStringList &removedLeftovers() const { return m_removedLeftovers; }
 
     // The diary's key, borrowed from whoever the password window handed it
     // to, for sealing and opening texts; nullptr for a diary kept in the
@@ -172,5 +175,6 @@ private:
     std::unique_ptr<Diary> m_diary;
     std::unique_ptr<OpenResult> m_result;
     std::optional<StoreError> m_openError;
+    QStringList m_removedLeftovers;
     const DataKey *m_key = nullptr;
 };

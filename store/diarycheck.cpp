@@ -2,6 +2,7 @@
 #include "store/diarycheck.h"
 
 #include "store/diary.h"
+#include "store/diaryencryption.h"
 #include "store/diaryformat.h"
 #include "store/password.h"
 #include "store/sqliteerror.h"
@@ -198,6 +199,7 @@ bool inTable(const QList<MissingPart> &missing, const char *table)
 Inspection inspect(Diary &diary, const DataKey *key)
 {
     Inspection found;
+    found.leftovers = DiaryEncryption::leftovers(diary.path());
     try {
         found.integrity = integrityProblems(diary.connection());
     } catch (const StoreError &error) {

@@ -80,6 +80,10 @@ struct Inspection
     // The tables could not be read to the end: the store's words.
     std::optional<QString> readFailure;
 
+    // Copies an interrupted encryption left beside the diary, their texts
+    // possibly in the clear (DiaryEncryption::leftovers).
+    QStringList leftovers;
+
     bool sealed() const { return password == Password::Envelope || password == Password::DamagedEnvelope; }
 };
 Inspection inspect(Diary &diary, const DataKey *key = nullptr);

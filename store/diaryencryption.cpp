@@ -10,6 +10,7 @@
 #include "store/sqliteerror.h"
 #include "store/storetext.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -18,7 +19,9 @@
 #include <SQLiteCpp/Transaction.h>
 #include <cerrno>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -38,16 +41,43 @@ void syncFile(const QString &path)
     ::close(fd);
 }
 
-// The sealed copy of the diary at `sourcePath`, at `target`. It is read
-// through a connection of its own: SQLite refuses (SQLITE_BUSY) to back up
-// from a connection inside a write transaction, and the caller's holds one so
-// that no other change slips in.
+// Whether a process holds the lock of the copy it is making at `path`: a
+// copy nobody holds was left by a process that is gone.
+bool heldByItsMaker(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+// A copy created new, locked by its maker from its first byte until the
+// process ends or the copy is in place: then it is no leftover.
+class MakerLock
+{
+public:
+    explicit MakerLock(const QString &path) : m_fd(OwnerFile::createNew(path))
+    {
+        if (m_fd < 0)
+            OwnerFile::fail(StoreText::tr("cannot create %1").arg(path), errno);
+        ::flock(m_fd, LOCK_EX);
+    }
+    MakerLock(const MakerLock &) = delete;
+    MakerLock &operator=(const MakerLock &) = delete;
+    ~MakerLock() { ::close(m_fd); }
+
+private:
+    int m_fd;
+};
+
+// The sealed copy of the diary at `sourcePath`, at `target`, which exists and
+// is empty. It is read through a connection of its own: SQLite refuses
+// (SQLITE_BUSY) to back up from a connection inside a write transaction, and
+// the caller's holds one so that no other change slips in.
 qint64 buildSealedCopy(const QString &sourcePath, const QString &target, const NewKey &fresh)
 {
-    const int made = OwnerFile::createNew(target);
-    if (made < 0)
-        OwnerFile::fail(StoreText::tr("cannot create %1").arg(target), errno);
-    ::close(made);
     return withStoreErrors(
         [&] {
             SQLite::Database source(QFile::encodeName(sourcePath).toStdString(), SQLite::OPEN_READONLY);
@@ -84,7 +114,7 @@ void checkSealedCopy(const QString &path, const QString &password)
         throw StoreError(StoreError::EnvelopeDamaged, StoreText::tr("the encrypted copy does not open with the password"));
     QStringList damaged;
     const DiaryEntries::Census census = DiaryEntries::census(copy, true, &*check.key, &damaged);
-    if (!damaged.isEmpty() || !census.clearDays.isEmpty() || !census.plantedDays.isEmpty())
+    if (!damaged.isEmpty() || !census.plantedDays.isEmpty())
         throw StoreError(StoreError::EntryDamaged, StoreText::tr("the encrypted copy holds texts that do not open"));
 }
 
@@ -105,15 +135,53 @@ qint64 sealUnder(Diary &diary, const DataKey *old, const NewKey &fresh)
     return sealed;
 }
 
+QString sealingCopyPath(const QString &diaryPath)
+{
+    const QFileInfo diary(diaryPath);
+    return diary.absolutePath() + QStringLiteral("/.") + diary.fileName() + QStringLiteral(".sealing");
+}
+
+QStringList leftovers(const QString &diaryPath)
+{
+    const QFileInfo diary(diaryPath);
+    QStringList found;
+    const QString fixed = sealingCopyPath(diaryPath);
+    if (QFileInfo(fixed).isFile() && !heldByItsMaker(fixed))
+        found << fixed;
+    // Earlier releases named the copy after their process.
+    const QString oldPrefix = diary.fileName() + QStringLiteral(".encrypt-");
+    for (const QFileInfo &file : QDir(diary.absolutePath()).entryInfoList({oldPrefix + u'*'}, QDir::Files | QDir::Hidden)) {
+        bool isNumber = false;
+        const pid_t maker = pid_t(file.fileName().mid(oldPrefix.size()).toLongLong(&isNumber));
+        if (isNumber && maker > 0 && maker != ::getpid() && ::kill(maker, 0) != 0 && errno == ESRCH)
+            found << file.absoluteFilePath();
+    }
+    return found;
+}
+
+QStringList removeLeftovers(const QString &diaryPath)
+{
+    QStringList removed;
+    for (const QString &leftover : leftovers(diaryPath))
+        if (OwnerFile::overwriteAndRemove(leftover))
+            removed << leftover;
+    if (!removed.isEmpty())
+        OwnerFile::syncFolder(QFileInfo(diaryPath).absolutePath());
+    return removed;
+}
+
 Encrypted encrypt(Diary &diary, const QString &password)
 {
     NewKey fresh = newKey(password);
     // Held from here until the rename: no change of the diary can slip in.
     Diary::Transaction lock(diary);
     const QString path = diary.path();
-    const QString incoming = path + QStringLiteral(".encrypt-%1").arg(::getpid());
-    QFile::remove(incoming);
-    auto removeIncoming = qScopeGuard([&] { QFile::remove(incoming); });
+    QStringList removed = removeLeftovers(path);
+    const QString incoming = sealingCopyPath(path);
+    // Whatever stops the work, the copy goes, overwritten first: its texts
+    // are in the clear until they are sealed.
+    const MakerLock maker(incoming);
+    auto removeIncoming = qScopeGuard([&] { OwnerFile::overwriteAndRemove(incoming); });
     const qint64 sealed = buildSealedCopy(path, incoming, fresh);
     syncFile(incoming);
     checkSealedCopy(incoming, password);
@@ -121,22 +189,16 @@ Encrypted encrypt(Diary &diary, const QString &password)
         OwnerFile::fail(StoreText::tr("cannot rename %1 to %2").arg(incoming, path), errno);
     removeIncoming.dismiss();
     OwnerFile::syncFolder(QFileInfo(path).absolutePath());
-    return {sealed, std::move(fresh.key)};
+    return {sealed, std::move(fresh.key), std::move(removed)};
 }
 
-QStringList sealClearTexts(Diary &diary, const DataKey &key)
+QStringList plantedDays(Diary &diary)
 {
     Diary::Transaction transaction(diary);
-    const DiaryEntries::Census before = DiaryEntries::census(diary, true, nullptr, nullptr);
-    if (before.clearDays.isEmpty()) {
-        DiaryFormat::recordEveryTextSealed(diary.connection());
-        transaction.commit();
-        return {};
-    }
-    DiaryEntries::sealClearTexts(diary, key);
+    const DiaryEntries::Census found = DiaryEntries::census(diary, true, nullptr, nullptr);
     DiaryFormat::recordEveryTextSealed(diary.connection());
     transaction.commit();
-    return before.clearDays;
+    return found.plantedDays;
 }
 
 bool strengthenEnvelope(Diary &diary, const QString &password, const DataKey &key)

@@ -36,20 +36,37 @@ qint64 sealUnder(Diary &diary, const DataKey *old, const NewKey &fresh);
 // stays in memory, since a journal file would hold the texts in the clear.
 // Returns how many texts were sealed and the key they are sealed under, for
 // a window to go on with. Throws StoreError; after any failure the diary is
-// as it was and no copy is left.
+// as it was and no copy is left. A kill leaves the copy, which the next
+// opening or encryption removes (removeLeftovers).
 struct Encrypted
 {
     qint64 sealed = 0;
     DataKey key;
+    // Copies an interrupted encryption had left, removed first (leftovers()).
+    QStringList removedLeftovers;
 };
 Encrypted encrypt(Diary &diary, const QString &password);
 
-// Seals the texts stored in the clear in a sealed diary still being
-// converted (rows another program added) where they are, in one change, and
-// records that every text is sealed from now on. Returns their days; none
-// when every text was sealed already. Texts in the clear once that was
-// recorded are planted, and stay as they are. Throws StoreError.
-QStringList sealClearTexts(Diary &diary, const DataKey &key);
+// The copy that encrypt() builds beside the diary at `diaryPath`: one fixed,
+// hidden name, so that a copy a kill left behind is found again. While it is
+// being built its maker holds a lock on it.
+QString sealingCopyPath(const QString &diaryPath);
+
+// Copies beside the diary that an encryption interrupted by a kill, a crash
+// or a logout left behind (the fixed name, and the names earlier releases
+// gave them, with the number of their process): those whose maker is gone.
+// Their texts may be in the clear. Names only.
+QStringList leftovers(const QString &diaryPath);
+// Overwrites and removes them (OwnerFile::overwriteAndRemove); returns the
+// names of those it removed. Never throws: one that cannot be removed stays
+// to be found next time.
+QStringList removeLeftovers(const QString &diaryPath);
+
+// The days of a sealed diary whose texts are in the clear: planted, since
+// the program never stores a text in the clear beside its key, and never
+// sealed into the owner's (see DiaryFormat::everyTextSealed). Records the
+// state in the header for older releases, in one change. Throws StoreError.
+QStringList plantedDays(Diary &diary);
 
 // Wraps the diary's `key` anew under `password` (already checked) with this
 // release's Argon2id settings, when its envelope was made with weaker ones

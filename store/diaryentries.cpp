@@ -448,21 +448,12 @@ qint64 resealAll(Diary &diary, const DataKey *old, const DataKey &fresh)
         StoreText::tr("cannot encrypt the diary anew"), &db);
 }
 
-qint64 sealClearTexts(Diary &diary, const DataKey &key)
-{
-    SQLite::Database &db = diary.connection();
-    return withStoreErrors(
-        [&] { return sealRows(db, "WHERE typeof(yz) = 'text' ORDER BY rowid", nullptr, DataKey::Access(key)); },
-        StoreText::tr("cannot encrypt the diary"), &db);
-}
-
 Census census(Diary &diary, bool diaryIsSealed, const DataKey *key, QStringList *damagedDays)
 {
     SQLite::Database &db = diary.connection();
     return withStoreErrors(
         [&] {
             Census result;
-            const bool everySealed = DiaryFormat::everyTextSealed(db);
             SQLite::Statement rows(db, selectRows());
             std::optional<DataKey::Access> access;
             if (key)
@@ -480,10 +471,8 @@ Census census(Diary &diary, bool diaryIsSealed, const DataKey *key, QStringList 
                     ++result.nullTexts;
                 else if (text.isBlob())
                     ++result.sealedTexts;
-                else if (everySealed)
-                    result.plantedDays << entry.dayName();
                 else if (diaryIsSealed)
-                    result.clearDays << entry.dayName();
+                    result.plantedDays << entry.dayName();
                 if (text.isBlob() && access && damagedDays) {
                     const QByteArrayView sealed(static_cast<const char *>(text.getBlob()), text.getBytes());
                     if (!EntrySeal::open(*access, sealed, entry.storedDate, entry.opened))

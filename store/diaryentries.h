@@ -140,10 +140,6 @@ private:
 // transaction. Returns the number of texts sealed. Throws StoreError.
 qint64 resealAll(Diary &diary, const DataKey *old, const DataKey &fresh);
 
-// Seals the texts that are stored in the clear (rows another program added)
-// under `key`, in the caller's transaction. Returns how many.
-qint64 sealClearTexts(Diary &diary, const DataKey &key);
-
 // What `verify` counts in the diary table.
 struct Census
 {
@@ -153,7 +149,6 @@ struct Census
     qint64 undatedRows = 0; // rows whose date is no day at all
     qint64 nullTexts = 0;
     qint64 sealedTexts = 0;
-    QStringList clearDays;  // days whose text is in the clear in a sealed diary still being converted
     QStringList plantedDays; // the same once every text was sealed: not the program's
 };
 // With `key`, every sealed text is opened as well; those that do not open are

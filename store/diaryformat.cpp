@@ -86,8 +86,8 @@ void createTables(SQLite::Database &db, const QString &storedPassword)
 
 bool everyTextSealed(SQLite::Database &db)
 {
-    return withStoreErrors([&] { return (db.execAndGet("PRAGMA user_version").getInt() & EveryTextSealedBit) != 0; },
-                           {}, &db);
+    const std::optional<PasswordRow> row = readPasswordRow(db);
+    return row && row->stored.typeId() == QMetaType::QString && KeyEnvelope::isEnvelope(row->stored.toString());
 }
 
 void recordEveryTextSealed(SQLite::Database &db)

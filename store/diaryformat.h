@@ -64,16 +64,17 @@ bool hasTable(SQLite::Database &db, const char *table);
 bool hasField(SQLite::Database &db, const char *table, const char *field);
 bool hasDateIndex(SQLite::Database &db);
 
-// Whether every text of the diary is sealed: recorded when a diary is made
-// sealed and whenever the last text in the clear has been sealed (encrypt, a
-// password change, the sealing of texts another program stored in the
-// clear), so that a text found in the clear afterwards is known not to be the
-// program's. Until then the diary is still being converted, and a text in
-// the clear is one that is yet to be sealed. Kept in a bit of the header's
-// user_version, which releases before ignore and the write probe rewrites
-// with its own value. Throws StoreError.
+// Whether every text of the diary is sealed, so that a text found in the
+// clear is known not to be the program's (planted): true whenever the
+// password is kept as a key envelope. Only the password makes an envelope
+// that opens, so whoever can write the file but does not know the password
+// can neither take this state away (a hash in its place opens for nobody)
+// nor give it: a header field could be cleared by anyone. A diary kept in
+// the clear has no sealed text, whatever its header says. Throws StoreError.
 bool everyTextSealed(SQLite::Database &db);
-// Inside the caller's change, when there is one.
+// Records the same in a bit of the header's user_version, for the releases
+// that read it there; this release never does. Inside the caller's change,
+// when there is one.
 void recordEveryTextSealed(SQLite::Database &db);
 
 // The diary's identity, which names its backups: a random number, never 0,

@@ -16,7 +16,9 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace DraftFile {
@@ -28,6 +30,8 @@ constexpr QByteArrayView PlainHeader = "MOSSVALE-DRAFT 1 plain\n";
 // Bound to every sealed draft where an entry binds its row's date.
 constexpr QByteArrayView AdditionalData = "MOSSVALE-DRAFT 1";
 const QString PartMark = QStringLiteral(".part-");
+// Far above any text typed in one sitting.
+constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
 
 const char *placeName(Place place)
 {
@@ -148,12 +152,35 @@ void remove(const QString &path)
 
 std::optional<QList<Draft>> read(const QString &path, const DataKey *key)
 {
-    QFile file(path);
-    if (!file.exists())
-        return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly))
+    // A regular file of the owner's, never through a link, and never a pipe
+    // or a device, which could keep the reader waiting for ever.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        OwnerFile::fail(StoreText::tr("cannot read %1").arg(path), errno);
+    }
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > MaxFileBytes) {
+        ::close(fd);
+        throw StoreError(StoreError::DraftDamaged,
+                         StoreText::tr("The draft %1 is no regular file of a draft's size; it is not read.").arg(path));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         OwnerFile::fail(StoreText::tr("cannot read %1").arg(path), EACCES);
-    QByteArray bytes = file.readAll();
+    }
+    QByteArray bytes = file.read(MaxFileBytes);
+    // A draft in the clear beside a diary whose texts are sealed was never
+    // written by the program: it is not offered as the owner's.
+    if (key && bytes.startsWith(PlainHeader)) {
+        wipe(bytes);
+        throw StoreError(StoreError::DraftDamaged,
+                         StoreText::tr("The draft %1 is in the clear although the diary is encrypted: the program "
+                                       "did not write it, and it is not offered.")
+                             .arg(path));
+    }
     std::optional<QList<Draft>> drafts = decode(bytes, key);
     wipe(bytes);
     if (!drafts)
@@ -174,6 +201,16 @@ std::optional<QList<Draft>> decode(QByteArrayView bytes, const DataKey *key)
         drafts = draftsOf(payload);
     wipe(payload);
     return drafts;
+}
+
+void sealPlainDraft(const QString &path, const DataKey &key)
+{
+    try {
+        const std::optional<QList<Draft>> drafts = read(path, nullptr);
+        if (drafts && !drafts->isEmpty())
+            writeBytes(path, encode(*drafts, &key));
+    } catch (const StoreError &) {
+    }
 }
 
 std::optional<Presence> presence(const QString &path)

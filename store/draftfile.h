@@ -57,11 +57,19 @@ void writeBytes(const QString &path, const QByteArray &bytes);
 // failure. Throws StoreError (FileFailed).
 void remove(const QString &path);
 
-// The drafts in the file at `path`; nothing when there is no file. A draft
-// kept in the clear opens with or without a key (it is sealed when next
-// written); a sealed one needs the key it was sealed under. Throws StoreError
-// (DraftDamaged) when the file does not open or read.
+// The drafts in the file at `path`; nothing when there is no file. Read only
+// from a regular file of at most 256 MiB, never through a link. A draft kept
+// in the clear opens only without a key (a plain diary's); a sealed one needs
+// the key it was sealed under. Throws StoreError (DraftDamaged) when the file
+// does not open or read, is no regular file, or is in the clear beside a
+// sealed diary.
 std::optional<QList<Draft>> read(const QString &path, const DataKey *key);
+
+// A diary kept in the clear has just been sealed under `key`: its draft, in
+// the clear as the diary was, is sealed too, so that it is still offered (a
+// draft in the clear beside a sealed diary never is). Best effort: nothing
+// when there is no such draft; one that cannot be rewritten stays as it is.
+void sealPlainDraft(const QString &path, const DataKey &key);
 
 // What can be told of a draft file without its key.
 struct Presence

@@ -4,9 +4,11 @@
 #include "store/storeerror.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int OwnerFile::createNew(const QString &path)
@@ -34,6 +36,27 @@ void OwnerFile::fail(const QString &what, int error)
 {
     throw StoreError(StoreError::FileFailed, what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)),
                      EngineCode::system(error));
+}
+
+bool OwnerFile::overwriteAndRemove(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat status = {};
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+            const QByteArray zeros(64 * 1024, '\0');
+            for (off_t done = 0; done < status.st_size;) {
+                const auto chunk = static_cast<qsizetype>(std::min<off_t>(zeros.size(), status.st_size - done));
+                if (writeAll(fd, QByteArrayView(zeros.constData(), chunk)) != 0)
+                    break;
+                done += chunk;
+            }
+            ::fdatasync(fd);
+        }
+        ::close(fd);
+    }
+    return ::unlink(name.constData()) == 0 || errno == ENOENT;
 }
 
 void OwnerFile::syncFolder(const QString &folder)

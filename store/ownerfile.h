@@ -20,6 +20,12 @@ int writeAll(int fd, QByteArrayView bytes);
 // `what` names the step and the file, the system's words follow.
 [[noreturn]] void fail(const QString &what, int error);
 
+// Overwrites a regular file's bytes with zeros, syncs them and removes it:
+// for a copy whose contents must not linger in the free blocks it leaves
+// (as far as the file system writes in place). Never follows a link. True
+// when it is gone.
+bool overwriteAndRemove(const QString &path);
+
 // Makes the new names in `folder` survive a power cut. Best effort: a folder
 // that cannot be opened or synced leaves the names as the system keeps them.
 void syncFolder(const QString &folder);

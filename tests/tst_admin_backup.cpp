@@ -307,23 +307,24 @@ private slots:
                                          << QStringLiteral("problem: the password is Null");
         QTest::newRow("a password in the clear") << QStringLiteral("UPDATE admin SET pass = 'secret'") << 0
                                                  << QStringLiteral("password: in the clear");
-        // Rows another program added in the clear, in a diary still being
-        // converted (a text in the clear is then one yet to be sealed).
+        // Rows another program added in the clear, the header's record that
+        // every text is sealed cleared: planted all the same (a problem),
+        // and counted for what they are too.
         const QString converting = QStringLiteral("PRAGMA user_version = 0; ");
         QTest::newRow("two rows for one day")
-            << converting + QStringLiteral("INSERT INTO yz (yz, date) VALUES ('again', '2026-12-01 00:00:00')") << 0
+            << converting + QStringLiteral("INSERT INTO yz (yz, date) VALUES ('again', '2026-12-01 00:00:00')") << 1
             << QStringLiteral("days with more than one row: 1");
         QTest::newRow("a row with a time of day")
-            << converting + QStringLiteral("INSERT INTO yz (yz, date) VALUES ('morning', '2026-12-03 08:30:00')") << 0
+            << converting + QStringLiteral("INSERT INTO yz (yz, date) VALUES ('morning', '2026-12-03 08:30:00')") << 1
             << QStringLiteral("rows with a time of day: 1");
         QTest::newRow("a Null text") << QStringLiteral("INSERT INTO yz (yz, date) VALUES (NULL, '2026-12-04 00:00:00')")
                                      << 0 << QStringLiteral("Null texts: 1");
         QTest::newRow("a date that is no day")
-            << converting + QStringLiteral("INSERT INTO yz (yz, date) VALUES ('?', '2026/12/05')") << 0
+            << converting + QStringLiteral("INSERT INTO yz (yz, date) VALUES ('?', '2026/12/05')") << 1
             << QStringLiteral("rows without a day: 1");
-        QTest::newRow("a text in the clear in an encrypted diary")
-            << converting + QStringLiteral("INSERT INTO yz (yz, date) VALUES ('plain', '2026-12-06 00:00:00')") << 0
-            << QStringLiteral("texts stored in the clear in an encrypted diary: 1 (2026-12-06)");
+        QTest::newRow("a text in the clear, the flag cleared")
+            << converting + QStringLiteral("INSERT INTO yz (yz, date) VALUES ('plain', '2026-12-06 00:00:00')") << 1
+            << QStringLiteral("(changed behind its back?): 1 (2026-12-06)");
         // Once every text was sealed, a text in the clear is not the program's.
         QTest::newRow("a planted text")
             << QStringLiteral("UPDATE yz SET yz = 'planted' WHERE date = '2026-12-01 00:00:00'") << 1

@@ -181,6 +181,27 @@ private slots:
         QCOMPARE(storedRows(diary.path()), storedRows(older.path()));
     }
 
+    // A backup built from the owner's own diary, its header's record that
+    // every text is sealed cleared and a text in the clear added: the text
+    // is planted, the backup refused, the diary left as it is.
+    void aBackupWithAPlantedTextIsRefused()
+    {
+        TestDiary diary;
+        diary.addEntry(QDate(2026, 12, 12), QStringLiteral("真的日记"));
+        QTemporaryDir dir;
+        const QString crafted = dir.path() + QStringLiteral("/crafted.sql");
+        QVERIFY(QFile::copy(diary.path(), crafted));
+        {
+            SQLite::Database db(crafted.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("PRAGMA user_version = 0");
+            db.exec("INSERT INTO yz (yz, date) VALUES ('假的日记', '2026-12-13 00:00:00')");
+        }
+        const QByteArray before = fileBytes(diary.path());
+        const AdminRun run = runAdmin(withDb(QStringLiteral("restore"), diary.path()) + QStringList{crafted});
+        QVERIFY2(run.exitCode > 0 && run.err.contains(QStringLiteral("2026-12-13")), qPrintable(run.err));
+        QCOMPARE(fileBytes(diary.path()), before);
+    }
+
     // A table the tools read that is a view without end: refused, quickly.
     void anEndlessViewIsRefused_data()
     {

@@ -64,21 +64,21 @@ private slots:
         QCOMPARE(found, dates);
     }
 
-    // A text in the clear in a diary whose texts are all sealed was not
-    // written by the program: left out of the results, and said so. In a
-    // diary still being converted it is one yet to be sealed, and found.
+    // A text in the clear in a diary whose texts are sealed was not written
+    // by the program: left out of the results, and said so; also when the
+    // header's record of it was cleared, which needs no password.
     void plantedTextIsLeftOut_data()
     {
-        QTest::addColumn<bool>("converting");
-        QTest::newRow("every text sealed: planted") << false;
-        QTest::newRow("still being converted") << true;
+        QTest::addColumn<bool>("flagCleared");
+        QTest::newRow("planted") << false;
+        QTest::newRow("planted, the header's flag cleared") << true;
     }
     void plantedTextIsLeftOut()
     {
-        QFETCH(bool, converting);
+        QFETCH(bool, flagCleared);
         TestDiary diary;
         fillSearchDiary(diary);
-        if (converting)
+        if (flagCleared)
             diary.exec(QStringLiteral("PRAGMA user_version = 0"));
         diary.exec(QStringLiteral("UPDATE yz SET yz = '一只鹤 planted' WHERE date = '2026-12-02 00:00:00'"));
         const AdminRun run = runAdmin({QStringLiteral("search"), QStringLiteral("--db"), diary.path(), QStringLiteral("鹤")});
@@ -86,10 +86,9 @@ private slots:
         QStringList found;
         for (const QString &line : run.outLines())
             found << line.section(QStringLiteral("  "), 0, 0);
-        QCOMPARE(found.contains(QStringLiteral("2026-12-02")), converting);
+        QCOMPARE(found.contains(QStringLiteral("2026-12-02")), false);
         QCOMPARE(found.contains(QStringLiteral("2026-12-05")), true);
-        QCOMPARE(run.err.contains(QStringLiteral("left out")) && run.err.contains(QStringLiteral("2026-12-02")),
-                 !converting);
+        QVERIFY(run.err.contains(QStringLiteral("left out")) && run.err.contains(QStringLiteral("2026-12-02")));
     }
 
     void excerptIsShortAndMarksWhatIsLeftOut()

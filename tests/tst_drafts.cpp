@@ -223,6 +223,8 @@ private slots:
         diary->addEntry(day, old);
         QVERIFY(typeAndKill(*diary, place, day, Typed));
         const QDate typedFor = place == Place::MainTextArea ? day : App::today();
+        const auto typed = draftsIn(*diary);
+        QVERIFY(typed && typed->size() == 1);
 
         boxes->questionAnswers = {false}; // 恢复
         WindowFlow flow;
@@ -235,8 +237,9 @@ private slots:
         Form1 *form = flow.mainWindow();
         QVERIFY(form);
         QCOMPARE(boxes->questions.size(), 1);
-        QCOMPARE(boxes->questions.first(),
-                 DraftOffer::question(DraftFile::Draft{place, typedFor, Typed, QDateTime()}));
+        QCOMPARE(boxes->questions.first(), DraftOffer::question(typed->first()));
+        // It says when it was typed.
+        QVERIFY(boxes->questions.first().contains(DateText::fromDateTime(typed->first().typedAt.toLocalTime())));
         QVERIFY(boxes->questions.first().contains(DateText::fromDate(typedFor)));
         QCOMPARE(boxes->questionButtons.first(), (QStringList{DraftOffer::DiscardButton, DraftOffer::RestoreButton}));
         QCOMPARE(form2Opened, place == Place::NewEntryWindow);

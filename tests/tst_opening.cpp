@@ -89,8 +89,8 @@ void damage(TestDiary &diary, Damage what)
         diary.exec(QStringLiteral("UPDATE yz SET date = '%1' WHERE date = '%2'").arg(stored(dayD), stored(dayB)));
         break;
     case Damage::ClearStraggler:
-        // Still being converted: the diary has not yet recorded that every
-        // text is sealed, and a text in the clear is one yet to be sealed.
+        // The header's record that every text is sealed cleared (it needs no
+        // password), and a row in the clear added: planted all the same.
         diary.exec(QStringLiteral("PRAGMA user_version = 0"));
         diary.exec(QStringLiteral("DELETE FROM yz WHERE date = '%1'").arg(stored(dayB)));
         diary.addClearRow(stored(dayB), clearB);
@@ -165,7 +165,8 @@ private slots:
             << sealed << Damage::Envelope << wrong << Outcome::EnvelopeDamaged << 1;
         QTest::newRow("one ciphertext changed") << sealed << Damage::Ciphertext << right << Outcome::Opens << 1;
         QTest::newRow("an entry's date changed") << sealed << Damage::DateMoved << right << Outcome::Opens << 1;
-        QTest::newRow("a text in the clear") << sealed << Damage::ClearStraggler << right << Outcome::Opens << 0;
+        QTest::newRow("a text in the clear, the flag cleared")
+            << sealed << Damage::ClearStraggler << right << Outcome::Opens << 0;
         QTest::newRow("a planted text") << sealed << Damage::Planted << right << Outcome::Opens << 0;
         QTest::newRow("plain, right password") << plain << Damage::None << right << Outcome::Opens << 0;
         QTest::newRow("plain, wrong password") << plain << Damage::None << wrong << Outcome::WrongPassword << 0;
@@ -198,13 +199,13 @@ private slots:
             QVERIFY2(!exported.err.contains(QStringLiteral("wrong password")), qPrintable(exported.err));
         if (exportExit == 0) {
             QVERIFY(exported.outText().contains(textA));
-            if (damaged == Damage::Planted) {
+            if (damaged == Damage::Planted || damaged == Damage::ClearStraggler) {
                 // Left out, and said so.
                 QVERIFY(!exported.outText().contains(clearB));
                 QVERIFY2(exported.err.contains(QStringLiteral("left out")) && exported.err.contains(dayB.toString(Qt::ISODate)),
                          qPrintable(exported.err));
             } else {
-                QVERIFY(exported.outText().contains(damaged == Damage::ClearStraggler ? clearB : textB));
+                QVERIFY(exported.outText().contains(textB));
             }
         }
 
@@ -265,8 +266,6 @@ private slots:
             QCOMPARE(fileHash(diary.path()), before);
             break;
         case Damage::ClearStraggler:
-            QCOMPARE(shownOn(form, dayB), clearB);
-            break;
         case Damage::Planted:
             // Told as not the program's, never put into the text area.
             QCOMPARE(shownOn(form, dayB), DateText::fromDate(dayB) + Form1::DayPlantedSuffix);
@@ -289,14 +288,15 @@ private slots:
         QCOMPARE(shownOn(form, target), rewritten);
 
         if (damaged == Damage::ClearStraggler) {
-            // mossvale-admin encrypt seals the texts left in the clear.
+            // mossvale-admin encrypt never seals a planted text into the
+            // owner's: it names it and leaves it.
             diary.addClearRow(stored(dayD), clearB);
             const AdminRun run =
                 runAdmin({QStringLiteral("encrypt"), QStringLiteral("--db"), diary.path()}, typed.toUtf8() + '\n');
-            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+            QVERIFY2(run.exitCode != 0 && run.err.contains(dayD.toString(Qt::ISODate)), qPrintable(run.err));
             QCOMPARE(diary.queryOne(QStringLiteral("SELECT count(*) FROM yz WHERE typeof(yz) <> 'blob'")),
-                     QStringLiteral("0"));
-            QCOMPARE(shownOn(form, dayD), clearB);
+                     QStringLiteral("1"));
+            QCOMPARE(shownOn(form, dayD), DateText::fromDate(dayD) + Form1::DayPlantedSuffix);
         }
         form.close();
         QTRY_COMPARE(boxes->endCalls, 1);

@@ -72,18 +72,16 @@ private slots:
     // stored value; Update writes at once and the row stays current.
     void editUpdateWritesThroughAndKeepsTheRow()
     {
-        TestDiary diary;
+        // A diary kept in the clear, which another program may change (in a
+        // sealed one a text changed so is planted).
+        TestDiary diary(TestDiary::Kind::Plain);
         const QDate day(2026, 3, 4);
         diary.addEntry(day, QStringLiteral("old"));
         DataControl data;
-        data.useKey(diary.key());
         data.setDatabaseName(diary.path());
         data.setRecordSource(dayQuery(QStringLiteral("date"), day));
         data.Refresh();
 
-        // Changed by another program in the clear, in a diary still being
-        // converted (once every text is sealed, such a text is planted).
-        diary.exec(QStringLiteral("PRAGMA user_version = 0"));
         diary.exec(QStringLiteral("UPDATE yz SET yz = 'changed elsewhere'"));
         QCOMPARE(data.Recordset().Fields(QStringLiteral("yz")).Value().toString(),
                  QStringLiteral("changed elsewhere"));

@@ -4,6 +4,14 @@
 <context>
     <name>StoreText</name>
     <message>
+        <source>The draft %1 is no regular file of a draft&apos;s size; it is not read.</source>
+        <translation>草稿 %1 不是一个正常大小的普通文件，没有读取。</translation>
+    </message>
+    <message>
+        <source>The draft %1 is in the clear although the diary is encrypted: the program did not write it, and it is not offered.</source>
+        <translation>日记已经加密，草稿 %1 却没有加密：它不是本程序写的，所以不恢复。</translation>
+    </message>
+    <message>
         <source>a query the record source does not understand: %1</source>
         <translation>无法理解的查询语句: %1</translation>
     </message>
@@ -138,10 +146,6 @@
     <message>
         <source>cannot encrypt the diary anew</source>
         <translation>无法重新加密日记</translation>
-    </message>
-    <message>
-        <source>cannot encrypt the diary</source>
-        <translation>无法加密日记</translation>
     </message>
     <message>
         <source>cannot write %1 to the disk</source>

@@ -10,6 +10,9 @@
 //   killdriver DATA.SQL password        changes the password to the second
 //                                       line of standard input, then prints
 //                                       "changed"
+//   killdriver DATA.SQL encrypt         seals a diary kept in the clear, as
+//                                       the password window does, then
+//                                       prints "encrypted"
 #include "store/datacontrol.h"
 #include "store/diaryformat.h"
 #include "tests/fault/killentries.h"
@@ -52,7 +55,8 @@ int main(int argc, char *argv[])
         admin.Refresh();
         // The key the password opens, lent to the record sources as the
         // main window lends them its own.
-        Password::Check check = admin.Recordset().checkPassword(lineOfInput());
+        const QString password = lineOfInput();
+        Password::Check check = admin.Recordset().checkPassword(password);
         if (!check.matched) {
             std::fprintf(stderr, "wrong password\n");
             return 1;
@@ -60,6 +64,11 @@ int main(int argc, char *argv[])
         admin.useKey(check.key ? &*check.key : nullptr);
         say("ready");
 
+        if (std::strcmp(argv[2], "encrypt") == 0) {
+            admin.Recordset().encryptDiary(password);
+            say("encrypted");
+            return 0;
+        }
         if (std::strcmp(argv[2], "password") == 0) {
             admin.Recordset().setPassword(lineOfInput());
             say("changed");

@@ -5,8 +5,12 @@
 // the file, exactly. Entries are written, and the password of a sealed diary
 // is changed (every text sealed anew): the diary then opens with exactly one
 // of the two passwords and every entry reads. Neither the file nor a journal
-// a kill leaves holds a text in the clear. Prints the figures;
+// a kill leaves holds a text in the clear. A diary kept in the clear is
+// sealed, by the password window and by mossvale-admin encrypt: a kill then
+// leaves the diary as it was or sealed, and any copy it leaves beside it is
+// gone after the next opening, overwritten. Prints the figures;
 // MOSSVALE_KILL_SEED repeats a run.
+#include "store/datacontrol.h"
 #include "store/diary.h"
 #include "store/diaryentries.h"
 #include "store/diaryfile.h"
@@ -16,6 +20,7 @@
 #include "tests/fault/killseed.h"
 #include "tests/testsupport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -30,6 +35,7 @@ namespace {
 
 constexpr int Runs = 60;
 constexpr int PasswordRuns = 25;
+constexpr int SealingRuns = 12;
 // Numbers of one run start at run * RunBlock, so no two runs write the same
 // entry; a run writes a few dozen at most. Each number is a day from 1900 on.
 constexpr int RunBlock = 1000;
@@ -95,6 +101,12 @@ QStringList cleartextNeedles(const QList<int> &numbers)
             needles << firstLine;
     }
     return needles;
+}
+
+// Every file in `folder`, by name.
+QStringList namesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 } // namespace
@@ -245,6 +257,115 @@ private slots:
         // proves that the kills reached inside it, not only around it.
         QVERIFY2(journalsLeft > 0, "no kill landed inside the re-sealing transaction");
         QVERIFY2(changed > 0 && interrupted > 0, "the kills landed only before or only after the change");
+    }
+
+    // The two ways a diary kept in the clear is sealed: a copy is sealed
+    // beside it, then takes its place.
+    void killedWhileSealingLeavesNoPlainCopy_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments"); // %1: the diary
+        QTest::newRow("the password window") << QStringLiteral(MOSSVALE_KILL_DRIVER)
+                                             << QStringList{QStringLiteral("%1"), QStringLiteral("encrypt")};
+        QTest::newRow("mossvale-admin encrypt")
+            << QStringLiteral(MOSSVALE_ADMIN) << QStringList{QStringLiteral("encrypt"), QStringLiteral("--db"), QStringLiteral("%1")};
+    }
+    void killedWhileSealingLeavesNoPlainCopy()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        const TestDiary original(TestDiary::Kind::Plain);
+        QHash<QString, QString> expected;
+        for (int number = 0; number < 1000; ++number) {
+            original.addEntry(KillEntries::dayOf(number), KillEntries::textOf(number));
+            expected.insert(storedDay(number), KillEntries::textOf(number));
+        }
+        const QStringList needles = cleartextNeedles({0, 1, 500, 999});
+        QTemporaryDir work;
+        const QString folder = work.path();
+        const QString path = folder + QStringLiteral("/data.sql");
+        const auto freshCopy = [&] {
+            for (const QString &name : namesIn(folder))
+                QFile::remove(folder + u'/' + name);
+            return QFile::copy(original.path(), path);
+        };
+        QStringList argumentsFor;
+        for (const QString &argument : arguments)
+            argumentsFor << (argument == QLatin1String("%1") ? path : argument);
+        const QByteArray input = TestDiary::Password.toUtf8() + '\n';
+
+        // One whole sealing, timed from the start: the kills land before,
+        // inside and after it.
+        QVERIFY(freshCopy());
+        QElapsedTimer sealingClock;
+        sealingClock.start();
+        {
+            QProcess whole;
+            whole.start(program, argumentsFor);
+            whole.write(input);
+            whole.closeWriteChannel();
+            QVERIFY(whole.waitForFinished(60000));
+            QCOMPARE(whole.exitCode(), 0);
+        }
+        const int latestKillMs = latestPasswordKillMs(sealingClock.elapsed());
+        QRandomGenerator random(seedOfRun());
+        int sealed = 0, leftAsItWas = 0, leftovers = 0;
+        for (int run = 0; run < SealingRuns; ++run) {
+            QVERIFY(freshCopy());
+            QProcess sealer;
+            sealer.start(program, argumentsFor);
+            QVERIFY(sealer.waitForStarted());
+            sealer.write(input);
+            sealer.waitForBytesWritten();
+            sealer.closeWriteChannel();
+            QThread::msleep(random.bounded(latestKillMs));
+            ::kill(pid_t(sealer.processId()), SIGKILL);
+            sealer.waitForFinished();
+
+            // After the kill: the diary (with the journal of a change the
+            // opening made, rolled back at the next), and at most the copy
+            // being sealed.
+            QStringList names = namesIn(folder);
+            if (names.removeAll(QStringLiteral(".data.sql.sealing")) > 0)
+                ++leftovers;
+            names.removeAll(QStringLiteral("data.sql.lock"));
+            names.removeAll(QStringLiteral("data.sql-journal"));
+            QVERIFY2(names == QStringList{QStringLiteral("data.sql")}, qPrintable(names.join(u' ')));
+
+            // The next opening removes the copy; the diary is whole, as it
+            // was or sealed, and nothing else in the folder reads in the clear.
+            DataControl next;
+            next.setDatabaseName(path);
+            next.setRecordSource(DiaryFormat::passwordQuery());
+            QVERIFY(!next.openAtLoad());
+            names = namesIn(folder);
+            names.removeAll(QStringLiteral("data.sql.lock"));
+            QCOMPARE(names, QStringList{QStringLiteral("data.sql")});
+            Password::Check check = next.Recordset().checkPassword(TestDiary::Password);
+            QVERIFY(check.matched);
+            Diary db = Diary::open(path);
+            QCOMPARE(db.integrityProblems(), QStringList());
+            QCOMPARE(textsByDay(db, check.key ? &*check.key : nullptr), expected);
+            if (check.key) {
+                ++sealed;
+                const QString clear = clearTextInDiaryFiles(path, needles);
+                QVERIFY2(clear.isEmpty(), qPrintable(clear));
+            } else {
+                ++leftAsItWas;
+            }
+        }
+        qInfo().noquote() << QStringLiteral("kill -9 while sealing a diary kept in the clear (%1 entries, a whole "
+                                            "sealing takes %2 ms, kills up to %3 ms): %4 runs, %5 sealed, %6 left "
+                                            "as they were, %7 left a copy beside the diary, removed at the next "
+                                            "opening")
+                                 .arg(expected.size())
+                                 .arg(latestKillMs * 4 / 5)
+                                 .arg(latestKillMs)
+                                 .arg(SealingRuns)
+                                 .arg(sealed)
+                                 .arg(leftAsItWas)
+                                 .arg(leftovers);
+        QVERIFY2(sealed > 0 && leftAsItWas > 0, "the kills landed only before or only after the sealing");
     }
 };
 

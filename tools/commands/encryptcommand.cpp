@@ -35,19 +35,29 @@ CheckedPassword askForPassword(const QVariant &stored)
     return checked;
 }
 
-// A sealed diary: texts that another program stored in the clear are sealed
-// where they are.
-int sealStragglers(Diary &diary, const DataKey &key)
+// Copies an interrupted encryption had left, removed now.
+void tellRemoved(const QStringList &removed)
 {
-    const QStringList sealed = DiaryEncryption::sealClearTexts(diary, key);
-    if (sealed.isEmpty()) {
+    if (!removed.isEmpty())
+        AdminIo::message(AdminText::tr("Removed %1 left by an interrupted encryption (its texts were "
+                                       "overwritten first): %2.")
+                             .arg(AdminIo::counted(removed.size(), AdminText::tr("copy"), AdminText::tr("copies")),
+                                  removed.join(QStringLiteral(", "))));
+}
+
+// A sealed diary: a text in the clear there was not stored by the program,
+// and is never sealed into one of the owner's; it is named and left alone.
+int tellPlanted(Diary &diary)
+{
+    const QStringList planted = DiaryEncryption::plantedDays(diary);
+    if (planted.isEmpty()) {
         AdminIo::message(AdminText::tr("The diary is encrypted already; every text is sealed."));
         return AdminIo::Success;
     }
-    AdminIo::message(AdminText::tr("Sealed %1 stored in the clear (%2).")
-                         .arg(AdminIo::counted(sealed.size(), AdminText::tr("text"), AdminText::tr("texts")),
-                              sealed.join(QStringLiteral(", "))));
-    return AdminIo::Success;
+    return AdminIo::fail(AdminText::tr("The diary is encrypted already, but %1 stored in the clear, which the "
+                                       "program did not write, and which is left as it is: %2.")
+                             .arg(AdminIo::counted(planted.size(), AdminText::tr("text is"), AdminText::tr("texts are")),
+                                  planted.join(QStringLiteral(", "))));
 }
 
 } // namespace
@@ -62,8 +72,9 @@ int runEncrypt(const QString &databasePath)
         return AdminIo::fail(AdminText::tr("%1 has no password; nothing was changed.").arg(databasePath));
     if (Password::isEnvelope(row->stored)) {
         const CheckedPassword checked = askForPassword(row->stored);
+        tellRemoved(DiaryEncryption::removeLeftovers(databasePath));
         const DataKey &key = *checked.check.key;
-        const int status = sealStragglers(diary, key);
+        const int status = tellPlanted(diary);
         // An envelope made with weaker Argon2id settings than this release's is made anew.
         if (DiaryEncryption::strengthenEnvelope(diary, checked.password.text(), key))
             AdminIo::message(AdminText::tr("The key envelope was made anew with this release's Argon2id settings."));
@@ -78,8 +89,9 @@ int runEncrypt(const QString &databasePath)
                                            "Nothing was changed.").arg(databasePath));
     const CheckedPassword checked = askForPassword(row->stored);
 
-    const qint64 sealed = DiaryEncryption::encrypt(diary, checked.password.text()).sealed;
-    AdminIo::message(AdminText::tr("Encrypted %1.").arg(AdminIo::counted(sealed, AdminText::tr("text"),
+    const DiaryEncryption::Encrypted encrypted = DiaryEncryption::encrypt(diary, checked.password.text());
+    tellRemoved(encrypted.removedLeftovers);
+    AdminIo::message(AdminText::tr("Encrypted %1.").arg(AdminIo::counted(encrypted.sealed, AdminText::tr("text"),
                                                                          AdminText::tr("texts"))));
     AdminIo::message(AdminText::tr("%1 is encrypted: its texts open only with its password.").arg(databasePath));
     AdminIo::message(AdminText::tr("Older backups and exports of it are not encrypted and stay readable "

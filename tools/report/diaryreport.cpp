@@ -105,11 +105,6 @@ void tellRows(const Inspection &found, DiaryReport &report)
     if (report.nullTexts > 0)
         report.warnings << AdminText::tr("rows with a Null text: %1; the windows show them as not written")
                                .arg(report.nullTexts);
-    if (!census.clearDays.isEmpty())
-        report.warnings << AdminText::tr("texts stored in the clear in an encrypted diary: %1 (%2); "
-                                          "`mossvale-admin encrypt` seals them")
-                               .arg(census.clearDays.size())
-                               .arg(census.clearDays.join(QStringLiteral(", ")));
     if (!census.plantedDays.isEmpty())
         report.problems << AdminText::tr("texts stored in the clear in a diary whose texts are all encrypted, so "
                                           "not written by the program (changed behind its back?): %1 (%2)")
@@ -121,6 +116,16 @@ void tellRows(const Inspection &found, DiaryReport &report)
                                .arg(found.damagedDays.join(QStringLiteral(", ")));
 }
 
+// Said whatever else is found: a damaged diary is no reason to keep them unseen.
+void tellLeftovers(const Inspection &found, DiaryReport &report)
+{
+    if (!found.leftovers.isEmpty())
+        report.problems << AdminText::tr("copies left by an interrupted encryption, whose texts may be readable "
+                                         "without the password: %1; mossvale-admin encrypt or the next opening "
+                                         "in the diary window removes them")
+                               .arg(found.leftovers.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 DiaryReport inspectDiary(Diary &diary, const DataKey *key)
@@ -128,6 +133,7 @@ DiaryReport inspectDiary(Diary &diary, const DataKey *key)
     const Inspection found = DiaryCheck::inspect(diary, key);
     DiaryReport report;
     if (found.unreadable) {
+        tellLeftovers(found, report);
         report.integrity = *found.unreadable;
         report.problems << AdminText::tr("the file is no readable SQLite database: ") + report.integrity;
         return report;
@@ -139,6 +145,7 @@ DiaryReport inspectDiary(Diary &diary, const DataKey *key)
     tellMissing(found, report);
     tellPassword(found, report);
     tellRows(found, report);
+    tellLeftovers(found, report);
     if (found.readFailure)
         report.problems << AdminText::tr("the diary cannot be read: ") + *found.readFailure;
     return report;

@@ -4,6 +4,34 @@
 <context>
     <name>AdminText</name>
     <message>
+        <source>The diary is encrypted already, but %1 stored in the clear, which the program did not write, and which is left as it is: %2.</source>
+        <translation>日记已经加密，但有 %1以明文保存，不是本程序写的，保持原样：%2。</translation>
+    </message>
+    <message>
+        <source>text is</source>
+        <translation>篇文字</translation>
+    </message>
+    <message>
+        <source>texts are</source>
+        <translation>篇文字</translation>
+    </message>
+    <message>
+        <source>copies left by an interrupted encryption, whose texts may be readable without the password: %1; mossvale-admin encrypt or the next opening in the diary window removes them</source>
+        <translation>加密被打断时留下的副本，里面的文字可能不用密码就能读出：%1；mossvale-admin encrypt 或下次在日记窗口打开日记时会删除它们</translation>
+    </message>
+    <message>
+        <source>Removed %1 left by an interrupted encryption (its texts were overwritten first): %2.</source>
+        <translation>已删除加密被打断时留下的%1（里面的文字先被覆盖）：%2。</translation>
+    </message>
+    <message>
+        <source>copy</source>
+        <translation>副本</translation>
+    </message>
+    <message>
+        <source>copies</source>
+        <translation>副本</translation>
+    </message>
+    <message>
         <source>mossvale-admin: look after a Mossvale diary (data.sql). Results go to standard output, messages to standard error; the exit status is 0 on success.</source>
         <translation>mossvale-admin：维护 Mossvale 日记文件（data.sql）。结果写到标准输出，消息写到标准错误；成功时退出状态为 0。</translation>
     </message>
@@ -268,10 +296,6 @@
         <translation>文字为 Null（空值）的记录：%1；窗口把它们显示为没写</translation>
     </message>
     <message>
-        <source>texts stored in the clear in an encrypted diary: %1 (%2); `mossvale-admin encrypt` seals them</source>
-        <translation>加密日记里以明文保存的文字：%1（%2）；`mossvale-admin encrypt` 会加密它们</translation>
-    </message>
-    <message>
         <source>entries that do not open (damaged or moved): %1 (%2)</source>
         <translation>打不开的日记（已损坏或被移动）：%1（%2）</translation>
     </message>
@@ -534,10 +558,6 @@
     <message>
         <source>The diary is encrypted already; every text is sealed.</source>
         <translation>日记已经加密；所有文字都已加密。</translation>
-    </message>
-    <message>
-        <source>Sealed %1 stored in the clear (%2).</source>
-        <translation>已加密以明文保存的 %1（%2）。</translation>
     </message>
     <message>
         <source>%1 cannot be written; nothing was changed.</source>
