@@ -10,6 +10,7 @@
 #include "shell/failurepolicy.h"
 #include "shell/loadfailure.h"
 #include "shell/newdiary.h"
+#include "shell/storemessages.h"
 
 WindowFlow::~WindowFlow()
 {
@@ -32,6 +33,17 @@ bool WindowFlow::holdDiary(const QString &path)
         return true;
     case DiaryLock::State::HeldElsewhere:
         break;
+    }
+    // A lock this machine cannot check (empty, or from another machine) is
+    // no dead end: the owner, who knows, may take it over.
+    if (const std::optional<DiaryLock::Doubtful> doubtful = lock->doubtfulHolder()) {
+        if (boxes().questionBox(doubtfulLockQuestion(path, doubtful->host, doubtful->written), TakeOverButton,
+                                QuitButton)
+            && lock->takeOver() == DiaryLock::State::Held) {
+            m_lock = std::move(lock);
+            return true;
+        }
+        return false;
     }
     MsgBox(diaryAlreadyOpenMessage(path));
     return false;

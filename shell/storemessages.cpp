@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/storemessages.h"
 
+#include "store/datetext.h"
 #include "store/diaryfile.h"
 
 namespace {
@@ -223,6 +224,17 @@ QString diaryAlreadyOpenMessage(const QString &databasePath)
 {
     return QStringLiteral("日记 %1 已经打开了, 请回到已经打开的日记窗口.\n同一本日记不能同时打开两次.")
         .arg(databasePath);
+}
+
+QString doubtfulLockQuestion(const QString &databasePath, const QString &host, const QDateTime &written)
+{
+    const QString origin = host.isEmpty()
+                               ? QStringLiteral("锁文件是空的或者读不出来, 不知道是谁留下的")
+                               : QStringLiteral("锁文件说它是在另一台电脑 (%1) 上打开日记时留下的").arg(host);
+    return QStringLiteral("日记 %1 好像已经被别的程序打开了: %2, 最后修改于 %3.\n"
+                          "如果确定现在没有别的窗口或电脑打开着这本日记 (比如把整个主文件夹搬到了新电脑上), "
+                          "可以接管它; 否则请退出, 以免两边同时修改.")
+        .arg(databasePath, origin, DateText::fromDateTime(written));
 }
 
 QString readOnlyMessage(const QString &databasePath)

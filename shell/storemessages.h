@@ -4,6 +4,7 @@
 #include "store/diarylocation.h"
 #include "store/storeerror.h"
 
+#include <QDateTime>
 #include <QString>
 
 // What the user reads about a store failure, in the program's own language:
@@ -35,6 +36,12 @@ QString createdMessage(const QString &path);
 
 // Another copy of the program has the diary at `databasePath` open.
 QString diaryAlreadyOpenMessage(const QString &databasePath);
+// A lock beside the diary that cannot be checked from this machine: `host`
+// names the machine it says it was made on (empty when it says nothing
+// readable), `written` when. Answered with TakeOverButton or QuitButton.
+QString doubtfulLockQuestion(const QString &databasePath, const QString &host, const QDateTime &written);
+inline const QString TakeOverButton = QStringLiteral("接管");
+inline const QString QuitButton = QStringLiteral("退出");
 
 // The diary opened, but only for reading.
 QString readOnlyMessage(const QString &databasePath);

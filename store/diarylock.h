@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QDateTime>
 #include <QLockFile>
 #include <QString>
+#include <optional>
 
 // One diary window per diary: a lock file beside the diary
 // (data.sql.lock), held while the windows have it open. mossvale-admin takes
@@ -28,6 +30,20 @@ public:
 
     // Tries once, without waiting. The lock goes with this object.
     State take();
+
+    // What the lock file held elsewhere says of its holder, when it cannot
+    // be checked from here: a lock that is empty or cannot be read, or one
+    // made on another machine (a home folder copied over, a shared folder).
+    // Nothing when the holder is a live process of this machine.
+    struct Doubtful
+    {
+        QString host;        // empty when the file says nothing readable
+        QDateTime written;   // the file's last change, local time
+    };
+    std::optional<Doubtful> doubtfulHolder() const;
+    // Removes a doubtful lock (the owner said no copy of the program has the
+    // diary open) and takes the lock.
+    State takeOver();
 
 private:
     QLockFile m_file;

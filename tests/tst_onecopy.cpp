@@ -110,6 +110,49 @@ private slots:
         close(flow);
     }
 
+    // A lock this machine cannot check is no dead end: the owner is asked
+    // where it seems to come from, and may take it over or leave.
+    void doubtfulLockIsAskedAbout_data()
+    {
+        QTest::addColumn<QByteArray>("lockBytes");
+        QTest::addColumn<bool>("takeOver");
+        const QByteArray otherMachine = "4242\nmossvale\nanother-machine\n";
+        QTest::newRow("empty lock, 接管") << QByteArray() << true;
+        QTest::newRow("empty lock, 退出") << QByteArray() << false;
+        QTest::newRow("another machine's lock, 接管") << otherMachine << true;
+        QTest::newRow("another machine's lock, 退出") << otherMachine << false;
+    }
+    void doubtfulLockIsAskedAbout()
+    {
+        QFETCH(QByteArray, lockBytes);
+        QFETCH(bool, takeOver);
+        TestDiary diary;
+        const QString lockFile = DiaryLock::pathFor(diary.path());
+        QFile file(lockFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(lockBytes);
+        file.close();
+
+        ScriptedBoxes boxes;
+        boxes.questionAnswers = {takeOver};
+        auto flow = startOn(diary.folder());
+        QCOMPARE(boxes.questions.size(), 1);
+        QCOMPARE(boxes.questionButtons.first(), (QStringList{TakeOverButton, QuitButton}));
+        QVERIFY(boxes.questions.first().contains(diary.path()));
+        QCOMPARE(boxes.questions.first().contains(QStringLiteral("another-machine")), !lockBytes.isEmpty());
+        QVERIFY(boxes.messages.isEmpty());
+        if (takeOver) {
+            QVERIFY(flow && flow->passwordWindow()->isVisible());
+            QCOMPARE(DiaryLock(diary.path()).take(), DiaryLock::State::HeldElsewhere); // this copy's now
+        } else {
+            QVERIFY(!flow);
+            QCOMPARE(boxes.endCalls, 1);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), lockBytes); // left as it was
+        }
+        close(flow);
+    }
+
     // restore and encrypt put a new file in the diary's place: not while a
     // window has it open. The commands that work in the file go on.
     void adminReplacesNoOpenDiary_data()

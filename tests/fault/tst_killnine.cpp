@@ -29,6 +29,7 @@
 #include <QThread>
 #include <SQLiteCpp/Database.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -49,6 +50,19 @@ int latestPasswordKillMs(qint64 changeMs)
 {
     return int(changeMs + changeMs / 4) + 1;
 }
+
+// The one timing is a guess on a busy machine: when a round of kills has
+// landed only before the change (nothing changed), the kills may come later;
+// only after it, earlier. At most two rounds more.
+int adjustedKillMs(int latestMs, int done, int cutShort)
+{
+    if (done == 0)
+        return latestMs * 2;
+    if (cutShort == 0)
+        return std::max(1, latestMs / 2);
+    return latestMs;
+}
+constexpr int ExtraRounds = 2;
 
 // Starts the driver with `input` on its standard input, waits until it has
 // opened the diary, lets it work for up to `latestMs` and kills it. Returns
@@ -207,13 +221,18 @@ private slots:
             changeMs = changeClock.elapsed();
             QVERIFY(driver.readAllStandardOutput().contains("changed"));
         }
-        const int latestKillMs = latestPasswordKillMs(changeMs);
+        int latestKillMs = latestPasswordKillMs(changeMs);
         int current = 1;
         int changed = 0;
         int interrupted = 0;
         int journalsLeft = 0;
 
-        for (int run = 0; run < PasswordRuns; ++run) {
+        for (int run = 0; run < PasswordRuns * (1 + ExtraRounds); ++run) {
+            if (run > 0 && run % PasswordRuns == 0) {
+                if (changed > 0 && interrupted > 0 && journalsLeft > 0)
+                    break;
+                latestKillMs = adjustedKillMs(latestKillMs, changed, interrupted);
+            }
             const int next = 1 - current;
             const QList<QByteArray> lines =
                 runAndKill({diary.path(), QStringLiteral("password")},
@@ -246,7 +265,7 @@ private slots:
                                             "after the old password is checked, kills up to %6 ms): %1 runs, %2 "
                                             "changes done, %3 cut short and rolled back, %7 of them inside the "
                                             "re-sealing transaction (a journal was left)")
-                                 .arg(PasswordRuns)
+                                 .arg(changed + interrupted)
                                  .arg(changed)
                                  .arg(interrupted)
                                  .arg(expected.size())
@@ -307,10 +326,16 @@ private slots:
             QVERIFY(whole.waitForFinished(60000));
             QCOMPARE(whole.exitCode(), 0);
         }
-        const int latestKillMs = latestPasswordKillMs(sealingClock.elapsed());
+        const qint64 sealingMs = sealingClock.elapsed();
+        int latestKillMs = latestPasswordKillMs(sealingMs);
         QRandomGenerator random(seedOfRun());
         int sealed = 0, leftAsItWas = 0, leftovers = 0;
-        for (int run = 0; run < SealingRuns; ++run) {
+        for (int run = 0; run < SealingRuns * (1 + ExtraRounds); ++run) {
+            if (run > 0 && run % SealingRuns == 0) {
+                if (sealed > 0 && leftAsItWas > 0)
+                    break;
+                latestKillMs = adjustedKillMs(latestKillMs, sealed, leftAsItWas);
+            }
             QVERIFY(freshCopy());
             QProcess sealer;
             sealer.start(program, argumentsFor);
@@ -359,9 +384,9 @@ private slots:
                                             "as they were, %7 left a copy beside the diary, removed at the next "
                                             "opening")
                                  .arg(expected.size())
-                                 .arg(latestKillMs * 4 / 5)
+                                 .arg(sealingMs)
                                  .arg(latestKillMs)
-                                 .arg(SealingRuns)
+                                 .arg(sealed + leftAsItWas)
                                  .arg(sealed)
                                  .arg(leftAsItWas)
                                  .arg(leftovers);
