@@ -9,14 +9,24 @@
 // already open, as the main window holds it. Clear and sealed alternate. It
 // prints one line per search and diary: words, kind, median of the whole
 // search and of the time to the first entry found (ms), hits, runs.
+//
+//   mossvale-search-bench --stop MEGABYTES
+//
+// How long the search window's Escape waits for a search stopped in the
+// middle of one sealed text of that size (made in a temporary folder).
 #include "bench/benchdiary.h"
 #include "forms/searchrun.h"
 #include "store/datacontrol.h"
+#include "store/diary.h"
+#include "store/diaryentries.h"
 #include "store/diaryformat.h"
+#include "store/entrydate.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -61,11 +71,48 @@ double median(std::vector<double> values)
     return values.at(values.size() / 2);
 }
 
+// One sealed text of `megabytes`, searched for a word it lacks; the search
+// is stopped while it is in the middle of that text.
+int timeStop(int megabytes)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("data.sql"));
+    BenchDiary::create(path, 1, true);
+    DataControl password;
+    password.setDatabaseName(path);
+    password.setRecordSource(DiaryFormat::passwordQuery());
+    password.Refresh();
+    const std::optional<DataKey> key = password.Recordset().checkPassword(BenchDiary::Password).key;
+    {
+        Diary diary = Diary::open(path);
+        const QByteArray line = QStringLiteral("今天去公园散步, 看见一只鸟。\n").toUtf8();
+        QByteArray text;
+        text.reserve(qsizetype(megabytes) * 1024 * 1024 + line.size());
+        while (text.size() < qsizetype(megabytes) * 1024 * 1024)
+            text += line;
+        DiaryEntries::Writer(diary, &*key).add(EntryDate(QDate(2026, 12, 1)), text);
+    }
+    std::printf("text_mb\tstopped_after_ms\tstop_ms\n");
+    for (const int after : {50, 200, 500}) {
+        SearchRun run;
+        run.start(path, &*key, {QStringLiteral("火车")}, QDate(2026, 12, 13));
+        QThread::msleep(after);
+        QElapsedTimer clock;
+        clock.start();
+        run.stop();
+        std::printf("%d\t%d\t%.1f\n", megabytes, after, clock.nsecsElapsed() / 1e6);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    if (app.arguments().size() == 3 && app.arguments().at(1) == QLatin1String("--stop"))
+        return timeStop(app.arguments().at(2).toInt());
     const QStringList diaries = app.arguments().mid(1);
     if (diaries.size() != 2) {
         std::fprintf(stderr, "usage: mossvale-search-bench CLEAR SEALED\n");

@@ -206,7 +206,21 @@ void DraftKeeper::hold(const QList<Draft> &drafts)
 
 std::optional<QList<DraftFile::Draft>> DraftKeeper::readFile() const
 {
-    return DraftFile::read(m_path, m_key);
+    return DraftFile::read(m_path, m_key, binding());
+}
+
+DraftFile::Binding DraftKeeper::binding() const
+{
+    if (!m_key || !m_binding)
+        return {};
+    try {
+        return m_binding();
+    } catch (const StoreError &error) {
+        // The diary cannot be read this moment: what was written stays bound
+        // as it was, and a draft still goes to the disk.
+        qWarning("the draft's binding was not read: %d %s", error.number(), qPrintable(error.description()));
+        return m_writtenBinding;
+    }
 }
 
 std::optional<DraftFile::Draft> DraftKeeper::draft(Place place) const
@@ -233,10 +247,12 @@ void DraftKeeper::write(bool wait)
             m_writer->post(m_path, std::nullopt);
         m_written.reset();
         m_mayExist = false;
-    } else if (!m_written || *m_written != drafts) {
+    } else if (const DraftFile::Binding now = binding(); !m_written || *m_written != drafts || now != m_writtenBinding) {
+        // A save since the last write binds the drafts left anew.
         try {
-            m_writer->post(m_path, DraftFile::encode(drafts, m_key));
+            m_writer->post(m_path, DraftFile::encode(drafts, m_key, now));
             m_written = drafts;
+            m_writtenBinding = now;
         } catch (const StoreError &error) {
             // The key could not be had: the text is still in the window.
             qWarning("the draft was not sealed: %d %s", error.number(), qPrintable(error.description()));

@@ -42,6 +42,9 @@ public:
     // seals the drafts held anew at once.
     void setDiary(const QString &diaryPath);
     void useKey(const DataKey *key);
+    // Where the diary's binding of now is read (DraftFile::Binding), at each
+    // write and at reading: a sealed draft no longer opens after a later save.
+    void bindTo(std::function<DraftFile::Binding()> binding) { m_binding = std::move(binding); }
 
     // Keeps a draft of `area` for `place`: whenever its text differs from
     // `untouched()` (what the window itself put there), for the day `day()`.
@@ -90,14 +93,17 @@ private:
     void look(Place place);
     void lookAndWrite();
     void write(bool wait);
+    DraftFile::Binding binding() const;
 
     bool m_enabled = true;
     QString m_path;
     const DataKey *m_key = nullptr;
+    std::function<DraftFile::Binding()> m_binding;
     std::array<Watched, 2> m_watched;
     std::array<std::optional<Draft>, 2> m_drafts;
     // What was last handed to the writer; nothing: the file is not there.
     std::optional<QList<Draft>> m_written;
+    DraftFile::Binding m_writtenBinding; // the binding it was sealed with
     // Whether a file not written in this run may lie there to be removed: a
     // draft of an earlier run stays until it has been offered back (hold).
     bool m_mayExist = false;

@@ -19,6 +19,7 @@ void Form1::keepDrafts()
 {
     m_textAreaDay = App::today();
     m_drafts.setDiary(App::databasePath()); // the key came with receiveKey
+    m_drafts.bindTo([this] { return Data2.draftBinding(); });
     m_drafts.watch(Place::MainTextArea, Text1, [this] { return m_untouchedText; }, [this] { return m_textAreaDay; });
 }
 

@@ -152,7 +152,7 @@ std::optional<DataKey> Form3::sealDiaryKeptInClear(OpenResult &admin, const QStr
             runWithProgress(sealingProgressText(), [&] { key = admin.encryptDiary(typed); });
             // A draft typed while the diary was in the clear is the owner's
             // as much as the diary was: it is sealed with it.
-            DraftFile::sealPlainDraft(DraftFile::pathFor(Data1.DatabaseName()), *key);
+            DraftFile::sealPlainDraft(DraftFile::pathFor(Data1.DatabaseName()), *key, Data1.draftBinding());
             MsgBox(diarySealedMessage(Data1.removedLeftovers()));
             return key;
         } catch (const StoreError &error) {

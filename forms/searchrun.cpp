@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/searchrun.h"
 
-
 #include <chrono>
 
 namespace {
@@ -18,15 +17,29 @@ SearchRun::SearchRun(QObject *parent) : QObject(parent) {}
 SearchRun::~SearchRun()
 {
     stop();
+    for (Run &run : m_stopped)
+        run.thread.join();
+}
+
+void SearchRun::joinEnded()
+{
+    std::erase_if(m_stopped, [](Run &run) {
+        if (!run.done->load())
+            return false;
+        run.thread.join();
+        return true;
+    });
 }
 
 void SearchRun::stop()
 {
     ++m_search;
-    if (m_stop)
-        m_stop->store(true);
-    if (m_thread.joinable())
-        m_thread.join();
+    if (m_current) {
+        m_current->stop->store(true);
+        m_stopped.push_back(std::move(*m_current));
+        m_current.reset();
+    }
+    joinEnded();
     m_running = false;
 }
 
@@ -35,9 +48,15 @@ void SearchRun::start(const QString &path, const DataKey *key, const QStringList
     stop();
     const quint64 search = m_search;
     auto stopFlag = std::make_shared<std::atomic_bool>(false);
-    m_stop = stopFlag;
+    auto doneFlag = std::make_shared<std::atomic_bool>(false);
+    // The key's duplicate goes with the thread: the window may change or
+    // wipe its own while a stopped search still ends its last text.
+    std::shared_ptr<const DataKey> ownKey;
+    if (key)
+        ownKey = std::make_shared<const DataKey>(key->duplicate());
     m_running = true;
-    // Runs `deliver` on this object's thread, unless this search was stopped since.
+    // Runs `deliver` on this object's thread, unless this search was stopped
+    // since. The object outlives every thread: its end waits for them.
     const auto post = [this, search](auto deliver) {
         QMetaObject::invokeMethod(
             this,
@@ -47,7 +66,7 @@ void SearchRun::start(const QString &path, const DataKey *key, const QStringList
             },
             Qt::QueuedConnection);
     };
-    m_thread = std::thread([=, this] {
+    std::thread thread([=, this] {
         QList<FoundEntry> batch;
         bool first = true;
         Clock::time_point handed = Clock::now();
@@ -64,9 +83,9 @@ void SearchRun::start(const QString &path, const DataKey *key, const QStringList
         };
         try {
             if (words.isEmpty())
-                EntrySearch::onThisDay(path, key, today, *stopFlag, collect);
+                EntrySearch::onThisDay(path, ownKey.get(), today, *stopFlag, collect);
             else
-                EntrySearch::findWords(path, key, TextSearch(words), *stopFlag, collect);
+                EntrySearch::findWords(path, ownKey.get(), TextSearch(words), *stopFlag, collect);
             handOver();
             post([this] {
                 m_running = false;
@@ -85,5 +104,7 @@ void SearchRun::start(const QString &path, const DataKey *key, const QStringList
                 emit failed(failure);
             });
         }
+        doneFlag->store(true);
     });
+    m_current = Run{std::move(thread), stopFlag, doneFlag};
 }

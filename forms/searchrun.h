@@ -11,11 +11,16 @@
 #include <QStringList>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <vector>
 
 // One search of the diary at a time, on a thread of its own, so that the
 // window never waits for it: what it finds comes back in small batches on
 // the window's thread while it runs. A new search stops the one running.
+// A search stopped is let go at once, whatever text it is in the middle of:
+// it works with a duplicate of the key and its own connection, and nothing
+// more comes from it; it is waited for only as this object goes.
 class SearchRun : public QObject
 {
     Q_OBJECT
@@ -24,11 +29,10 @@ public:
     ~SearchRun() override;
 
     // The entries holding every one of `words`; with no words, those written
-    // on the month and day of `today` in earlier years. `key` is borrowed
-    // until the search ends or is stopped (nullptr for a diary in the clear).
+    // on the month and day of `today` in earlier years. `key` is read as the
+    // search starts (nullptr for a diary in the clear).
     void start(const QString &path, const DataKey *key, const QStringList &words, const QDate &today);
-    // Stops the search running, if any, and waits until it has let go of the
-    // diary and the key. Nothing more comes from it.
+    // Stops the search running, if any. Nothing more comes from it.
     void stop();
     bool isRunning() const { return m_running; }
 
@@ -39,8 +43,17 @@ signals:
     void failed(const StoreError &error);
 
 private:
-    std::thread m_thread;
-    std::shared_ptr<std::atomic_bool> m_stop;
+    struct Run
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic_bool> stop;
+        std::shared_ptr<std::atomic_bool> done;
+    };
+    // Joins the runs stopped earlier that have ended since.
+    void joinEnded();
+
+    std::optional<Run> m_current;
+    std::vector<Run> m_stopped;
     // Each search's number: batches of a search stopped since are dropped.
     quint64 m_search = 0;
     bool m_running = false;

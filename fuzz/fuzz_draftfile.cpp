@@ -11,7 +11,7 @@ namespace {
 
 void checkRoundTrip(const QList<DraftFile::Draft> &drafts, const DataKey *key)
 {
-    const std::optional<QList<DraftFile::Draft>> back = DraftFile::decode(DraftFile::encode(drafts, key), key);
+    const std::optional<QList<DraftFile::Draft>> back = DraftFile::decode(DraftFile::encode(drafts, key, {}), key, {});
     if (!back || back->size() != drafts.size())
         std::abort();
     for (qsizetype i = 0; i < drafts.size(); ++i) {
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const DataKey key = FuzzEnvelope::seedKey();
     const DataKey *at = (data[0] & 1) ? &key : nullptr;
     const std::optional<QList<DraftFile::Draft>> drafts =
-        DraftFile::decode(QByteArrayView(data + 1, qsizetype(size - 1)), at);
+        DraftFile::decode(QByteArrayView(data + 1, qsizetype(size - 1)), at, {});
     if (!drafts)
         return 0;
     checkRoundTrip(*drafts, nullptr);

@@ -187,7 +187,10 @@ void OpenResult::Update()
         return;
     }
     if (pending == Pending::AddNew) {
+        Diary::Transaction change(m_diary);
         entryWriter(true).add(date ? storedDate(*date) : std::nullopt, text ? storedText(*text) : std::nullopt);
+        DiaryFormat::countWindowSave(m_diary.connection());
+        change.commit();
         return;
     }
     // A day is the row's own: the windows change only its text, and the seal
@@ -197,7 +200,10 @@ void OpenResult::Update()
     if (!text)
         return;
     const DiaryEntries::Row &current = currentRow();
+    Diary::Transaction change(m_diary);
     entryWriter(true).setText(current.row, current.storedDate, storedText(*text));
+    DiaryFormat::countWindowSave(m_diary.connection());
+    change.commit();
 }
 
 void OpenResult::Delete()
@@ -208,7 +214,10 @@ void OpenResult::Delete()
     m_pending = Pending::None;
     m_pendingText.reset();
     m_pendingDate.reset();
+    Diary::Transaction change(m_diary);
     entryWriter(false).remove(current.row);
+    DiaryFormat::countWindowSave(m_diary.connection());
+    change.commit();
     m_current.reset();
 }
 
@@ -297,6 +306,11 @@ std::optional<StoreError> DataControl::openAtLoad()
     if (!m_openError && !readOnly())
         m_removedLeftovers = DiaryEncryption::removeLeftovers(m_databaseName);
     return m_openError;
+}
+
+DraftFile::Binding DataControl::draftBinding()
+{
+    return openDiary().draftBinding();
 }
 
 bool DataControl::readOnly() const

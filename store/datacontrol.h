@@ -3,6 +3,7 @@
 
 #include "store/datakey.h"
 #include "store/diaryentries.h"
+#include "store/draftfile.h"
 #include "store/password.h"
 #include "store/storeerror.h"
 
@@ -157,6 +158,10 @@ public:
     QList<QDate> daysWithEntries(const QDate &first, const QDate &last);
     std::optional<QDate> dayWithEntryAfter(const QDate &day);
     std::optional<QDate> dayWithEntryBefore(const QDate &day);
+
+    // What a draft of unsaved text is bound to now (DraftFile::Binding).
+    // Throws StoreError (NotOpen before the first Refresh).
+    DraftFile::Binding draftBinding();
 
     bool isOpen() const { return m_result != nullptr; }
     // True once opened on a diary that cannot be written: every change fails.

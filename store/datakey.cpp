@@ -5,6 +5,7 @@
 #include "store/storetext.h"
 
 #include <mutex>
+#include <cstring>
 #include <sodium.h>
 
 static_assert(DataKey::Size == crypto_aead_xchacha20poly1305_ietf_KEYBYTES);
@@ -29,6 +30,12 @@ DataKey::DataKey() : m_guard(std::make_unique<Guard>())
 DataKey DataKey::random()
 {
     return filledBy([](unsigned char *bytes) { randombytes_buf(bytes, Size); });
+}
+
+DataKey DataKey::duplicate() const
+{
+    const Access access(*this);
+    return filledBy([&](unsigned char *bytes) { std::memcpy(bytes, access.bytes(), Size); });
 }
 
 DataKey::DataKey(DataKey &&other) noexcept = default;

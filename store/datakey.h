@@ -5,9 +5,10 @@
 #include <memory>
 
 // A diary's data key: 32 random bytes in libsodium's guarded memory, out of
-// reach (no access) while nobody uses it, and wiped when it goes. There are
-// no copies: it is moved, and a function that needs it borrows an Access for
-// the time of its work.
+// reach (no access) while nobody uses it, and wiped when it goes. It is
+// moved, and a function that needs it borrows an Access for the time of its
+// work; only a thread that may outlive its lender takes a duplicate of its
+// own (guarded and wiped the same way).
 class DataKey
 {
 public:
@@ -24,6 +25,9 @@ public:
         key.writeWith([&](unsigned char *bytes) { fill(bytes); });
         return key;
     }
+
+    // A second guarded copy of this key. Throws StoreError (PasswordLibrary).
+    DataKey duplicate() const;
 
     DataKey(DataKey &&other) noexcept;
     DataKey &operator=(DataKey &&other) noexcept;

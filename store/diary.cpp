@@ -46,6 +46,11 @@ std::optional<DiaryFormat::PasswordRow> Diary::passwordRow()
     return DiaryFormat::readPasswordRow(*m_db);
 }
 
+DraftFile::Binding Diary::draftBinding()
+{
+    return DraftFile::Binding{DiaryFormat::identity(*m_db), DiaryFormat::windowSaves(*m_db)};
+}
+
 QStringList Diary::integrityProblems()
 {
     return DiaryCheck::integrityProblems(*m_db);

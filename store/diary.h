@@ -2,6 +2,7 @@
 #pragma once
 
 #include "store/diaryformat.h"
+#include "store/draftfile.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,9 @@ public:
     bool isReadOnly() const;
     // The password table's first row; nothing when it has none.
     std::optional<DiaryFormat::PasswordRow> passwordRow();
+    // What a draft of this diary's unsaved text is bound to now: its identity
+    // and its count of the windows' saves. Throws StoreError.
+    DraftFile::Binding draftBinding();
     // SQLite's full integrity check: an empty list when the file is sound,
     // otherwise the first few findings. Throws StoreError when the file is
     // no database at all.

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QScopeGuard>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -46,9 +48,41 @@ static std::unique_ptr<SQLite::Database> connect(const QString &path, int flags)
     }
 }
 
+namespace {
+
+// The full paths kept read-only in this process.
+QMutex readOnlyGuard;
+QSet<QString> readOnlyPaths;
+
+QString fullPath(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString canonical = file.canonicalFilePath();
+    return canonical.isEmpty() ? file.absoluteFilePath() : canonical;
+}
+
+bool keptReadOnly(const QString &path)
+{
+    const QMutexLocker locked(&readOnlyGuard);
+    return !readOnlyPaths.isEmpty() && readOnlyPaths.contains(fullPath(path));
+}
+
+} // namespace
+
+void keepReadOnly(const QString &path)
+{
+    const QMutexLocker locked(&readOnlyGuard);
+    readOnlyPaths.insert(fullPath(path));
+}
+
 std::unique_ptr<SQLite::Database> open(const QString &path)
 {
     DiaryCheck::beforeOpening(path);
+    if (keptReadOnly(path)) {
+        auto db = connect(path, SQLite::OPEN_READONLY);
+        DiaryCheck::afterOpening(*db, path);
+        return db;
+    }
     auto db = connect(path, SQLite::OPEN_READWRITE);
     DiaryCheck::afterOpening(*db, path);
     // A folder that cannot be written leaves the file itself writable, but

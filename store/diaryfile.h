@@ -31,6 +31,12 @@ void setBusyTimeoutForTesting(int milliseconds);
 // or the store's own number and a description naming the file.
 std::unique_ptr<SQLite::Database> open(const QString &path);
 
+// From now on this process opens the diary at `path` for reading only: it
+// could not take the diary's lock (a folder that takes no lock file), so
+// another copy of the program may take it later and write; two writers never
+// share one diary.
+void keepReadOnly(const QString &path);
+
 // True when the connection can only read: every change through it fails.
 bool isReadOnly(SQLite::Database &db);
 

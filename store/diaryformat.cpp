@@ -17,6 +17,10 @@ namespace {
 std::string sql(const QString &text) { return text.toStdString(); }
 
 constexpr int EveryTextSealedBit = 1;
+// The count of the windows' saves lives above the releases' flag bits, in
+// bits 8 to 30, so the header stays a positive number.
+constexpr int WindowSavesShift = 8;
+constexpr quint32 WindowSavesMask = 0x7FFFFF;
 
 quint32 readIdentity(SQLite::Database &db)
 {
@@ -167,6 +171,25 @@ bool hasField(SQLite::Database &db, const char *table, const char *field)
 bool hasDateIndex(SQLite::Database &db)
 {
     return hasSchemaEntry(db, "index", DateIndex);
+}
+
+quint32 windowSaves(SQLite::Database &db)
+{
+    return withStoreErrors(
+        [&] { return (quint32(db.execAndGet("PRAGMA user_version").getInt()) >> WindowSavesShift) & WindowSavesMask; },
+        {}, &db);
+}
+
+void countWindowSave(SQLite::Database &db)
+{
+    withStoreErrors(
+        [&] {
+            const quint32 version = quint32(db.execAndGet("PRAGMA user_version").getInt());
+            const quint32 saves = ((version >> WindowSavesShift) + 1) & WindowSavesMask;
+            const quint32 next = (version & ~(WindowSavesMask << WindowSavesShift)) | (saves << WindowSavesShift);
+            db.exec("PRAGMA user_version = " + std::to_string(qint32(next)));
+        },
+        {}, &db);
 }
 
 quint32 identity(SQLite::Database &db)

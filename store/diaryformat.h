@@ -77,6 +77,14 @@ bool everyTextSealed(SQLite::Database &db);
 // when there is one.
 void recordEveryTextSealed(SQLite::Database &db);
 
+// How many times the windows have changed an entry, in bits of the header's
+// user_version that the releases before ignore: a draft of unsaved text is
+// bound to it, so that a draft copied away and put back after a later save
+// no longer opens. It counts modulo 2^23. Throws StoreError.
+quint32 windowSaves(SQLite::Database &db);
+// Counts one more, inside the caller's change.
+void countWindowSave(SQLite::Database &db);
+
 // The diary's identity, which names its backups: a random number, never 0,
 // kept in the file's header as SQLite's application_id. A header field rather
 // than a table, so the tables stay exactly those the program knows; the

@@ -25,10 +25,18 @@ namespace DraftFile {
 
 namespace {
 
-constexpr QByteArrayView SealedHeader = "MOSSVALE-DRAFT 1 sealed\n";
+constexpr QByteArrayView SealedHeader = "MOSSVALE-DRAFT 2 sealed\n";
 constexpr QByteArrayView PlainHeader = "MOSSVALE-DRAFT 1 plain\n";
-// Bound to every sealed draft where an entry binds its row's date.
-constexpr QByteArrayView AdditionalData = "MOSSVALE-DRAFT 1";
+// The release before bound every sealed draft to this alone.
+constexpr QByteArrayView UnboundHeader = "MOSSVALE-DRAFT 1 sealed\n";
+constexpr QByteArrayView UnboundData = "MOSSVALE-DRAFT 1";
+
+// Bound to a sealed draft where an entry binds its row's date.
+QByteArray additionalData(const Binding &binding)
+{
+    return QByteArrayLiteral("MOSSVALE-DRAFT 2 ") + QByteArray::number(binding.diary, 16) + ' '
+           + QByteArray::number(binding.windowSaves);
+}
 const QString PartMark = QStringLiteral(".part-");
 // Far above any text typed in one sitting.
 constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
@@ -104,13 +112,13 @@ QString pathFor(const QString &diaryPath)
     return (canonical.isEmpty() ? diary.absoluteFilePath() : canonical) + QStringLiteral(".draft");
 }
 
-QByteArray encode(const QList<Draft> &drafts, const DataKey *key)
+QByteArray encode(const QList<Draft> &drafts, const DataKey *key, const Binding &binding)
 {
     QByteArray payload = payloadOf(drafts);
     if (!key)
         return PlainHeader.toByteArray() + payload;
     const DataKey::Access access(*key);
-    QByteArray bytes = SealedHeader.toByteArray() + EntrySeal::seal(access, payload, AdditionalData);
+    QByteArray bytes = SealedHeader.toByteArray() + EntrySeal::seal(access, payload, additionalData(binding));
     wipe(payload);
     return bytes;
 }
@@ -150,21 +158,26 @@ void remove(const QString &path)
     removeCopiesCutShort(path);
 }
 
-std::optional<QList<Draft>> read(const QString &path, const DataKey *key)
+std::optional<QList<Draft>> read(const QString &path, const DataKey *key, const Binding &binding)
 {
     // A regular file of the owner's, never through a link, and never a pipe
     // or a device, which could keep the reader waiting for ever.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const auto noDraftFile = [&path] {
+        return StoreError(StoreError::DraftDamaged,
+                          StoreText::tr("The draft %1 is no regular file of a draft's size; it is not read.").arg(path));
+    };
     if (fd < 0) {
         if (errno == ENOENT)
             return std::nullopt;
+        if (errno == ELOOP)
+            throw noDraftFile(); // a link, which the program never leaves there
         OwnerFile::fail(StoreText::tr("cannot read %1").arg(path), errno);
     }
     struct stat status = {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > MaxFileBytes) {
         ::close(fd);
-        throw StoreError(StoreError::DraftDamaged,
-                         StoreText::tr("The draft %1 is no regular file of a draft's size; it is not read.").arg(path));
+        throw noDraftFile();
     }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
@@ -181,34 +194,45 @@ std::optional<QList<Draft>> read(const QString &path, const DataKey *key)
                                        "did not write it, and it is not offered.")
                              .arg(path));
     }
-    std::optional<QList<Draft>> drafts = decode(bytes, key);
+    std::optional<QList<Draft>> drafts = decode(bytes, key, binding);
     wipe(bytes);
     if (!drafts)
         damaged(path);
     return drafts;
 }
 
-std::optional<QList<Draft>> decode(QByteArrayView bytes, const DataKey *key)
+std::optional<QList<Draft>> decode(QByteArrayView bytes, const DataKey *key, const Binding &binding)
 {
     if (bytes.startsWith(PlainHeader))
         return draftsOf(bytes.sliced(PlainHeader.size()).toByteArray());
-    if (!bytes.startsWith(SealedHeader) || !key)
+    if (!key)
         return std::nullopt;
+    QByteArrayView sealed;
+    QByteArray bound;
+    if (bytes.startsWith(SealedHeader)) {
+        sealed = bytes.sliced(SealedHeader.size());
+        bound = additionalData(binding);
+    } else if (bytes.startsWith(UnboundHeader) && binding.windowSaves == 0) {
+        sealed = bytes.sliced(UnboundHeader.size());
+        bound = UnboundData.toByteArray();
+    } else {
+        return std::nullopt;
+    }
     QByteArray payload;
     const DataKey::Access access(*key);
     std::optional<QList<Draft>> drafts;
-    if (EntrySeal::open(access, bytes.sliced(SealedHeader.size()), AdditionalData, payload))
+    if (EntrySeal::open(access, sealed, bound, payload))
         drafts = draftsOf(payload);
     wipe(payload);
     return drafts;
 }
 
-void sealPlainDraft(const QString &path, const DataKey &key)
+void sealPlainDraft(const QString &path, const DataKey &key, const Binding &binding)
 {
     try {
-        const std::optional<QList<Draft>> drafts = read(path, nullptr);
+        const std::optional<QList<Draft>> drafts = read(path, nullptr, binding);
         if (drafts && !drafts->isEmpty())
-            writeBytes(path, encode(*drafts, &key));
+            writeBytes(path, encode(*drafts, &key, binding));
     } catch (const StoreError &) {
     }
 }
@@ -218,7 +242,8 @@ std::optional<Presence> presence(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return Presence{QFileInfo(path).lastModified().toUTC(), file.read(SealedHeader.size()) == SealedHeader};
+    const QByteArray header = file.read(SealedHeader.size());
+    return Presence{QFileInfo(path).lastModified().toUTC(), header == SealedHeader || header == UnboundHeader};
 }
 
 } // namespace DraftFile

@@ -14,12 +14,13 @@
 // of its own (data.sql.draft), so that a crash, a kill or a power cut loses
 // nothing typed. The diary's own file and format stay as they are.
 //
-// The file is one line of header, "MOSSVALE-DRAFT 1 sealed" or
+// The file is one line of header, "MOSSVALE-DRAFT 2 sealed" or
 // "MOSSVALE-DRAFT 1 plain", then the drafts as JSON: in a sealed diary sealed
 // as an entry is (EntrySeal, padded to 256 bytes) under the diary's data key,
-// with "MOSSVALE-DRAFT 1" as additional data in place of a row's date, so that
-// a draft never opens as an entry nor an entry as a draft; in a plain diary in
-// the clear, as its entries are. It is made 0600 under a temporary name,
+// with additional data in place of a row's date that names the diary and the
+// moment (Binding), so that a draft never opens as an entry nor an entry as a
+// draft, nor beside another diary, nor after a later save; in a plain diary
+// in the clear, as its entries are. It is made 0600 under a temporary name,
 // synced and renamed into place: a cut leaves the old draft or the new one.
 namespace DraftFile {
 
@@ -43,10 +44,26 @@ struct Draft
 // the path is a link to it.
 QString pathFor(const QString &diaryPath);
 
-// The file's bytes for `drafts`: sealed under `key`, in the clear without one.
-QByteArray encode(const QList<Draft> &drafts, const DataKey *key);
-// The drafts in a file's bytes; nothing when they do not open or read.
-std::optional<QList<Draft>> decode(QByteArrayView bytes, const DataKey *key);
+// What a sealed draft is bound to: the diary's identity and its count of the
+// windows' saves when the draft was written (DiaryFormat::windowSaves). A
+// draft copied away and put back after a later save no longer opens, so it
+// can never roll a saved entry back. Diary::draftBinding() gives a diary's.
+struct Binding
+{
+    quint32 diary = 0;
+    quint32 windowSaves = 0;
+
+    bool operator==(const Binding &) const = default;
+};
+
+// The file's bytes for `drafts`: sealed under `key` and bound to `binding`,
+// in the clear without a key.
+QByteArray encode(const QList<Draft> &drafts, const DataKey *key, const Binding &binding);
+// The drafts in a file's bytes; nothing when they do not open or read. A
+// draft of the first sealed kind (bound to nothing, from the release before)
+// opens only while the diary has counted no window save: before any save of
+// this release it is still the newest text typed.
+std::optional<QList<Draft>> decode(QByteArrayView bytes, const DataKey *key, const Binding &binding);
 
 // Puts `bytes` at `path` whole: a new 0600 file beside it, synced, renamed
 // over it, the folder synced. A copy cut short by an earlier kill is removed.
@@ -60,16 +77,17 @@ void remove(const QString &path);
 // The drafts in the file at `path`; nothing when there is no file. Read only
 // from a regular file of at most 256 MiB, never through a link. A draft kept
 // in the clear opens only without a key (a plain diary's); a sealed one needs
-// the key it was sealed under. Throws StoreError (DraftDamaged) when the file
-// does not open or read, is no regular file, or is in the clear beside a
+// the key it was sealed under and the binding of now. Throws StoreError
+// (DraftDamaged) when the file does not open or read (another key, another
+// diary, a save since), is no regular file, or is in the clear beside a
 // sealed diary.
-std::optional<QList<Draft>> read(const QString &path, const DataKey *key);
+std::optional<QList<Draft>> read(const QString &path, const DataKey *key, const Binding &binding);
 
 // A diary kept in the clear has just been sealed under `key`: its draft, in
 // the clear as the diary was, is sealed too, so that it is still offered (a
 // draft in the clear beside a sealed diary never is). Best effort: nothing
 // when there is no such draft; one that cannot be rewritten stays as it is.
-void sealPlainDraft(const QString &path, const DataKey &key);
+void sealPlainDraft(const QString &path, const DataKey &key, const Binding &binding);
 
 // What can be told of a draft file without its key.
 struct Presence

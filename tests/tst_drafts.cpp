@@ -12,6 +12,8 @@
 #include "shell/appinfo.h"
 #include "shell/storemessages.h"
 #include "store/datetext.h"
+#include "store/diary.h"
+#include "store/diaryformat.h"
 #include "store/draftfile.h"
 #include "store/entryseal.h"
 #include "store/storeerror.h"
@@ -29,6 +31,7 @@
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
 
 using Place = DraftFile::Place;
 Q_DECLARE_METATYPE(DraftFile::Place)
@@ -57,10 +60,15 @@ QString draftPath(const TestDiary &diary)
     return DraftFile::pathFor(diary.path());
 }
 
+DraftFile::Binding bindingOf(const TestDiary &diary)
+{
+    return Diary::inspect(diary.path()).draftBinding();
+}
+
 std::optional<QList<DraftFile::Draft>> draftsIn(const TestDiary &diary)
 {
     std::optional<DataKey> key = diary.openKey();
-    return DraftFile::read(draftPath(diary), key ? &*key : nullptr);
+    return DraftFile::read(draftPath(diary), key ? &*key : nullptr, bindingOf(diary));
 }
 
 // Waits until the draft file holds `text` for `place`.
@@ -186,7 +194,7 @@ bool throughThePassword(WindowFlow &flow, const std::function<void(Form2 *)> &in
 void putDrafts(const TestDiary &diary, const QList<DraftFile::Draft> &drafts)
 {
     std::optional<DataKey> key = diary.openKey();
-    DraftFile::writeBytes(draftPath(diary), DraftFile::encode(drafts, key ? &*key : nullptr));
+    DraftFile::writeBytes(draftPath(diary), DraftFile::encode(drafts, key ? &*key : nullptr, bindingOf(diary)));
 }
 
 } // namespace
@@ -225,6 +233,7 @@ private slots:
         const QDate typedFor = place == Place::MainTextArea ? day : App::today();
         const auto typed = draftsIn(*diary);
         QVERIFY(typed && typed->size() == 1);
+        const QByteArray typedBytes = fileBytes(draftPath(*diary));
 
         boxes->questionAnswers = {false}; // 恢复
         WindowFlow flow;
@@ -265,6 +274,13 @@ private slots:
             QCOMPARE(diary->entriesOn(day), (QList<QVariant>{Typed}));
         }
         QVERIFY(!QFile::exists(draftPath(*diary)));
+        // Put back after the save, the draft no longer opens: it can never
+        // roll the saved entry back (one in the clear beside a plain diary is
+        // no secret to keep, and stays the owner's to take or leave).
+        if (kind == TestDiary::Kind::Sealed) {
+            writeBytes(draftPath(*diary), typedBytes);
+            QVERIFY_THROWS_EXCEPTION(StoreError, draftsIn(*diary));
+        }
     }
 
     // Typing that never pauses for a second (pinyin keys come well under
@@ -359,11 +375,44 @@ private slots:
             QVERIFY(draftHolds(*diary, Place::NewEntryWindow, Typed));
     }
 
-    // A draft that does not open (damaged, or sealed under another diary's
-    // key) is told with its number, offered nothing, and left where it is.
-    void damagedDraftIsToldAndLeft()
+    // A draft the program did not leave as it is (damaged, sealed under
+    // another diary's key or before a later save, in the clear beside a
+    // sealed diary, no regular file) is told with its number, offered
+    // nothing, and left where it is.
+    void untrueDraftIsToldAndLeft_data()
     {
-        writeBytes(draftPath(*diary), "MOSSVALE-DRAFT 1 sealed\nnot a sealed draft");
+        QTest::addColumn<QString>("tamper");
+        QTest::newRow("damaged") << "damaged";
+        QTest::newRow("put back after a later save") << "put back";
+        QTest::newRow("in the clear, planted") << "planted";
+        QTest::newRow("a pipe") << "pipe";
+        QTest::newRow("a link to a draft") << "link";
+    }
+    void untrueDraftIsToldAndLeft()
+    {
+        QFETCH(QString, tamper);
+        const QString path = draftPath(*diary);
+        const QList<DraftFile::Draft> drafts{
+            {Place::NewEntryWindow, App::today(), QStringLiteral("不是现在的文字"), QDateTime::currentDateTimeUtc()}};
+        if (tamper == QLatin1String("damaged")) {
+            writeBytes(path, "MOSSVALE-DRAFT 2 sealed\nnot a sealed draft");
+        } else if (tamper == QLatin1String("put back")) {
+            putDrafts(*diary, drafts);
+            Diary written = Diary::open(diary->path());
+            DiaryFormat::countWindowSave(written.connection()); // what a save from the window counts
+        } else if (tamper == QLatin1String("planted")) {
+            DraftFile::writeBytes(path, DraftFile::encode(drafts, nullptr, {}));
+        } else if (tamper == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            const QString elsewhere = diary->folder() + QStringLiteral("/elsewhere");
+            putDrafts(*diary, drafts);
+            QVERIFY(QFile::rename(path, elsewhere));
+            QVERIFY(QFile::link(elsewhere, path));
+        }
+        const QFileInfo before(path);
+        const QByteArray bytes = before.isFile() && !before.isSymLink() ? fileBytes(path) : QByteArray();
+
         WindowFlow flow;
         QVERIFY(!throughThePassword(flow));
         QVERIFY(flow.mainWindow());
@@ -371,7 +420,11 @@ private slots:
         QCOMPARE(boxes->messages.size(), 2); // today is not written, and the draft
         QVERIFY2(boxes->messages.last().contains(QString::number(StoreError::DraftDamaged)),
                  qPrintable(boxes->messages.last()));
-        QCOMPARE(fileBytes(draftPath(*diary)), QByteArray("MOSSVALE-DRAFT 1 sealed\nnot a sealed draft"));
+        const QFileInfo after(path);
+        QVERIFY(after.exists() || after.isSymLink());
+        if (!bytes.isEmpty())
+            QCOMPARE(fileBytes(path), bytes);
+        QCOMPARE(diary->entryCount(), 0);
     }
 
     // The new entry window's cancel, once the user says 放弃, takes the draft

@@ -37,6 +37,7 @@ int main(int argc, char *argv[])
         DraftKeeper keeper;
         keeper.setDiary(path);
         keeper.useKey(check.key ? &*check.key : nullptr);
+        keeper.bindTo([binding = Diary::inspect(path).draftBinding()] { return binding; });
         std::printf("ready\n");
         std::fflush(stdout);
         for (int number = std::atoi(argv[2]);; ++number) {

@@ -3,6 +3,7 @@
 // draft file opens and holds the last draft the writer reported or the one
 // after it, whole, never a mix or a part; the diary itself is not touched.
 // MOSSVALE_KILL_SEED repeats a run.
+#include "store/diary.h"
 #include "store/draftfile.h"
 #include "tests/fault/killentries.h"
 #include "tests/fault/killseed.h"
@@ -83,7 +84,7 @@ private slots:
         int kept = 0, newer = 0, cutShort = 0;
         for (int run = 0; run < Runs; ++run) {
             const int printed = runDriver(diary.path(), last + 1, random.bounded(60));
-            const auto drafts = DraftFile::read(draft, key ? &*key : nullptr);
+            const auto drafts = DraftFile::read(draft, key ? &*key : nullptr, Diary::inspect(diary.path()).draftBinding());
             QVERIFY(drafts);
             QCOMPARE(drafts->size(), 1);
             const DraftFile::Draft &found = drafts->first();

@@ -65,7 +65,7 @@ QString newestBackup(Diary &diary, const QString &databasePath, QStringList &war
 // Text typed in the windows and never saved lies in the draft file beside the
 // diary until the next right password offers it back: its presence and age.
 // With the key, it must open.
-QString draftState(const QString &databasePath, const DataKey *key, QStringList &warnings)
+QString draftState(Diary &diary, const QString &databasePath, const DataKey *key, QStringList &warnings)
 {
     const QString path = DraftFile::pathFor(databasePath);
     const std::optional<DraftFile::Presence> draft = DraftFile::presence(path);
@@ -76,7 +76,7 @@ QString draftState(const QString &databasePath, const DataKey *key, QStringList 
                                       : AdminText::tr("%1 hours old").arg(minutes / 60);
     if (key) {
         try {
-            DraftFile::read(path, key);
+            DraftFile::read(path, key, diary.draftBinding());
         } catch (const StoreError &error) {
             warnings << AdminText::tr("the unsaved draft does not open: ") + error.description();
         }
@@ -120,7 +120,7 @@ int runVerify(const QString &databasePath, bool openTexts)
     if (refusal && report.usable())
         report.problems << AdminText::tr("the diary cannot be opened: ") + refusal->description();
     const QString backup = newestBackup(*diary, databasePath, report.warnings);
-    const QString draft = draftState(databasePath, key ? &*key : nullptr, report.warnings);
+    const QString draft = draftState(*diary, databasePath, key ? &*key : nullptr, report.warnings);
     for (const QString &line : report.lines())
         AdminIo::resultLine(line);
     AdminIo::resultLine(AdminText::tr("newest backup: ") + backup);
