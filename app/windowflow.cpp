@@ -12,6 +12,11 @@
 #include "shell/newdiary.h"
 #include "shell/storemessages.h"
 
+#include "store/diaryfile.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
 WindowFlow::~WindowFlow()
 {
     for (QWidget *window : {static_cast<QWidget *>(m_form1), static_cast<QWidget *>(m_form3)}) {
@@ -28,8 +33,15 @@ bool WindowFlow::holdDiary(const QString &path)
     switch (lock->take()) {
     case DiaryLock::State::Held:
         m_lock = std::move(lock);
+        listenForLaterStarts(path);
         return true;
     case DiaryLock::State::Unavailable:
+        // No lock file can be made (a read-only folder): this copy only
+        // reads, so that one started once the folder can be written takes
+        // the lock and is the only writer. A diary not made yet takes its
+        // lock once it is.
+        if (QFileInfo::exists(path))
+            DiaryFile::keepReadOnly(path);
         return true;
     case DiaryLock::State::HeldElsewhere:
         break;
@@ -41,12 +53,38 @@ bool WindowFlow::holdDiary(const QString &path)
                                 QuitButton)
             && lock->takeOver() == DiaryLock::State::Held) {
             m_lock = std::move(lock);
+            listenForLaterStarts(path);
             return true;
         }
         return false;
     }
-    MsgBox(diaryAlreadyOpenMessage(path));
+    // The copy that has it open brings its window forward; one that cannot
+    // be reached (an older release, no runtime folder) is only named.
+    if (!WindowCall::callOpenCopy(path))
+        MsgBox(diaryAlreadyOpenMessage(path));
     return false;
+}
+
+void WindowFlow::listenForLaterStarts(const QString &path)
+{
+    m_call = std::make_unique<WindowCall>();
+    connect(m_call.get(), &WindowCall::called, this, &WindowFlow::bringForward);
+    m_call->listen(path);
+}
+
+void WindowFlow::bringForward()
+{
+    // A box or the new entry window over the main window is what the user
+    // was last busy with.
+    QWidget *window = QApplication::activeModalWidget();
+    if (!window)
+        window = m_form1 ? static_cast<QWidget *>(m_form1) : static_cast<QWidget *>(m_form3);
+    if (!window || !window->isVisible())
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
 }
 
 bool WindowFlow::start()
@@ -100,6 +138,9 @@ void WindowFlow::openMainWindow()
     auto *form1 = new Form1;
     form1->setAttribute(Qt::WA_DeleteOnClose);
     form1->receiveKey(std::move(key));
+    // Only the copy holding the lock writes the draft file.
+    if (!m_lock)
+        form1->drafts().setEnabled(false);
     if (!runLoad(App::databasePath(), [form1] { form1->Form_Load(); })) {
         // A window that could not load goes away; with no window left, the
         // program ends.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/backgroundbackup.h"
+#include "app/windowcall.h"
 #include "forms/form1.h"
 #include "forms/form3.h"
 #include "store/diarylock.h"
@@ -21,7 +22,8 @@ public:
     ~WindowFlow() override;
 
     // Loads and shows the password window, once the diary is known to be open
-    // in no other copy of the program. False when it is: that is told, the
+    // in no other copy of the program. False when it is: that copy's window
+    // comes forward (or, where it cannot be reached, that is told), the
     // program ends, and no window opens.
     bool start();
 
@@ -33,8 +35,11 @@ public:
 private:
     // Holds the diary's lock from now on; false, after telling so, when
     // another copy holds it. A diary whose folder takes no lock file (a
-    // missing or read-only one) opens unguarded.
+    // read-only one) opens for reading only, and keeps no drafts.
     bool holdDiary(const QString &path);
+    // The copy holding the diary answers later starts on it.
+    void listenForLaterStarts(const QString &path);
+    void bringForward();
     void openMainWindow();
     // No diary at the password window's path: offers to make one there and,
     // once it is made, opens the password window's record source on it.
@@ -46,6 +51,7 @@ private:
 
     // Declared first, so it goes last, after the windows and the backup.
     std::unique_ptr<DiaryLock> m_lock;
+    std::unique_ptr<WindowCall> m_call;
     QPointer<Form3> m_form3;
     QPointer<Form1> m_form1;
     std::unique_ptr<BackgroundBackup> m_backup; // stopped and waited for as the flow ends

@@ -1,23 +1,57 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The manual pages and the bash completion follow the programs: every
-# subcommand and option that mossvale-admin's --help lists is in its manual
-# page and is offered by the completion, and nothing else is offered; the
-# completion offers the right values and files after an option; every manual
-# page is formatted by man without a warning.
+# subcommand and option that mossvale-admin's --help lists is in its English
+# and its Chinese manual page and is offered by the completion, and nothing
+# else is offered; the completion offers the right values and files after an
+# option; every manual page is formatted by man without a warning, and a
+# Chinese page (one in a zh_CN folder) shows no space between two Chinese
+# characters or marks, nor after a 、 or a 。.
 #
-#   check-command-docs.sh MOSSVALE_ADMIN COMPLETION ADMIN_MANUAL_PAGE MANUAL_PAGE...
+#   check-command-docs.sh MOSSVALE_ADMIN COMPLETION ADMIN_MANUAL_PAGE CHINESE_ADMIN_MANUAL_PAGE MANUAL_PAGE...
+#   check-command-docs.sh --pages MANUAL_PAGE...    only how the pages format, without the programs
 set -euo pipefail
-admin=$(realpath "$1") completion=$(realpath "$2") admin_page=$(realpath "$3")
-shift 3
-pages=()
-for page in "$@"; do pages+=("$(realpath "$page")"); done
 export LC_ALL=C.UTF-8 MANWIDTH=200
 
 fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+
+# --- How the manual pages format ----------------------------------------------
+
+# groff turns a line break of the source into a space, which between two
+# Chinese characters shows as a stray one. Formatted wide enough that no
+# paragraph wraps, where a wrap could hide such a space.
+stray_space='[\p{Han}\x{3000}-\x{303f}\x{ff00}-\x{ffef}] [\p{Han}\x{3000}-\x{303f}\x{ff00}-\x{ffef}]|[\x{3001}\x{3002}] '
+check_formatting() {
+  local page warnings stray found
+  for page in "$@"; do
+    warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null) || fail "man cannot format $page: $warnings"
+    [ -z "$warnings" ] || fail "man warns about $page: $warnings"
+    [[ $page == */zh_CN/* ]] || continue
+    found=0
+    stray=$(MANWIDTH=1000 man -l "$page" 2>&1 | col -b | grep -P -- "$stray_space") || found=$?
+    case $found in
+      0) fail "$page shows a space between Chinese characters:
+$stray" ;;
+      1) ;; # none
+      *) fail "cannot look for stray spaces in $page (grep -P: $found)" ;;
+    esac
+  done
+}
+
+if [ "${1-}" = --pages ]; then
+  shift
+  check_formatting "$@"
+  echo "manual pages: $# formatted"
+  exit 0
+fi
+
+admin=$(realpath "$1") completion=$(realpath "$2") admin_pages=("$(realpath "$3")" "$(realpath "$4")")
+shift 4
+pages=()
+for page in "$@"; do pages+=("$(realpath "$page")"); done
 
 # --- What --help lists ----------------------------------------------------------
 
@@ -89,18 +123,17 @@ CASES
 
 # --- The manual pages -----------------------------------------------------------
 
-admin_text=$(man -l "$admin_page" 2>&1 | col -b)
-for command in $subcommands; do
-  grep -Eq "^ +$command( |\$)" <<<"$admin_text" || fail "the manual page has no subcommand $command"
-  options=$("$admin" "$command" --help | long_options)
-  for option in $options; do
-    grep -Fq -- "$option" <<<"$admin_text" || fail "the manual page has no $option of $command"
+for admin_page in "${admin_pages[@]}"; do
+  admin_text=$(man -l "$admin_page" 2>&1 | col -b)
+  for command in $subcommands; do
+    grep -Eq "^ +$command( |\$)" <<<"$admin_text" || fail "$admin_page has no subcommand $command"
+    options=$("$admin" "$command" --help | long_options)
+    for option in $options; do
+      grep -Fq -- "$option" <<<"$admin_text" || fail "$admin_page has no $option of $command"
+    done
   done
+  grep -Fq -- --version <<<"$admin_text" || fail "$admin_page has no --version"
 done
-grep -Fq -- --version <<<"$admin_text" || fail "the manual page has no --version"
 
-for page in "${pages[@]}"; do
-  warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null) || fail "man cannot format $page: $warnings"
-  [ -z "$warnings" ] || fail "man warns about $page: $warnings"
-done
-echo "command docs: $(wc -w <<<"$subcommands") subcommands in the manual page and the completion; $# manual pages formatted"
+check_formatting "${pages[@]}"
+echo "command docs: $(wc -w <<<"$subcommands") subcommands in both manual pages of mossvale-admin and the completion; $# manual pages formatted"

@@ -40,6 +40,7 @@ expected_files() {
   echo ./usr/share/man/man1/mossvale.1.gz
   echo ./usr/share/man/man1/mossvale-admin.1.gz
   echo ./usr/share/man/zh_CN/man1/mossvale.1.gz
+  echo ./usr/share/man/zh_CN/man1/mossvale-admin.1.gz
   echo ./usr/share/bash-completion/completions/mossvale-admin
   echo ./usr/share/doc/mossvale/copyright
   echo ./usr/share/doc/mossvale/changelog.gz
@@ -89,7 +90,7 @@ zcat "$UNPACKED/usr/share/doc/mossvale/changelog.gz" >"$WORK/changelog"
   fail "the changelog's newest version is $(dpkg-parsechangelog -l "$WORK/changelog" -S Version), not $VERSION"
 [ "$(date -u -d "$(dpkg-parsechangelog -l "$WORK/changelog" -S Date)" +%F)" = "$RELEASE_DATE" ] ||
   fail "the changelog's newest entry is not of $RELEASE_DATE"
-for page in man1/mossvale.1.gz man1/mossvale-admin.1.gz zh_CN/man1/mossvale.1.gz; do
+for page in man1/mossvale.1.gz man1/mossvale-admin.1.gz zh_CN/man1/mossvale.1.gz zh_CN/man1/mossvale-admin.1.gz; do
   th=$(zcat "$UNPACKED/usr/share/man/$page" | grep '^\.TH ')
   [[ $th == ".TH "*" 1 $RELEASE_DATE \"Mossvale $VERSION\" "* ]] || fail "$page is not of Mossvale $VERSION, $RELEASE_DATE: $th"
 done
@@ -110,15 +111,17 @@ for program in mossvale mossvale-admin; do
   [ "$said" = "$program $VERSION" ] || fail "$program --version said: $said"
 done
 
-# man finds the installed pages by name, the Chinese one for a Chinese
+# man finds the installed pages by name, the Chinese ones for a Chinese
 # reader, and formats them.
 MANUALS="$STAGE/usr/share/man"
 for page in mossvale mossvale-admin; do
   [ "$(MANPATH=$MANUALS man -w "$page")" = "$MANUALS/man1/$page.1.gz" ] || fail "man finds no $page"
   MANPATH=$MANUALS MANWIDTH=80 man "$page" 2>&1 | grep -q "^SYNOPSIS" || fail "man $page shows no synopsis"
 done
-[ "$(MANPATH=$MANUALS man -L zh_CN -w mossvale)" = "$MANUALS/zh_CN/man1/mossvale.1.gz" ] || fail "man finds no Chinese mossvale"
-echo "staged: both programs say $VERSION; man mossvale and man mossvale-admin work"
+for page in mossvale mossvale-admin; do
+  [ "$(MANPATH=$MANUALS man -L zh_CN -w "$page")" = "$MANUALS/zh_CN/man1/$page.1.gz" ] || fail "man finds no Chinese $page"
+done
+echo "staged: both programs say $VERSION; man mossvale and man mossvale-admin work, in English and in Chinese"
 
 # A user of the installed programs: a home of its own, no diary beside the
 # program, so init makes the diary in the user's data folder.

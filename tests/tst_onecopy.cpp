@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One copy of the program per diary: a second start on a diary that is open
-// says so and opens no window, while another diary opens as ever; a copy that
+// brings that copy's window forward (or says it is open) and opens none, while another diary opens as ever; a copy that
 // was killed locks nobody out; and mossvale-admin replaces no diary that a
 // window has open.
 #include "app/windowflow.h"
@@ -11,7 +11,9 @@
 #include "tests/testsupport.h"
 #include "tests/tst_admin_support.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QTest>
 #include <csignal>
@@ -34,6 +36,8 @@ class TestOneCopy : public QObject
         return flow;
     }
 
+    QTemporaryDir m_runtime;
+
     static void close(std::unique_ptr<WindowFlow> &flow)
     {
         if (flow && flow->passwordWindow())
@@ -43,27 +47,52 @@ class TestOneCopy : public QObject
     }
 
 private slots:
+    // Later starts call the open copy in a runtime folder of the user's own.
+    void initTestCase()
+    {
+        QVERIFY(m_runtime.isValid());
+        QVERIFY(QFile::setPermissions(m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                            | QFileDevice::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+    }
+
     void secondStart_data()
     {
         QTest::addColumn<bool>("sameDiary");
-        QTest::newRow("the same diary") << true;
-        QTest::newRow("another diary") << false;
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("the same diary") << true << true;
+        QTest::newRow("the same diary, its copy out of reach") << true << false;
+        QTest::newRow("another diary") << false << true;
     }
     void secondStart()
     {
         QFETCH(bool, sameDiary);
+        QFETCH(bool, reachable);
         TestDiary first, other;
         const QString lockFile = first.path() + QStringLiteral(".lock");
         ScriptedBoxes boxes;
         auto running = startOn(first.folder());
         QVERIFY(running && running->passwordWindow()->isVisible());
         QVERIFY(QFileInfo::exists(lockFile));
+        // The user is busy elsewhere.
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &elsewhere);
 
+        if (!reachable)
+            QFile::remove(WindowCall::socketName(first.path()));
         auto second = startOn(sameDiary ? first.folder() : other.folder());
         if (sameDiary) {
             QVERIFY(!second);
-            QCOMPARE(boxes.messages, QStringList{diaryAlreadyOpenMessage(first.path())});
             QCOMPARE(boxes.endCalls, 1);
+            if (reachable) {
+                // No word, no window: the open one comes forward.
+                QVERIFY(boxes.messages.isEmpty());
+                QTRY_COMPARE(QApplication::activeWindow(), running->passwordWindow());
+            } else {
+                QCOMPARE(boxes.messages, QStringList{diaryAlreadyOpenMessage(first.path())});
+            }
         } else {
             QVERIFY(second && second->passwordWindow()->isVisible());
             QVERIFY(boxes.messages.isEmpty());

@@ -11,10 +11,13 @@
 #include "forms/form3.h"
 #include "shell/appinfo.h"
 #include "shell/storemessages.h"
+#include "store/diarylock.h"
+#include "store/draftfile.h"
 #include "tests/fault/faultsupport.h"
 #include "tests/testsupport.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -68,6 +71,33 @@ private slots:
         QVERIFY(setMode(unwritable, what == Unwritable::File ? 0644 : 0755));
         if (!errors.isEmpty())
             qInfo().noquote() << "run-time error" << errors.first().first << errors.first().second;
+    }
+
+    // A folder that takes no lock file at the start: this copy only reads,
+    // even once the folder can be written again, and keeps no drafts; the
+    // lock stays free for a copy started then, the only one that writes.
+    void copyWithoutTheLockNeverWrites()
+    {
+        QTemporaryDir dir;
+        TestDiary diary(dir.path());
+        App::setFolderForTesting(dir.path());
+        QVERIFY(setMode(dir.path(), 0555));
+        ScriptedBoxes boxes;
+        WindowFlow flow;
+        QVERIFY(flow.start());
+        QVERIFY(setMode(dir.path(), 0755));
+        QCOMPARE(boxes.messages, QStringList{readOnlyMessage(diary.path())});
+        flow.passwordWindow()->Text1->setText(TestDiary::Password);
+        QTest::mouseClick(flow.passwordWindow()->Label2, Qt::LeftButton);
+        Form1 *form = flow.mainWindow();
+        QVERIFY(form);
+        QVERIFY(form->Data1.readOnly());
+        form->Text1->setFocus();
+        QTest::keyClicks(form->Text1, QStringLiteral("typed while another copy may write"));
+        form->drafts().flush();
+        QVERIFY(!QFile::exists(DraftFile::pathFor(diary.path())));
+        QCOMPARE(DiaryLock(diary.path()).take(), DiaryLock::State::Held);
+        form->close();
     }
 
     // A diary kept in the clear that cannot be written opens as before: the
