@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -92,15 +93,19 @@ int timeStop(int megabytes)
             text += line;
         DiaryEntries::Writer(diary, &*key).add(EntryDate(QDate(2026, 12, 1)), text);
     }
-    std::printf("text_mb\tstopped_after_ms\tstop_ms\n");
+    // stop_ms is what Escape waits; ended_ms, when the stopped thread has
+    // let go of its last text (what Escape waited before it was let go).
+    std::printf("text_mb\tstopped_after_ms\tstop_ms\tended_ms\n");
     for (const int after : {50, 200, 500}) {
-        SearchRun run;
-        run.start(path, &*key, {QStringLiteral("火车")}, QDate(2026, 12, 13));
+        auto run = std::make_unique<SearchRun>();
+        run->start(path, &*key, {QStringLiteral("火车")}, QDate(2026, 12, 13));
         QThread::msleep(after);
         QElapsedTimer clock;
         clock.start();
-        run.stop();
-        std::printf("%d\t%d\t%.1f\n", megabytes, after, clock.nsecsElapsed() / 1e6);
+        run->stop();
+        const double stopMs = clock.nsecsElapsed() / 1e6;
+        run.reset();
+        std::printf("%d\t%d\t%.1f\t%.1f\n", megabytes, after, stopMs, clock.nsecsElapsed() / 1e6);
         std::fflush(stdout);
     }
     return 0;
