@@ -162,11 +162,11 @@ answer_message_box today-not-written
 form1=$(wait_window form1_window "the main window")
 shoot main-window
 
-step "a second start on the open diary says so and ends, without a password window"
+step "a second start on the open diary brings its window forward and ends, without a window of its own"
 FIRST_PID=$APP_PID
 start_program "$WORK/diary"
-answer_message_box already-open
 poll 10000 program_ended || fail "the second copy did not end"
+no_box || fail "the second copy showed a message box"
 wait "$APP_PID" || fail "the second copy ended with status $?"
 no_form3 || fail "the second copy showed a password window"
 APP_PID=$FIRST_PID
