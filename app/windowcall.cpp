@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <unistd.h>
 
@@ -15,10 +16,10 @@ constexpr int ConnectWaitMs = 500;
 
 } // namespace
 
-WindowCall::WindowCall(QObject *parent) : QObject(parent)
+WindowCall::WindowCall(QObject *parent) : QObject(parent), m_server(std::make_unique<QLocalServer>())
 {
-    connect(&m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+    connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = m_server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 if (!socket->canReadLine())
@@ -31,6 +32,8 @@ WindowCall::WindowCall(QObject *parent) : QObject(parent)
         }
     });
 }
+
+WindowCall::~WindowCall() = default;
 
 QString WindowCall::socketName(const QString &diaryPath)
 {
@@ -56,9 +59,9 @@ bool WindowCall::listen(const QString &diaryPath)
     const QString name = socketName(diaryPath);
     if (name.isEmpty())
         return false;
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(name);
-    return m_server.listen(name);
+    return m_server->listen(name);
 }
 
 bool WindowCall::callOpenCopy(const QString &diaryPath)

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
+#include <memory>
+
+class QLocalServer;
 
 // A second start on a diary that is open brings the open copy's window
 // forward: the copy that holds the diary's lock listens on a local socket
@@ -14,6 +16,7 @@ class WindowCall : public QObject
     Q_OBJECT
 public:
     explicit WindowCall(QObject *parent = nullptr);
+    ~WindowCall() override;
 
     // Listens for later starts on the diary at `diaryPath`. Only the copy that
     // holds the diary's lock listens: a socket left by a killed copy is
@@ -34,5 +37,7 @@ signals:
     void called();
 
 private:
-    QLocalServer m_server;
+    // Only this file's own code sees the network module: its define would
+    // keep the windows' precompiled headers from being used.
+    std::unique_ptr<QLocalServer> m_server;
 };
