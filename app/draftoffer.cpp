@@ -22,7 +22,7 @@ QString question(const DraftFile::Draft &draft)
     // When it was typed, so that a draft older than the user remembers is
     // seen for what it is.
     const QString typedAt = draft.typedAt.isValid() ? DateText::fromDateTime(draft.typedAt.toLocalTime()) : QString();
-    return QStringLiteral("上次有没保存的文字: %4在%1里为%2写的, %3。\n要恢复它, 还是丢弃?")
+    return QStringLiteral("上次有没保存的文字: %4在%1里为%2写的, %3。\n要恢复它, 还是放弃?")
         .arg(place, DateText::fromDate(draft.day), size, typedAt);
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "forms/textarea.h"
 #include "store/draftfile.h"
 
 #include <QString>
@@ -9,11 +10,12 @@ class Form1;
 
 // After the right password, with the main window shown: text that an earlier
 // run typed and never saved (the program was killed, the session ended, the
-// power went) is offered back, draft by draft, with 恢复 (the default) and 丢弃.
+// power went) is offered back, draft by draft, with 恢复 (the default) and
+// 放弃, the word every window uses for throwing typed text away.
 namespace DraftOffer {
 
 inline const QString RestoreButton = QStringLiteral("恢复");
-inline const QString DiscardButton = QStringLiteral("丢弃");
+using ::DiscardButton; // the text area's own word
 
 // Which window the draft belongs to, the day it was typed for and its length.
 QString question(const DraftFile::Draft &draft);

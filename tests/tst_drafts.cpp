@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -321,7 +322,7 @@ private slots:
         diary->addEntry(App::today(), QStringLiteral("今天"));
         putDrafts(*diary, {DraftFile::Draft{Place::NewEntryWindow, day, QStringLiteral("丢掉的"), QDateTime::currentDateTimeUtc()},
                            DraftFile::Draft{Place::MainTextArea, day, QStringLiteral("留下的"), QDateTime::currentDateTimeUtc()}});
-        boxes->questionAnswers = {true, false}; // 丢弃, 恢复
+        boxes->questionAnswers = {true, false}; // 放弃, 恢复
         WindowFlow flow;
         QVERIFY(!throughThePassword(flow));
         QCOMPARE(boxes->questions.size(), 2);
@@ -446,6 +447,31 @@ private slots:
         QCOMPARE(boxes->questions.size(), 2);
         QVERIFY(!QFile::exists(draftPath(*diary)));
         QCOMPARE(diary->entryCount(), 0);
+    }
+
+    // With no pause to wait for, leaving the text area writes its draft at
+    // once; deleting the day it was typed over takes the draft with it.
+    void draftFollowsTheTextArea()
+    {
+        const QDate day = App::today().addDays(-3);
+        diary->addEntry(day, QStringLiteral("三天前的日记"));
+        auto form = openMainWindow();
+        loadDay(*form, day);
+        form->drafts().setPauseMs(600000);
+        form->drafts().setLongestWaitMs(600000);
+        form->Text1->setFocus();
+        form->Text1->selectAll();
+        typeInto(form->Text1, Typed);
+        QVERIFY(!QFile::exists(draftPath(*diary)));
+        QFocusEvent leaving(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(form->Text1, &leaving);
+        QVERIFY(draftHolds(*diary, Place::MainTextArea, Typed));
+
+        boxes->questionAnswers = {true}; // 删除
+        QTest::mouseClick(form->Label2, Qt::LeftButton);
+        QCOMPARE(boxes->messages.last(), Form1::DeletedMessage);
+        QCOMPARE(diary->entriesOn(day), QList<QVariant>());
+        QVERIFY(!QFile::exists(draftPath(*diary)));
     }
 
     // The close label ends the program at once, storing nothing; what was
