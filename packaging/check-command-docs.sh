@@ -123,13 +123,27 @@ CASES
 
 # --- The manual pages -----------------------------------------------------------
 
+# A subcommand's own block in a formatted page: from its heading in the
+# subcommands' section (SUBCOMMANDS, 子命令) to the next subcommand or section.
+block_of() { # command, formatted text
+  awk -v command="$1" '
+    /^[^ \t]/ { section = ($0 == "SUBCOMMANDS" || $0 == "子命令"); inside = 0; next }
+    section && /^       [^ \t]/ { inside = ($1 == command) }
+    section && inside' <<<"$2"
+}
+
 for admin_page in "${admin_pages[@]}"; do
   admin_text=$(man -l "$admin_page" 2>&1 | col -b)
   for command in $subcommands; do
-    grep -Eq "^ +$command( |\$)" <<<"$admin_text" || fail "$admin_page has no subcommand $command"
-    options=$("$admin" "$command" --help | long_options)
-    for option in $options; do
-      grep -Fq -- "$option" <<<"$admin_text" || fail "$admin_page has no $option of $command"
+    block=$(block_of "$command" "$admin_text")
+    [ -n "$block" ] || fail "$admin_page has no subcommand $command"
+    # --db and --help are every subcommand's, told once among the options;
+    # the rest belong in the subcommand's own block.
+    for option in $("$admin" "$command" --help | long_options); do
+      case $option in
+      --db | --help) grep -Fq -- "$option" <<<"$admin_text" || fail "$admin_page has no $option" ;;
+      *) grep -Fq -- "$option" <<<"$block" || fail "$admin_page has no $option in the block of $command" ;;
+      esac
     done
   done
   grep -Fq -- --version <<<"$admin_text" || fail "$admin_page has no --version"

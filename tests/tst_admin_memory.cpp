@@ -91,6 +91,23 @@ class TestAdminMemory : public QObject
     Q_OBJECT
 
 private slots:
+    // The probe first shows that it can read the memory of a plain process
+    // of the same user: where nothing may (a ptrace scope, a sandbox), a
+    // closed memory proves nothing, and the suite says so.
+    void initTestCase()
+    {
+        const User user = toolUser();
+        QProcess plain;
+        plain.setChildProcessModifier([user] { becomeUser(user); });
+        plain.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(plain.waitForStarted());
+        const bool opens = memoryOpensTo(plain.processId(), user);
+        plain.kill();
+        plain.waitForFinished();
+        if (!opens)
+            QSKIP("no process of the user may read another's memory here: the probe cannot tell a closed one");
+    }
+
     // Every command that asks for a password, waiting for it on a pipe.
     void memoryIsClosedWhileAPasswordIsAwaited_data()
     {

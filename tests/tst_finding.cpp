@@ -7,6 +7,7 @@
 #include "forms/clicklabel.h"
 #include "forms/form1.h"
 #include "forms/form2.h"
+#include "forms/searchrun.h"
 #include "forms/searchwindow.h"
 #include "shell/appinfo.h"
 #include "store/datetext.h"
@@ -21,6 +22,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -208,6 +210,26 @@ private slots:
         QCOMPARE(openSearch(*form), window);
         QTRY_VERIFY(!window->isSearching());
         QCOMPARE(listed(window), found.mid(1));
+    }
+
+    // Whatever a search found before a newer one started is dropped, even
+    // when it was already on its way to the window.
+    void aStoppedSearchHandsNothingBack()
+    {
+        for (int i = 0; i < 40; ++i)
+            diary->addEntry(QDate(2020, 1, 1).addDays(i), QStringLiteral("公园 %1").arg(i));
+        SearchRun run;
+        qsizetype handedBack = 0;
+        int finished = 0;
+        connect(&run, &SearchRun::found, this, [&](const QList<FoundEntry> &entries) { handedBack += entries.size(); });
+        connect(&run, &SearchRun::finished, this, [&] { ++finished; });
+        run.start(diary->path(), diary->key(), {QStringLiteral("公园")}, App::today());
+        QThread::msleep(300); // found and handed over, not yet delivered: no event loop ran
+        run.start(diary->path(), diary->key(), {QStringLiteral("火车")}, App::today());
+        QTRY_COMPARE(finished, 1);
+        QTest::qWait(50);
+        QCOMPARE(handedBack, 0);
+        QCOMPARE(finished, 1);
     }
 
     void onThisDay_data()

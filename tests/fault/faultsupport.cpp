@@ -319,6 +319,7 @@ void tryReadOnlyDiary(const QString &folder, int number, QList<QPair<int, QStrin
     const QDate yesterday = App::today().addDays(-1);
     const QByteArray bytesBefore = bytesOf(path);
     const QStringList namesBefore = namesIn(folder);
+    const bool folderWritable = QFileInfo(folder).isWritable();
 
     App::setFolderForTesting(folder);
     ScriptedBoxes boxes;
@@ -360,10 +361,11 @@ void tryReadOnlyDiary(const QString &folder, int number, QList<QPair<int, QStrin
     // The windows go, and with them their hold on the file and its lock.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     flow.reset();
-    // The one file written beside a read-only diary, where its folder takes
-    // one: the draft of what was typed and refused, offered back next time.
+    // The one file written beside a read-only diary whose folder takes one:
+    // the draft of what was typed and refused, offered back next time. A
+    // folder that takes none (nor a lock) gets none.
     QStringList namesAfter = namesIn(folder);
-    namesAfter.removeOne(QFileInfo(path).fileName() + QStringLiteral(".draft"));
+    QCOMPARE(namesAfter.removeOne(QFileInfo(path).fileName() + QStringLiteral(".draft")), folderWritable);
     QCOMPARE(namesAfter, namesBefore);
 }
 

@@ -97,9 +97,12 @@ private slots:
             QCOMPARE(modeOf(draft), 0600);
             (number == reported ? kept : newer) += 1;
             last = number;
-            // A copy cut short lies under its hidden temporary name only.
-            cutShort += !QDir(diary.folder()).entryList({QStringLiteral(".data.sql.draft.part-*")},
-                                                        QDir::Files | QDir::Hidden).isEmpty();
+            // A copy cut short lies under its hidden temporary name only, and
+            // the next write removes it: never more than the last kill's.
+            const QStringList parts = QDir(diary.folder()).entryList({QStringLiteral(".data.sql.draft.part-*")},
+                                                                     QDir::Files | QDir::Hidden);
+            QVERIFY2(parts.size() <= 1, qPrintable(parts.join(u' ')));
+            cutShort += int(parts.size());
         }
         QCOMPARE(digestOf(diary.path()), diaryBefore);
         qInfo().noquote() << QStringLiteral("kill -9 while writing drafts: %1 kills, %2 drafts written; the draft "
