@@ -27,8 +27,8 @@ status=0
   # could hold a password or a key. __tls_get_addr is not intercepted: this
   # runtime's interceptor takes a thread-local block that happens to start
   # 16 bytes into a page for one with an old glibc header, and the leak
-  # check's tracer then dies on the wild range it reads (README, "The test
-  # run"; tests/leakcheck makes it happen on purpose).
+  # check's tracer then dies on the wild range it reads ("The test run" in
+  # docs/development.md; tests/leakcheck makes it happen on purpose).
   export ASAN_OPTIONS="detect_leaks=1:disable_coredump=1:intercept_tls_get_addr=0"
   export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
