@@ -56,7 +56,9 @@ QStringList Diary::integrityProblems()
     return DiaryCheck::integrityProblems(*m_db);
 }
 
-Diary::Transaction::Transaction(Diary &diary, Kind kind) : m_db(diary.connection())
+Diary::Transaction::Transaction(Diary &diary, Kind kind) : Transaction(diary.connection(), kind) {}
+
+Diary::Transaction::Transaction(SQLite::Database &db, Kind kind) : m_db(db)
 {
     withStoreErrors([&] { m_db.exec(kind == Kind::Exclusive ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE"); }, {}, &m_db);
 }

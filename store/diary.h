@@ -55,6 +55,9 @@ public:
     public:
         enum class Kind { Immediate, Exclusive };
         explicit Transaction(Diary &diary, Kind kind = Kind::Immediate);
+        // The same on a bare connection, for the store's own work before a
+        // file is a Diary (its making, the write probe at opening).
+        explicit Transaction(SQLite::Database &db, Kind kind = Kind::Immediate);
         ~Transaction();
         Transaction(const Transaction &) = delete;
         Transaction &operator=(const Transaction &) = delete;

@@ -13,7 +13,6 @@
 #include <QStringList>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -109,13 +108,16 @@ bool canWrite(SQLite::Database &db, int busyTimeoutMs)
     bool writable = true;
     try {
         // Never committed: the guard rolls the probe back as it goes.
-        SQLite::Transaction probe(db, SQLite::TransactionBehavior::IMMEDIATE);
+        Diary::Transaction probe(db);
         // Rewriting the header field with its own value makes the engine
         // open its rollback journal beside the file, as any change would.
         const int version = db.execAndGet("PRAGMA user_version").getInt();
         db.exec("PRAGMA user_version = " + std::to_string(version));
     } catch (const SQLite::Exception &e) {
         const int code = engineCode(e).code;
+        writable = code != SQLITE_READONLY && code != SQLITE_CANTOPEN && code != SQLITE_PERM;
+    } catch (const StoreError &e) {
+        const int code = e.engine().code;
         writable = code != SQLITE_READONLY && code != SQLITE_CANTOPEN && code != SQLITE_PERM;
     }
     db.setBusyTimeout(busyTimeoutMs);

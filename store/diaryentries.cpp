@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Reading and writing the rows of the diary table.
 #include "store/diaryentries.h"
 
 #include "store/datakey.h"
@@ -14,10 +15,6 @@
 namespace DiaryEntries {
 
 namespace {
-
-QLatin1String table() { return QLatin1String(DiaryFormat::EntryTable); }
-QLatin1String textField() { return QLatin1String(DiaryFormat::TextField); }
-QLatin1String dateField() { return QLatin1String(DiaryFormat::DateField); }
 
 StoreError noKey(const QString &day)
 {
@@ -58,8 +55,9 @@ void openText(const SQLite::Column &column, DiaryEntry &entry, const DataKey::Ac
     entry.text = QByteArrayView(bytes, column.getBytes());
 }
 
-// The row number and the date of a row that selectRows() picked.
-void readDate(const SQLite::Statement &query, DiaryEntry &entry)
+} // namespace
+
+void readRowDate(const SQLite::Statement &query, DiaryEntry &entry)
 {
     entry.row = query.getColumn(0).getInt64();
     const SQLite::Column date = query.getColumn(2);
@@ -75,21 +73,15 @@ void readDate(const SQLite::Statement &query, DiaryEntry &entry)
     }
 }
 
+namespace {
+
 void readRow(const SQLite::Statement &query, DiaryEntry &entry, const DataKey::Access *access, bool everySealed)
 {
-    readDate(query, entry);
+    readRowDate(query, entry);
     openText(query.getColumn(1), entry, access, everySealed);
 }
 
 } // namespace
-
-std::string selectRows(const char *where)
-{
-    return QStringLiteral("SELECT rowid, %1, %2 FROM %3 ")
-               .arg(textField(), dateField(), table())
-               .toStdString()
-           + where;
-}
 
 void readEntryWith(const SQLite::Statement &query, DiaryEntry &entry, const DataKey::Access *access,
                    bool everySealed)
@@ -113,7 +105,7 @@ void forEach(Diary &diary, const std::function<void(const DiaryEntry &)> &visit,
     withStoreErrors(
         [&] {
             const bool everySealed = DiaryFormat::everyTextSealed(db);
-            SQLite::Statement query(db, selectRows("ORDER BY typeof(date) = 'blob', date, rowid"));
+            SQLite::Statement query(db, DiaryFormat::selectRows(DiaryFormat::RowPick::ByDate));
             std::optional<DataKey::Access> access;
             if (key)
                 access.emplace(*key);
@@ -131,7 +123,7 @@ qint64 count(Diary &diary)
     SQLite::Database &db = diary.connection();
     return withStoreErrors(
         [&] {
-            return db.execAndGet(QStringLiteral("SELECT count(*) FROM %1").arg(table()).toStdString()).getInt64();
+            return db.execAndGet(DiaryFormat::countRows()).getInt64();
         },
         StoreText::tr("cannot read the diary table"), &db);
 }
@@ -204,10 +196,7 @@ std::optional<Row> firstRow(Diary &diary, const std::optional<EntryDate> &day)
     SQLite::Database &db = diary.connection();
     return withStoreErrors(
         [&]() -> std::optional<Row> {
-            SQLite::Statement query(
-                db, QStringLiteral("SELECT rowid, %1 FROM %2 %3 ORDER BY rowid LIMIT 1")
-                        .arg(dateField(), table(), day ? QStringLiteral("WHERE %1 = ?").arg(dateField()) : QString())
-                        .toStdString());
+            SQLite::Statement query(db, DiaryFormat::firstRowNumber(day.has_value()));
             if (day)
                 query.bind(1, day->stored().toStdString());
             if (!query.executeStep())
@@ -215,77 +204,6 @@ std::optional<Row> firstRow(Diary &diary, const std::optional<EntryDate> &day)
             return Row{query.getColumn(0).getInt64(), storedDateOf(query.getColumn(1)), std::nullopt};
         },
         StoreText::tr("cannot read the diary table"), &db);
-}
-
-namespace {
-
-QByteArray midnightOf(const QDate &day)
-{
-    return EntryDate(day).stored().toUtf8();
-}
-
-// Steps `query` (one column: the stored date) to the first row that is a day
-// at midnight; rows with a time of day, which no window loads, are passed by.
-std::optional<QDate> nextMidnight(SQLite::Statement &query)
-{
-    while (query.executeStep()) {
-        const SQLite::Column date = query.getColumn(0);
-        const char *text = date.getText();
-        const std::optional<EntryDate> day = EntryDate::fromStored(QByteArrayView(text, date.getBytes()));
-        if (day && !day->hasTimeOfDay())
-            return day->day();
-    }
-    return std::nullopt;
-}
-
-// The nearest day at midnight beyond `day`, in the direction `comparison`
-// ("<" or ">") and `order` give: one step through the date index.
-std::optional<QDate> neighbour(Diary &diary, const QDate &day, const char *comparison, const char *order)
-{
-    SQLite::Database &db = diary.connection();
-    return withStoreErrors(
-        [&] {
-            SQLite::Statement query(db, QStringLiteral("SELECT %1 FROM %2 WHERE typeof(%1) = 'text' AND %1 %3 ? "
-                                                       "ORDER BY %1 %4")
-                                            .arg(dateField(), table(), QLatin1String(comparison), QLatin1String(order))
-                                            .toStdString());
-            query.bind(1, midnightOf(day).toStdString());
-            return nextMidnight(query);
-        },
-        StoreText::tr("cannot read the diary table"), &db);
-}
-
-} // namespace
-
-QList<QDate> daysWithEntries(Diary &diary, const QDate &first, const QDate &last)
-{
-    SQLite::Database &db = diary.connection();
-    return withStoreErrors(
-        [&] {
-            SQLite::Statement query(db, QStringLiteral("SELECT %1 FROM %2 WHERE typeof(%1) = 'text' "
-                                                       "AND %1 BETWEEN ? AND ? ORDER BY %1")
-                                            .arg(dateField(), table())
-                                            .toStdString());
-            query.bind(1, midnightOf(first).toStdString());
-            query.bind(2, midnightOf(last).toStdString());
-            QList<QDate> days;
-            while (const std::optional<QDate> day = nextMidnight(query)) {
-                if (days.isEmpty() || days.last() != *day)
-                    days.append(*day);
-            }
-            return days;
-        },
-        StoreText::tr("cannot read the diary table"), &db);
-}
-
-std::optional<QDate> dayWithEntryAfter(Diary &diary, const QDate &day)
-{
-    return neighbour(diary, day, ">", "ASC");
-}
-
-std::optional<QDate> dayWithEntryBefore(Diary &diary, const QDate &day)
-{
-    return neighbour(diary, day, "<", "DESC");
 }
 
 struct Writer::Statements
@@ -332,7 +250,8 @@ std::optional<Row> Writer::firstOf(const EntryDate &date)
     return withStoreErrors(
         [&] {
             SQLite::Statement &lookup =
-                prepared(m_statements->firstOf, m_diary.connection(), selectRows("WHERE date = ? ORDER BY rowid LIMIT 1"));
+                prepared(m_statements->firstOf, m_diary.connection(),
+                         DiaryFormat::selectRows(DiaryFormat::RowPick::FirstOfDate));
             lookup.bind(1, date.stored().toStdString());
             return rowOf(lookup, accessOnce(m_statements->access, m_key), everySealedOnce(m_statements->everySealed, m_diary.connection()));
         },
@@ -343,7 +262,8 @@ std::optional<Row> Writer::read(qint64 row)
 {
     return withStoreErrors(
         [&] {
-            SQLite::Statement &query = prepared(m_statements->read, m_diary.connection(), selectRows("WHERE rowid = ?"));
+            SQLite::Statement &query = prepared(m_statements->read, m_diary.connection(),
+                                                DiaryFormat::selectRows(DiaryFormat::RowPick::ByRowNumber));
             query.bind(1, static_cast<int64_t>(row));
             return rowOf(query, accessOnce(m_statements->access, m_key), everySealedOnce(m_statements->everySealed, m_diary.connection()));
         },
@@ -354,9 +274,7 @@ qint64 Writer::add(const StoredDate &date, const std::optional<QByteArray> &text
 {
     return withStoreErrors(
         [&] {
-            SQLite::Statement &insert = prepared(
-                m_statements->insert, m_diary.connection(),
-                QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(table(), textField(), dateField()).toStdString());
+            SQLite::Statement &insert = prepared(m_statements->insert, m_diary.connection(), DiaryFormat::insertRow());
             bindText(insert, 1, text, date, accessOnce(m_statements->access, m_key));
             bindDate(insert, 2, date);
             insert.exec();
@@ -375,10 +293,7 @@ void Writer::setText(qint64 row, const StoredDate &date, const std::optional<QBy
     const int changed = withStoreErrors(
         [&] {
             SQLite::Statement &update =
-                prepared(m_statements->update, m_diary.connection(),
-                         QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ? AND %3 IS ?")
-                             .arg(table(), textField(), dateField())
-                             .toStdString());
+                prepared(m_statements->update, m_diary.connection(), DiaryFormat::setTextIfDateIs());
             bindText(update, 1, text, date, accessOnce(m_statements->access, m_key));
             update.bind(2, static_cast<int64_t>(row));
             bindDate(update, 3, date);
@@ -393,101 +308,11 @@ void Writer::remove(qint64 row)
 {
     withStoreErrors(
         [&] {
-            SQLite::Statement &remove = prepared(
-                m_statements->remove, m_diary.connection(), QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table()).toStdString());
+            SQLite::Statement &remove = prepared(m_statements->remove, m_diary.connection(), DiaryFormat::deleteRow());
             remove.bind(1, static_cast<int64_t>(row));
             remove.exec();
         },
         {}, &m_diary.connection());
-}
-
-namespace {
-
-// Seals the texts of the rows that `where` picks under `fresh`, opening sealed
-// ones with `old`. The scan goes by row number and changes no row number, so
-// it meets every row once while the rows change under it.
-qint64 sealRows(SQLite::Database &db, const char *where, const DataKey::Access *old, const DataKey::Access &fresh)
-{
-    SQLite::Statement rows(db, selectRows(where));
-    SQLite::Statement update(
-        db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(table(), textField()).toStdString());
-    qint64 sealed = 0;
-    const bool everySealed = DiaryFormat::everyTextSealed(db);
-    DiaryEntry entry;
-    while (rows.executeStep()) {
-        try {
-            readRow(rows, entry, old, everySealed);
-        } catch (const StoreError &) {
-            continue; // damaged, or sealed under a key we do not have
-        }
-        // A planted text is never made the program's own by sealing it.
-        if (entry.textIsNull || entry.textIsPlanted)
-            continue;
-        const QByteArray sealedText = EntrySeal::seal(fresh, entry.text, entry.storedDate);
-        update.reset();
-        update.bind(1, sealedText.constData(), static_cast<int>(sealedText.size()));
-        update.bind(2, static_cast<int64_t>(entry.row));
-        update.exec();
-        ++sealed;
-    }
-    return sealed;
-}
-
-} // namespace
-
-qint64 resealAll(Diary &diary, const DataKey *old, const DataKey &fresh)
-{
-    SQLite::Database &db = diary.connection();
-    return withStoreErrors(
-        [&] {
-            std::optional<DataKey::Access> oldAccess;
-            if (old)
-                oldAccess.emplace(*old);
-            return sealRows(db, "ORDER BY rowid", oldAccess ? &*oldAccess : nullptr, DataKey::Access(fresh));
-        },
-        StoreText::tr("cannot encrypt the diary anew"), &db);
-}
-
-Census census(Diary &diary, bool diaryIsSealed, const DataKey *key, QStringList *damagedDays)
-{
-    SQLite::Database &db = diary.connection();
-    return withStoreErrors(
-        [&] {
-            Census result;
-            SQLite::Statement rows(db, selectRows());
-            std::optional<DataKey::Access> access;
-            if (key)
-                access.emplace(*key);
-            DiaryEntry entry;
-            while (rows.executeStep()) {
-                ++result.entries;
-                readDate(rows, entry);
-                if (!entry.date)
-                    ++result.undatedRows;
-                else if (entry.date->hasTimeOfDay())
-                    ++result.timedRows;
-                const SQLite::Column text = rows.getColumn(1);
-                if (text.isNull())
-                    ++result.nullTexts;
-                else if (text.isBlob())
-                    ++result.sealedTexts;
-                else if (diaryIsSealed)
-                    result.plantedDays << entry.dayName();
-                if (text.isBlob() && access && damagedDays) {
-                    const QByteArrayView sealed(static_cast<const char *>(text.getBlob()), text.getBytes());
-                    if (!EntrySeal::open(*access, sealed, entry.storedDate, entry.opened))
-                        *damagedDays << entry.dayName();
-                }
-            }
-            result.crowdedDays =
-                db.execAndGet(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE typeof(%2) = 'text' "
-                                             "AND %2 LIKE '% 00:00:00' GROUP BY %2 HAVING count(*) > 1)")
-                                  .arg(table(), dateField())
-                                  .toStdString())
-                    .getInt64();
-            return result;
-        },
-        StoreText::tr("cannot read the diary table"), &db);
 }
 
 } // namespace DiaryEntries

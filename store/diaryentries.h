@@ -46,18 +46,16 @@ struct DiaryEntry
     QString dayName() const { return date ? date->iso() : QString::fromUtf8(storedDate); }
 };
 
-// Reading and writing the diary table's rows. `key` is the
+// Reading and writing the diary table's rows (diaryentries.cpp), the
+// calendar's questions (entrycalendar.cpp), sealing every text anew
+// (entryresealing.cpp) and what verify counts (entrycensus.cpp); the
+// statements themselves are DiaryFormat's. `key` is the
 // diary's data key when its texts are sealed, nullptr when they are kept in
 // the clear; a sealed text met without a key, or one that does not open,
 // throws StoreError (NoKey, EntryDamaged) naming the row's day.
 namespace DiaryEntries {
 
-// For the store's own readers on connections of their own (the parallel
-// scan): the SELECT of one row's key, text and date, for readEntry; `where`
-// is appended as it is (the program's own text, never the user's).
-std::string selectRows(const char *where = "");
-
-// Fills `entry` from the current row of a selectRows() query. `everySealed`
+// Fills `entry` from the current row of a DiaryFormat::selectRows() query. `everySealed`
 // is the diary's DiaryFormat::everyTextSealed: a text in the clear is then
 // marked planted.
 void readEntry(const SQLite::Statement &query, DiaryEntry &entry, const DataKey *key = nullptr,
@@ -65,6 +63,8 @@ void readEntry(const SQLite::Statement &query, DiaryEntry &entry, const DataKey 
 // The same, for a loop over many rows that holds the key's access throughout.
 void readEntryWith(const SQLite::Statement &query, DiaryEntry &entry, const DataKey::Access *access,
                    bool everySealed = false);
+// The row number and the date alone, the text not read.
+void readRowDate(const SQLite::Statement &query, DiaryEntry &entry);
 
 // Visits every row by date, rows of one date in row order; a planted text is
 // handed on marked so (textIsPlanted), for the visitor to leave out. Throws

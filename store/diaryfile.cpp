@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/diaryfile.h"
 
+#include "store/diary.h"
 #include "store/diarycheck.h"
 #include "store/diaryformat.h"
 #include "store/keyenvelope.h"
@@ -17,7 +18,6 @@
 #include <QScopeGuard>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -153,7 +153,7 @@ QList<MovedAside> createPlain(const QString &path, const QString &storedPassword
         [&] {
             SQLite::Database db(temporary.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
             applyConnectionSettings(db);
-            SQLite::Transaction transaction(db);
+            Diary::Transaction transaction(db);
             DiaryFormat::createTables(db, storedPassword);
             transaction.commit();
         },

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/diaryformat.h"
 
+#include "store/diary.h"
+
 #include "store/keyenvelope.h"
 #include "store/sqliteerror.h"
 #include "store/storetext.h"
@@ -8,7 +10,6 @@
 #include <QRandomGenerator>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace DiaryFormat {
 
@@ -68,6 +69,86 @@ QString dayQuery(const QString &dayText, FieldSpelling spelling)
 QString passwordQuery()
 {
     return QStringLiteral("select * from %1").arg(QLatin1String(PasswordTable));
+}
+
+namespace {
+
+// The entry table's names, for the statements below: {table}, {text} and
+// {date}. (QString::arg would renumber a text that leaves a number out.)
+std::string entrySql(QString text)
+{
+    return sql(text.replace(QLatin1String("{table}"), QLatin1String(EntryTable))
+                   .replace(QLatin1String("{text}"), QLatin1String(TextField))
+                   .replace(QLatin1String("{date}"), QLatin1String(DateField)));
+}
+
+} // namespace
+
+std::string selectRows(RowPick pick)
+{
+    QString where;
+    switch (pick) {
+    case RowPick::All:
+        break;
+    case RowPick::ByRowNumber:
+        where = QStringLiteral("WHERE rowid = ?");
+        break;
+    case RowPick::RowRange:
+        where = QStringLiteral("WHERE rowid BETWEEN ? AND ?");
+        break;
+    case RowPick::FirstOfDate:
+        where = QStringLiteral("WHERE {date} = ? ORDER BY rowid LIMIT 1");
+        break;
+    case RowPick::OneDate:
+        where = QStringLiteral("WHERE {date} = ? ORDER BY rowid");
+        break;
+    case RowPick::OneDateNewest:
+        where = QStringLiteral("WHERE {date} = ? ORDER BY rowid DESC");
+        break;
+    case RowPick::ByDate:
+        where = QStringLiteral("ORDER BY typeof({date}) = 'blob', {date}, rowid");
+        break;
+    case RowPick::InRowOrder:
+        where = QStringLiteral("ORDER BY rowid");
+        break;
+    case RowPick::NewestDaysFirst:
+        where = QStringLiteral("WHERE typeof({date}) = 'text' ORDER BY {date} DESC, rowid DESC");
+        break;
+    }
+    return entrySql(QStringLiteral("SELECT rowid, {text}, {date} FROM {table} ") + where);
+}
+
+std::string insertRow() { return entrySql(QStringLiteral("INSERT INTO {table} ({text}, {date}) VALUES (?, ?)")); }
+std::string setTextIfDateIs() { return entrySql(QStringLiteral("UPDATE {table} SET {text} = ? WHERE rowid = ? AND {date} IS ?")); }
+std::string setText() { return entrySql(QStringLiteral("UPDATE {table} SET {text} = ? WHERE rowid = ?")); }
+std::string deleteRow() { return entrySql(QStringLiteral("DELETE FROM {table} WHERE rowid = ?")); }
+std::string countRows() { return entrySql(QStringLiteral("SELECT count(*) FROM {table}")); }
+std::string rowNumberRange() { return entrySql(QStringLiteral("SELECT min(rowid), max(rowid) FROM {table}")); }
+
+std::string firstRowNumber(bool ofOneDate)
+{
+    return entrySql(QStringLiteral("SELECT rowid, {date} FROM {table} ") + (ofOneDate ? QStringLiteral("WHERE {date} = ? ") : QString())
+                    + QStringLiteral("ORDER BY rowid LIMIT 1"));
+}
+
+std::string datesBetween()
+{
+    return entrySql(QStringLiteral("SELECT {date} FROM {table} WHERE typeof({date}) = 'text' AND {date} BETWEEN ? AND ? ORDER BY {date}"));
+}
+
+std::string datesBeyond(Beyond direction)
+{
+    return entrySql(direction == Beyond::Later
+                        ? QStringLiteral("SELECT {date} FROM {table} WHERE typeof({date}) = 'text' AND {date} > ? ORDER BY {date} ASC")
+                        : QStringLiteral("SELECT {date} FROM {table} WHERE typeof({date}) = 'text' AND {date} < ? ORDER BY {date} DESC"));
+}
+
+std::string earliestDate() { return entrySql(QStringLiteral("SELECT min({date}) FROM {table} WHERE typeof({date}) = 'text'")); }
+
+std::string crowdedDays()
+{
+    return entrySql(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM {table} WHERE typeof({date}) = 'text' "
+                                   "AND {date} LIKE ? GROUP BY {date} HAVING count(*) > 1)"));
 }
 
 void createTables(SQLite::Database &db, const QString &storedPassword)
@@ -204,7 +285,7 @@ quint32 giveIdentity(SQLite::Database &db)
             if (const quint32 id = readIdentity(db))
                 return id;
             // Another program may give it one meanwhile: ask again inside the change.
-            SQLite::Transaction change(db, SQLite::TransactionBehavior::IMMEDIATE);
+            Diary::Transaction change(db);
             quint32 id = readIdentity(db);
             if (id == 0)
                 id = setNewIdentity(db);

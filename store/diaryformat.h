@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <optional>
+#include <string>
 
 namespace SQLite {
 class Database;
@@ -39,6 +40,39 @@ enum class FieldSpelling { Bare, Bracketed };
 QString entriesQuery();
 QString dayQuery(const QString &dayText, FieldSpelling spelling = FieldSpelling::Bare);
 QString passwordQuery();
+
+// The store's own statements on the entry table. A row's SELECT gives its
+// number, its text and its date, in that order. A day at midnight is stored
+// as EntryDate spells it; a date kept as anything but text is no day.
+enum class RowPick {
+    All,            // every row, as the table keeps them
+    ByRowNumber,    // ?1 = row number
+    RowRange,       // ?1, ?2 = row numbers, both included
+    FirstOfDate,    // ?1 = stored date: its first row
+    OneDate,        // ?1 = stored date: its rows in row order
+    OneDateNewest,  // ?1 = stored date: its rows, the last added first
+    ByDate,         // every row by date (dates that are no text last), one date's rows in row order
+    InRowOrder,     // every row by row number
+    NewestDaysFirst // the rows whose date is text, the newest date first
+};
+std::string selectRows(RowPick pick);
+std::string insertRow();        // ?1 text, ?2 date; the date is set only here
+std::string setTextIfDateIs();  // ?1 text, ?2 row number, ?3 the date the row must still have
+std::string setText();          // ?1 text, ?2 row number
+std::string deleteRow();        // ?1 row number
+std::string countRows();
+std::string rowNumberRange();   // the least and the greatest row number
+// The first row's number and date, of the whole table or (?1) of one date.
+std::string firstRowNumber(bool ofOneDate);
+// The dates that are text: between ?1 and ?2 in order; beyond ?1 either way
+// in the order of nearness; the earliest.
+std::string datesBetween();
+enum class Beyond { Later, Earlier };
+std::string datesBeyond(Beyond direction);
+std::string earliestDate();
+// How many days at midnight hold more than one row: ?1 is
+// EntryDate::storedMidnightPattern().
+std::string crowdedDays();
 
 // Makes the tables and the date index in an empty database, with one
 // password row holding `storedPassword`, and gives it a new identity (see

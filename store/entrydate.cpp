@@ -95,6 +95,12 @@ QString EntryDate::stored() const
     return format(m_day, m_time, u' ');
 }
 
+QString EntryDate::storedMidnightPattern()
+{
+    const QString midnight = EntryDate(QDate(2000, 1, 1)).stored();
+    return u'%' + midnight.mid(midnight.indexOf(u' '));
+}
+
 QString EntryDate::iso() const
 {
     return format(m_day, m_time, hasTimeOfDay() ? u'T' : char16_t(0));

@@ -27,6 +27,8 @@ public:
 
     QString stored() const;
     QString iso() const;
+    // A LIKE pattern that every stored day at midnight matches.
+    static QString storedMidnightPattern();
 
     friend bool operator==(const EntryDate &a, const EntryDate &b)
     {

@@ -17,7 +17,7 @@ namespace EntrySearch {
 
 namespace {
 
-// What a row of selectRows() is to the search: its day, when it is one a
+// What a row of DiaryFormat::selectRows() is to the search: its day, when it is one a
 // window loads, and its text opened; nothing for a text that does not open,
 // nor for one planted in the clear in a diary whose texts are all sealed.
 const DiaryEntry *readLoadable(const SQLite::Statement &query, DiaryEntry &entry, const DataKey::Access *access,
@@ -57,8 +57,7 @@ void findWords(const QString &path, const DataKey *key, const TextSearch &search
     withDiary(path, key, [&](SQLite::Database &db, const DataKey::Access *access, bool everySealed) {
         // Newest first through the date index, so that each entry can be
         // shown as soon as it is met.
-        SQLite::Statement query(db, DiaryEntries::selectRows(
-                                        "WHERE typeof(date) = 'text' ORDER BY date DESC, rowid DESC"));
+        SQLite::Statement query(db, DiaryFormat::selectRows(DiaryFormat::RowPick::NewestDaysFirst));
         DiaryEntry entry;
         while (!stop.load(std::memory_order_relaxed) && query.executeStep()) {
             if (!readLoadable(query, entry, access, everySealed))
@@ -74,16 +73,14 @@ void onThisDay(const QString &path, const DataKey *key, const QDate &today, cons
                const Found &found)
 {
     withDiary(path, key, [&](SQLite::Database &db, const DataKey::Access *access, bool everySealed) {
-        SQLite::Statement first(db, QStringLiteral("SELECT min(%1) FROM %2 WHERE typeof(%1) = 'text'")
-                                        .arg(QLatin1String(DiaryFormat::DateField), QLatin1String(DiaryFormat::EntryTable))
-                                        .toStdString());
+        SQLite::Statement first(db, DiaryFormat::earliestDate());
         if (!first.executeStep() || first.getColumn(0).isNull())
             return;
         const std::optional<EntryDate> earliest = EntryDate::fromStored(QByteArray(first.getColumn(0).getText()));
         const int firstYear = earliest ? earliest->day().year() : 1;
         const bool leapDayToo = today.month() == 2 && today.day() == 28 && !QDate::isLeapYear(today.year());
 
-        SQLite::Statement day(db, DiaryEntries::selectRows("WHERE date = ? ORDER BY rowid DESC"));
+        SQLite::Statement day(db, DiaryFormat::selectRows(DiaryFormat::RowPick::OneDateNewest));
         DiaryEntry entry;
         for (int year = today.year() - 1; year >= firstYear && !stop.load(std::memory_order_relaxed); --year) {
             QList<QDate> dates; // latest first

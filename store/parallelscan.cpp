@@ -29,7 +29,7 @@ void scanPart(const QString &path, int part, qint64 first, qint64 last, const Da
 {
     const auto db = openForReading(path);
     const bool everySealed = DiaryFormat::everyTextSealed(*db);
-    SQLite::Statement query(*db, DiaryEntries::selectRows("WHERE rowid BETWEEN ? AND ?"));
+    SQLite::Statement query(*db, DiaryFormat::selectRows(DiaryFormat::RowPick::RowRange));
     query.bind(1, static_cast<int64_t>(first));
     query.bind(2, static_cast<int64_t>(last));
     std::optional<DataKey::Access> access;
@@ -56,7 +56,7 @@ void scanRowsInParallel(const QString &path, int parts, const DataKey *key,
         qint64 high = -1;
         {
             const auto db = openForReading(path);
-            SQLite::Statement range(*db, "SELECT min(rowid), max(rowid) FROM " + std::string(DiaryFormat::EntryTable));
+            SQLite::Statement range(*db, DiaryFormat::rowNumberRange());
             if (range.executeStep() && !range.getColumn(0).isNull()) {
                 low = range.getColumn(0).getInt64();
                 high = range.getColumn(1).getInt64();

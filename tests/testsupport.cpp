@@ -152,7 +152,7 @@ qint64 TestDiary::addEntry(const QDate &day, const QVariant &text) const
 QList<QVariant> TestDiary::entriesOn(const QDate &day) const
 {
     SQLite::Database db(path().toStdString(), SQLite::OPEN_READONLY);
-    SQLite::Statement query(db, DiaryEntries::selectRows("WHERE date = ? ORDER BY rowid"));
+    SQLite::Statement query(db, DiaryFormat::selectRows(DiaryFormat::RowPick::OneDate));
     query.bind(1, EntryDate(day).stored().toStdString());
     QList<QVariant> texts;
     DiaryEntry entry;
