@@ -2,95 +2,11 @@
 #include "forms/draftkeeper.h"
 
 #include "forms/textarea.h"
+#include "store/draftwriter.h"
 #include "store/storeerror.h"
 
 #include <QEvent>
-#include <QMutex>
 #include <QPlainTextEdit>
-#include <QThread>
-#include <QWaitCondition>
-
-// Writes the draft file on a thread of its own. Only the newest state counts:
-// one posted while another waits replaces it. A failed write (a full disk, a
-// folder that cannot be written) costs the draft, never the typing: the text
-// is still in the window, and the next pause tries again.
-class DraftWriter
-{
-public:
-    DraftWriter() : m_thread(QThread::create([this] { run(); }))
-    {
-        m_thread->start(QThread::LowPriority);
-    }
-
-    ~DraftWriter()
-    {
-        {
-            QMutexLocker locker(&m_lock);
-            m_stop = true;
-            m_wake.wakeAll();
-        }
-        m_thread->wait();
-    }
-
-    // `bytes` to put at `path`, or (nothing) the file to go.
-    void post(const QString &path, std::optional<QByteArray> bytes)
-    {
-        QMutexLocker locker(&m_lock);
-        m_next = Job{path, std::move(bytes)};
-        ++m_posted;
-        m_wake.wakeAll();
-    }
-
-    void waitIdle()
-    {
-        QMutexLocker locker(&m_lock);
-        while (m_done != m_posted)
-            m_idle.wait(&m_lock);
-    }
-
-private:
-    struct Job
-    {
-        QString path;
-        std::optional<QByteArray> bytes;
-    };
-
-    void run()
-    {
-        QMutexLocker locker(&m_lock);
-        for (;;) {
-            while (!m_next && !m_stop)
-                m_wake.wait(&m_lock);
-            if (!m_next)
-                return; // stopped, with nothing left to write
-            const Job job = std::move(*m_next);
-            m_next.reset();
-            const quint64 upTo = m_posted;
-            locker.unlock();
-            try {
-                if (job.bytes)
-                    DraftFile::writeBytes(job.path, *job.bytes);
-                else
-                    DraftFile::remove(job.path);
-            } catch (const StoreError &error) {
-                qWarning("the draft was not written: %d %s", error.number(), qPrintable(error.description()));
-            }
-            locker.relock();
-            if (!m_next)
-                m_done = upTo;
-            m_idle.wakeAll();
-        }
-    }
-
-    QMutex m_lock;
-    QWaitCondition m_wake;
-    QWaitCondition m_idle;
-    std::optional<Job> m_next;
-    quint64 m_posted = 0;
-    quint64 m_done = 0;
-    bool m_stop = false;
-    std::unique_ptr<QThread> m_thread;
-};
 
 DraftKeeper::DraftKeeper(QObject *parent) : QObject(parent), m_writer(std::make_unique<DraftWriter>())
 {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/form1.h"
 
+#include "forms/searchwindow.h"
+
 #include "forms/clicklabel.h"
 #include "forms/windowlook.h"
 #include "shell/appinfo.h"
@@ -195,6 +197,12 @@ void Form1::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+Form1::~Form1()
+{
+    // The search window reads the key, which goes with this window's members.
+    delete m_searchWindow;
 }
 
 void Form1::receiveKey(std::optional<DataKey> key)

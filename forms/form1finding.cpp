@@ -12,12 +12,6 @@
 #include <QCalendarWidget>
 #include <QShortcut>
 
-Form1::~Form1()
-{
-    // A running search borrows the key, which goes with this window's members.
-    delete m_searchWindow;
-}
-
 void Form1::setUpFinding()
 {
     m_marks = new CalendarMarks(MonthView1, Data1);

@@ -97,13 +97,23 @@ private slots:
             QCOMPARE(modeOf(draft), 0600);
             (number == reported ? kept : newer) += 1;
             last = number;
-            // A copy cut short lies under its hidden temporary name only, and
-            // the next write removes it: never more than the last kill's.
-            const QStringList parts = QDir(diary.folder()).entryList({QStringLiteral(".data.sql.draft.part-*")},
-                                                                     QDir::Files | QDir::Hidden);
-            QVERIFY2(parts.size() <= 1, qPrintable(parts.join(u' ')));
-            cutShort += int(parts.size());
+            // A copy cut short lies under its hidden temporary name only.
+            cutShort += int(!QDir(diary.folder())
+                                 .entryList({QStringLiteral(".data.sql.draft.part-*")}, QDir::Files | QDir::Hidden)
+                                 .isEmpty());
         }
+        // The next whole write takes every copy cut short before it away (the
+        // kill after it may cut one short of its own).
+        const auto partsNow = [&] {
+            return QDir(diary.folder()).entryList({QStringLiteral(".data.sql.draft.part-*")}, QDir::Files | QDir::Hidden);
+        };
+        QFile planted(QDir(diary.folder()).filePath(QStringLiteral(".data.sql.draft.part-cutshort")));
+        QVERIFY(planted.open(QIODevice::WriteOnly) && planted.write("cut sh") == 6);
+        planted.close();
+        const QStringList before = partsNow();
+        QVERIFY(runDriver(diary.path(), last + 1, -1) >= 0);
+        for (const QString &part : partsNow())
+            QVERIFY2(!before.contains(part), qPrintable(part));
         QCOMPARE(digestOf(diary.path()), diaryBefore);
         qInfo().noquote() << QStringLiteral("kill -9 while writing drafts: %1 kills, %2 drafts written; the draft "
                                             "reported last left by %3 kills, a newer whole one by %4; a copy cut "
