@@ -275,5 +275,13 @@
         <source>cannot read %1</source>
         <translation>无法读取 %1</translation>
     </message>
+    <message>
+        <source>cannot give %1 the name %2</source>
+        <translation>无法把 %1 命名为 %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 </TS>
