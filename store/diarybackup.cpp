@@ -24,9 +24,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -39,13 +36,6 @@ const QString StampFormat = QStringLiteral("yyyyMMdd'T'HHmmss'Z'");
 constexpr int PagesPerStep = 256;
 // A copy in progress older than this, whose process is gone, is left over.
 constexpr qint64 LeftoverAgeSecs = 3600;
-
-[[noreturn]] void failWith(const QString &what, const QString &path, int error)
-{
-    throw StoreError(StoreError::BackupFailed,
-                     QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error))),
-                     EngineCode::system(error));
-}
 
 bool stopped(const std::atomic<bool> *stop) { return stop && stop->load(); }
 
@@ -120,26 +110,6 @@ void removeLeftovers(const QString &folder, const QString &id)
     }
 }
 
-void createPrivate(const QString &path)
-{
-    const int fd = OwnerFile::createNew(path);
-    if (fd < 0)
-        failWith(StoreText::tr("cannot create the backup file"), path, errno);
-    ::close(fd);
-}
-
-void syncPath(const QString &path, int flags)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
-    if (fd < 0)
-        failWith(StoreText::tr("cannot write"), path, errno);
-    const int synced = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    if (synced != 0)
-        failWith(StoreText::tr("cannot write"), path, error);
-}
-
 int stopWhenAsked(void *stop)
 {
     return stopped(static_cast<const std::atomic<bool> *>(stop)) ? 1 : 0;
@@ -188,29 +158,6 @@ void checkCopy(const QString &path, const std::atomic<bool> *stop)
                                                          .arg(path, damage.join(QStringLiteral("; "))));
 }
 
-// Gives the finished copy its name without ever replacing a file: a second
-// name for it, then the temporary one goes. A file system without hard links
-// renames it where no file has that name.
-QString putInPlace(const QString &part, const QString &folder, const QString &stem)
-{
-    const QByteArray from = QFile::encodeName(part);
-    for (int number = 1;; ++number) {
-        const QString name = folder + u'/' + stem + (number > 1 ? QStringLiteral("-%1").arg(number) : QString())
-                             + QStringLiteral(".sql");
-        const QByteArray to = QFile::encodeName(name);
-        int done = ::link(from.constData(), to.constData());
-        if (done != 0 && (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS))
-            done = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-        if (done == 0) {
-            ::unlink(from.constData());
-            syncPath(folder, O_DIRECTORY);
-            return name;
-        }
-        if (errno != EEXIST)
-            failWith(StoreText::tr("cannot name the backup"), name, errno);
-    }
-}
-
 } // namespace
 
 QString defaultFolder(const QString &diaryPath)
@@ -234,14 +181,16 @@ Made make(Diary &opened, const QString &diaryPath, const QString &folder, int ke
     removeLeftovers(folder, id);
 
     const QString part = folder + QStringLiteral("/.") + stem + QStringLiteral(".part-%1").arg(::getpid());
-    createPrivate(part);
+    OwnerFile::writeNew(part, {}, OwnerFile::Sync::Unsynced, StoreError::BackupFailed);
     auto removePart = qScopeGuard([&] { QFile::remove(part); });
     withStoreErrors([&] { copyOnline(diary, part, stop); }, StoreText::tr("cannot back up the diary"), &diary);
     withStoreErrors([&] { checkCopy(part, stop); }, StoreText::tr("cannot check the backup"));
-    syncPath(part, 0);
+    OwnerFile::syncFile(part, StoreError::BackupFailed);
     Made made;
-    made.path = putInPlace(part, folder, stem);
+    // Never over a backup already there: a second one in the same second gets a number.
+    made.path = OwnerFile::moveToFreeName(part, folder + u'/' + stem, QStringLiteral(".sql"), StoreError::BackupFailed);
     removePart.dismiss();
+    OwnerFile::syncFolderOrFail(folder, StoreError::BackupFailed);
 
     // The new backup is kept whatever the times in older names say.
     int kept = 1;

@@ -18,7 +18,6 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
 #include <cerrno>
-#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -28,18 +27,6 @@
 namespace DiaryEncryption {
 
 namespace {
-
-void syncFile(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        const int error = errno;
-        if (fd >= 0)
-            ::close(fd);
-        OwnerFile::fail(StoreText::tr("cannot write %1 to the disk").arg(path), error);
-    }
-    ::close(fd);
-}
 
 // Whether a process holds the lock of the copy it is making at `path`: a
 // copy nobody holds was left by a process that is gone.
@@ -60,8 +47,10 @@ class MakerLock
 public:
     explicit MakerLock(const QString &path) : m_fd(OwnerFile::createNew(path))
     {
-        if (m_fd < 0)
-            OwnerFile::fail(StoreText::tr("cannot create %1").arg(path), errno);
+        if (m_fd < 0) {
+            const int error = errno;
+            OwnerFile::fail(StoreText::tr("cannot create %1").arg(path), error);
+        }
         ::flock(m_fd, LOCK_EX);
     }
     MakerLock(const MakerLock &) = delete;
@@ -183,12 +172,10 @@ Encrypted encrypt(Diary &diary, const QString &password)
     const MakerLock maker(incoming);
     auto removeIncoming = qScopeGuard([&] { OwnerFile::overwriteAndRemove(incoming); });
     const qint64 sealed = buildSealedCopy(path, incoming, fresh);
-    syncFile(incoming);
+    OwnerFile::syncFile(incoming);
     checkSealedCopy(incoming, password);
-    if (::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(path).constData()) != 0)
-        OwnerFile::fail(StoreText::tr("cannot rename %1 to %2").arg(incoming, path), errno);
+    OwnerFile::renameIntoPlace(incoming, path, OwnerFile::Replace::Allowed);
     removeIncoming.dismiss();
-    OwnerFile::syncFolder(QFileInfo(path).absolutePath());
     return {sealed, std::move(fresh.key), std::move(removed)};
 }
 

@@ -21,9 +21,6 @@
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,22 +104,10 @@ QList<MovedAside> moveAsideJournals(const QString &path)
         struct stat info {};
         if (::lstat(source.constData(), &info) != 0)
             continue;
-        for (int attempt = 1;; ++attempt) {
-            const QString to = from + QStringLiteral(".stale-") + stamp
-                               + (attempt > 1 ? QStringLiteral("-%1").arg(attempt) : QString());
-            // Never over an earlier stale journal: each one is kept.
-            if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, QFile::encodeName(to).constData(),
-                            RENAME_NOREPLACE) == 0) {
-                moved.append({from, to});
-                break;
-            }
-            if (errno != EEXIST || attempt >= 100) {
-                const int error = errno;
-                throw StoreError(StoreError::CannotCreate,
-                                 StoreText::tr("cannot move %1 aside: %2").arg(from, QString::fromLocal8Bit(std::strerror(error))),
-                                 EngineCode::system(error));
-            }
-        }
+        // Never over an earlier stale journal: each one is kept.
+        const QString to = OwnerFile::moveToFreeName(from, from + QStringLiteral(".stale-") + stamp, QString(),
+                                                     StoreError::CannotCreate);
+        moved.append({from, to});
     }
     return moved;
 }
@@ -142,9 +127,7 @@ QList<MovedAside> createPlain(const QString &path, const QString &storedPassword
     const int made = OwnerFile::createNew(temporary);
     if (made < 0) {
         const int error = errno;
-        throw StoreError(StoreError::CannotCreate,
-                         StoreText::tr("cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))),
-                         EngineCode::system(error));
+        OwnerFile::fail(StoreText::tr("cannot create %1").arg(path), error, StoreError::CannotCreate);
     }
     ::close(made);
     // A diary that could not be finished leaves nothing behind.
@@ -165,10 +148,8 @@ QList<MovedAside> createPlain(const QString &path, const QString &storedPassword
     const int linkErrno = errno;
     ::unlink(source.constData());
     if (linked != 0)
-        throw StoreError(linkErrno == EEXIST ? StoreError::AlreadyExists : StoreError::CannotCreate,
-                         StoreText::tr("cannot create %1: %2")
-                                        .arg(path, QString::fromLocal8Bit(std::strerror(linkErrno))),
-                         EngineCode::system(linkErrno));
+        OwnerFile::fail(StoreText::tr("cannot create %1").arg(path), linkErrno,
+                        linkErrno == EEXIST ? StoreError::AlreadyExists : StoreError::CannotCreate);
     // The new name must survive a power cut as well as the file's contents.
     OwnerFile::syncFolder(QFileInfo(path).absolutePath());
     return moved;

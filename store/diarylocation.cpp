@@ -2,6 +2,7 @@
 #include "store/diarylocation.h"
 
 #include "store/diaryfile.h"
+#include "store/ownerfile.h"
 #include "store/storeerror.h"
 #include "store/storetext.h"
 
@@ -11,7 +12,6 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace DiaryLocation {
@@ -30,9 +30,7 @@ const QStringList SystemProgramFolders = {
 
 [[noreturn]] void cannotMakeFolder(const QString &folder, int error)
 {
-    throw StoreError(StoreError::CannotCreate,
-                     StoreText::tr("cannot create the folder %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(error))),
-                     EngineCode::system(error));
+    OwnerFile::fail(StoreText::tr("cannot create the folder %1").arg(folder), error, StoreError::CannotCreate);
 }
 
 } // namespace

@@ -13,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -126,34 +125,16 @@ QByteArray encode(const QList<Draft> &drafts, const DataKey *key, const Binding 
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    const QString part = folder + QStringLiteral("/") + partPrefix(path)
-                         + QString::number(QRandomGenerator::system()->generate(), 16);
-    const int fd = OwnerFile::createNew(part);
-    if (fd < 0)
-        OwnerFile::fail(StoreText::tr("cannot create %1").arg(part), errno);
-    if (const int error = OwnerFile::writeAll(fd, bytes)) {
-        ::close(fd);
-        ::unlink(QFile::encodeName(part).constData());
-        OwnerFile::fail(StoreText::tr("cannot write %1").arg(part), error);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(QFile::encodeName(part).constData());
-        OwnerFile::fail(StoreText::tr("cannot write %1 to the disk").arg(part), error);
-    }
-    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
-        const int error = errno;
-        ::unlink(QFile::encodeName(part).constData());
-        OwnerFile::fail(StoreText::tr("cannot rename %1 to %2").arg(part, path), error);
-    }
-    OwnerFile::syncFolder(folder);
+    OwnerFile::writeWhole(path, folder + QStringLiteral("/") + partPrefix(path), bytes, OwnerFile::Replace::Allowed);
     removeCopiesCutShort(path);
 }
 
 void remove(const QString &path)
 {
-    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
-        OwnerFile::fail(StoreText::tr("cannot remove %1").arg(path), errno);
+    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
+        const int error = errno;
+        OwnerFile::fail(StoreText::tr("cannot remove %1").arg(path), error);
+    }
     OwnerFile::syncFolder(QFileInfo(path).absolutePath());
     removeCopiesCutShort(path);
 }
@@ -172,7 +153,8 @@ std::optional<QList<Draft>> read(const QString &path, const DataKey *key, const 
             return std::nullopt;
         if (errno == ELOOP)
             throw noDraftFile(); // a link, which the program never leaves there
-        OwnerFile::fail(StoreText::tr("cannot read %1").arg(path), errno);
+        const int error = errno;
+        OwnerFile::fail(StoreText::tr("cannot read %1").arg(path), error);
     }
     struct stat status = {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > MaxFileBytes) {

@@ -32,16 +32,8 @@
         <translation>无法打开日记文件 %1</translation>
     </message>
     <message>
-        <source>cannot move %1 aside: %2</source>
-        <translation>无法移开 %1: %2</translation>
-    </message>
-    <message>
         <source>%1 exists already and is never overwritten</source>
         <translation>%1 已经存在, 不会覆盖它</translation>
-    </message>
-    <message>
-        <source>cannot create %1: %2</source>
-        <translation>无法创建 %1: %2</translation>
     </message>
     <message>
         <source>cannot create %1</source>
@@ -220,20 +212,8 @@
         <translation>内存不足, 无法计算密码。</translation>
     </message>
     <message>
-        <source>cannot create the folder %1: %2</source>
-        <translation>无法创建文件夹 %1: %2</translation>
-    </message>
-    <message>
         <source>the backup was stopped; no backup was left</source>
         <translation>备份被中止, 没有留下备份</translation>
-    </message>
-    <message>
-        <source>cannot create the backup file</source>
-        <translation>无法创建备份文件</translation>
-    </message>
-    <message>
-        <source>cannot write</source>
-        <translation>无法写入</translation>
     </message>
     <message>
         <source>another program kept the diary file busy; no backup was made</source>
@@ -242,10 +222,6 @@
     <message>
         <source>the backup %1 failed SQLite&apos;s integrity check: %2</source>
         <translation>备份 %1 没有通过 SQLite 的完整性检查: %2</translation>
-    </message>
-    <message>
-        <source>cannot name the backup</source>
-        <translation>无法命名备份</translation>
     </message>
     <message>
         <source>cannot back up the diary</source>
@@ -274,6 +250,18 @@
     <message>
         <source>cannot read %1</source>
         <translation>无法读取 %1</translation>
+    </message>
+    <message>
+        <source>cannot create the folder %1</source>
+        <translation>无法创建文件夹 %1</translation>
+    </message>
+    <message>
+        <source>cannot give %1 the name %2</source>
+        <translation>无法把 %1 命名为 %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 </TS>

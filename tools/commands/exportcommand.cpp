@@ -3,11 +3,12 @@
 
 #include "store/diaryentries.h"
 #include "store/diaryfile.h"
+#include "store/ownerfile.h"
 #include "tools/common/admincli.h"
 #include "tools/common/adminio.h"
 #include "tools/common/admintext.h"
 #include "tools/common/diaryunlock.h"
-#include "tools/common/privatefile.h"
+#include "tools/common/outputfile.h"
 #include "tools/common/progressline.h"
 #include "tools/exchange/dayfiles.h"
 #include "tools/exchange/dayfilewriter.h"
@@ -42,11 +43,11 @@ int checkFolder(const QString &out)
 class ExportSink
 {
 public:
-    ExportSink(Format format, const QString &out, const PrivateFile::OutputRule &rule)
+    ExportSink(Format format, const QString &out, const OutputFile::Rule &rule)
         : m_format(format), m_out(out)
     {
         if (format == Format::Text) {
-            PrivateFile::makeFolder(out);
+            OutputFile::makeFolder(out);
             m_folder.emplace(out);
         } else {
             m_file.emplace(out, rule);
@@ -93,7 +94,7 @@ public:
     {
         if (m_format == Format::Text) {
             m_folder->finish();
-            PrivateFile::syncFolder(m_out);
+            OwnerFile::syncFolder(m_out);
             return;
         }
         if (m_format == Format::Json)
@@ -107,7 +108,7 @@ public:
 private:
     Format m_format;
     QString m_out;
-    std::optional<PrivateFile::Writer> m_file;
+    std::optional<OutputFile::Writer> m_file;
     std::optional<DayFileWriter> m_folder;
     QByteArray m_buffer;
     QHash<EntryDate, int> m_seen;
@@ -124,7 +125,7 @@ int runExport(const ExportOptions &options)
     if (format == Format::Text && checkFolder(options.out) != AdminIo::Success)
         return AdminIo::Failure;
     if (format != Format::Text && !options.out.isEmpty()) // before the password is asked for
-        PrivateFile::checkOutput(options.out, {options.database, options.force});
+        OutputFile::checkOutput(options.out, {options.database, options.force});
 
     UnlockedDiary diary = openForTexts(options.database);
     ProgressLine progress(AdminText::tr("exporting"), DiaryEntries::count(diary.diary));

@@ -5,69 +5,40 @@
 #include "store/diaryfile.h"
 #include "store/diaryformat.h"
 #include "store/diarylock.h"
+#include "store/ownerfile.h"
 #include "store/password.h"
 #include "store/storeerror.h"
 #include "tools/common/admincli.h"
 #include "tools/common/adminio.h"
 #include "tools/common/admintext.h"
-#include "tools/common/privatefile.h"
 #include "tools/report/diaryreport.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <chrono>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
 // Long enough for the integrity check of a diary of many years.
 constexpr std::chrono::minutes CheckLimit{5};
 
-void renameFile(const QString &from, const QString &to)
-{
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        PrivateFile::fail(AdminText::tr("rename %1 to").arg(from), to, errno);
-}
-
-// Gives `file` the first free name of `<current>.bak-<UTC time>[-n]`, never
-// replacing one: every diary a restore replaced stays. `file` is the diary
-// itself (linked: a second name for the same file) or a copy of it (renamed).
-QString keepUnderFreeName(const QString &current, const QString &file, bool link)
-{
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss'Z'"));
-    const QByteArray source = QFile::encodeName(file);
-    for (int attempt = 1;; ++attempt) {
-        const QString kept = current + QStringLiteral(".bak-") + stamp
-                             + (attempt > 1 ? QStringLiteral("-%1").arg(attempt) : QString());
-        const QByteArray target = QFile::encodeName(kept);
-        const int done = link ? ::link(source.constData(), target.constData())
-                              : ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
-                                            RENAME_NOREPLACE);
-        if (done == 0)
-            return kept;
-        if (errno != EEXIST || attempt >= 100) {
-            if (link)
-                return {};
-            PrivateFile::fail(AdminText::tr("keep the diary as"), kept, errno);
-        }
-    }
-}
-
-// Keeps the current diary under a name of its own: a hard link, or a copy
-// where the file system has none. Returns that name.
+// Keeps the current diary under the first free name of `<current>.bak-<UTC
+// time>[-n]`, never replacing one: every diary a restore replaced stays. A
+// second name for the diary itself, or a copy of it where the file system
+// has no hard links. Returns that name.
 QString keepCurrent(const QString &current)
 {
-    const QString linked = keepUnderFreeName(current, current, true);
-    if (!linked.isEmpty())
-        return linked;
-    const QString copy = PrivateFile::copyToTemporary(current, current, QStringLiteral(".bak-part-"));
+    const QString base = current + QStringLiteral(".bak-")
+                         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss'Z'"));
     try {
-        return keepUnderFreeName(current, copy, false);
+        return OwnerFile::linkToFreeName(current, base, QString());
+    } catch (const StoreError &) {
+        // No hard links here: a copy takes the name instead.
+    }
+    const QString copy = OwnerFile::copyBeside(current, current, current + QStringLiteral(".bak-part-"));
+    try {
+        return OwnerFile::moveToFreeName(copy, base, QString());
     } catch (...) {
         QFile::remove(copy);
         throw;
@@ -164,7 +135,7 @@ int runRestore(const RestoreOptions &options)
 
     // The copy goes beside the diary, so that the last step is one rename
     // within one folder; it is streamed, never held in memory whole.
-    const QString incoming = PrivateFile::copyToTemporary(options.backup, target, QStringLiteral(".restore-"));
+    const QString incoming = OwnerFile::copyBeside(options.backup, target, target + QStringLiteral(".restore-"));
     try {
         if (!Diary::inspect(incoming).integrityProblems().isEmpty())
             throw StoreError(StoreError::BackupDamaged,
@@ -184,15 +155,14 @@ int runRestore(const RestoreOptions &options)
             // never to the restored one: it goes with the file it belongs to.
             const QString journal = target + QStringLiteral("-journal");
             if (!lock && QFileInfo::exists(journal))
-                renameFile(journal, kept + QStringLiteral("-journal"));
+                OwnerFile::rename(journal, kept + QStringLiteral("-journal"), OwnerFile::Replace::Allowed);
         }
         AdminIo::movedAside(DiaryFile::moveAsideJournals(target));
-        renameFile(incoming, target);
+        OwnerFile::renameIntoPlace(incoming, target, OwnerFile::Replace::Allowed);
     } catch (...) {
         QFile::remove(incoming);
         throw;
     }
-    PrivateFile::syncFolder(QFileInfo(target).absolutePath());
 
     AdminIo::message(AdminText::tr("Restored %1 from %2.").arg(target, options.backup));
     if (replacing)

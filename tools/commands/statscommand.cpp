@@ -5,7 +5,7 @@
 #include "tools/common/adminio.h"
 #include "tools/common/admintext.h"
 #include "tools/common/diaryunlock.h"
-#include "tools/common/privatefile.h"
+#include "tools/common/outputfile.h"
 #include "tools/report/diarystats.h"
 #include "tools/report/heatmap.h"
 
@@ -30,7 +30,7 @@ QString run(const DayRun &run)
 int runStats(const StatsOptions &options)
 {
     if (!options.heatmap.isEmpty()) // before the password is asked for
-        PrivateFile::checkOutput(options.heatmap, {options.database, options.force});
+        OutputFile::checkOutput(options.heatmap, {options.database, options.force});
     UnlockedDiary diary = openForTexts(options.database);
     const DiaryStats stats = computeStats(diary.diary, options.today, diary.keyOrNull());
 
@@ -54,7 +54,7 @@ int runStats(const StatsOptions &options)
                                         "but not for days, runs, years or length.")
                              .arg(stats.undatedRows));
     if (!options.heatmap.isEmpty()) {
-        PrivateFile::write(options.heatmap, Heatmap::drawPng(stats.lengthPerDay, options.today, AdminText::locale()),
+        OutputFile::write(options.heatmap, Heatmap::drawPng(stats.lengthPerDay, options.today, AdminText::locale()),
                            {options.database, options.force});
         AdminIo::message(AdminText::tr("Drew the year up to %1 into %2.")
                              .arg(options.today.toString(Qt::ISODate), options.heatmap));

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/exchange/dayfilewriter.h"
 
-#include "tools/common/privatefile.h"
+#include "store/ownerfile.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void DayFileWriter::startBatch()
     for (size_t part = 0; part < Threads; ++part) {
         m_batch.push_back(std::async(std::launch::async, [this, part] {
             for (size_t i = part; i < m_writing.size(); i += Threads)
-                PrivateFile::writeNew(m_writing[i].first, m_writing[i].second, PrivateFile::Sync::Unsynced);
+                OwnerFile::writeNew(m_writing[i].first, m_writing[i].second, OwnerFile::Sync::Unsynced);
         }));
     }
 }

@@ -84,26 +84,6 @@
         <translation>%1：%2%（%3/%4）</translation>
     </message>
     <message>
-        <source>cannot %1 %2: %3</source>
-        <translation>无法%1 %2：%3</translation>
-    </message>
-    <message>
-        <source>write</source>
-        <translation>写入</translation>
-    </message>
-    <message>
-        <source>create</source>
-        <translation>创建</translation>
-    </message>
-    <message>
-        <source>create the folder</source>
-        <translation>创建文件夹</translation>
-    </message>
-    <message>
-        <source>protect the folder</source>
-        <translation>保护文件夹</translation>
-    </message>
-    <message>
         <source>Diary password: </source>
         <translation>日记密码：</translation>
     </message>
@@ -580,10 +560,6 @@
         <translation>用日记自己的密码（像其他命令一样询问）加密在有加密功能之前建立的日记的文字。以前的备份和导出不用密码仍能读取。</translation>
     </message>
     <message>
-        <source>rename %1 to</source>
-        <translation>将 %1 重命名为</translation>
-    </message>
-    <message>
         <source>the diary %1 is being written by another program; nothing was restored</source>
         <translation>日记 %1 正被另一个程序写入；没有恢复任何内容</translation>
     </message>
@@ -750,10 +726,6 @@
     <message>
         <source>skipped %1: not a day&apos;s regular file (2026-12-13.txt or .md)</source>
         <translation>跳过 %1: 不是一天的普通文件 (2026-12-13.txt 或 .md)</translation>
-    </message>
-    <message>
-        <source>keep the diary as</source>
-        <translation>把日记保留为</translation>
     </message>
     <message>
         <source>the check of %1 ran past its time limit and was stopped: the file may be built to make a reader run for ever; nothing was restored</source>
@@ -984,10 +956,6 @@
         <translation>系统错误 %1：%2</translation>
     </message>
     <message>
-        <source>read</source>
-        <translation>读取</translation>
-    </message>
-    <message>
         <source>Check a backup, keep the current diary as data.sql.bak-&lt;UTC time&gt; and put the backup in its place. Close the diary window first.</source>
         <translation>检查备份，把当前的日记保留为 data.sql.bak-&lt;UTC 时间&gt;，再把备份放到它的位置。请先关闭日记窗口。</translation>
     </message>
@@ -1046,6 +1014,10 @@
     <message>
         <source>unsaved draft: </source>
         <translation>没有保存的草稿：</translation>
+    </message>
+    <message>
+        <source>cannot protect the folder %1</source>
+        <translation>无法保护文件夹 %1</translation>
     </message>
 </context>
 </TS>
