@@ -16,7 +16,6 @@
 #include <QScopeGuard>
 #include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
