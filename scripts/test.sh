@@ -7,17 +7,47 @@
 #                with clang and the same sanitizers) run here;
 #   build/       the two programs as they ship, for what needs them
 #                unsanitized: the package and the end-to-end run.
-# Arguments go to both ctest runs (for example -R or -L to pick tests).
+# Arguments go to both ctest runs (for example -R or -L to pick tests); only
+# what the picked tests need is built (see build_for_tests).
 # MOSSVALE_TEST_JOBS sets how many tests run at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 jobs=${MOSSVALE_TEST_JOBS:-$(($(nproc) + 1))}
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOSSVALE_SANITIZE=ON >/dev/null
-cmake --build build-asan
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target mossvale mossvale-admin
+# The tests the arguments pick in a configured build folder, one name a line.
+picked_tests() { # folder, ctest arguments...
+  local folder=$1
+  shift
+  ctest --test-dir "$folder" -N "$@" | sed -n 's/^ *Test *#[0-9]*: //p'
+}
+
+# Builds what the picked tests need: with -R (or labels) that pick only tests
+# that are targets of their own, those targets and what they depend on;
+# otherwise everything.
+build_for_tests() { # folder, ctest arguments...
+  local folder=$1 name targets=()
+  shift
+  if [ $# -gt 0 ]; then
+    while IFS= read -r name; do
+      if ninja -C "$folder" -t query "$name" >/dev/null 2>&1; then
+        targets+=("$name")
+      else
+        targets=()
+        break
+      fi
+    done < <(picked_tests "$folder" "$@")
+  fi
+  cmake --build "$folder" ${targets[@]:+--target "${targets[@]}"}
+}
+
+cmake --preset sanitized >/dev/null
+build_for_tests build-asan -LE 'package|e2e' "$@"
+cmake --preset plain >/dev/null
+# The package and the end-to-end run need the two programs as they ship;
+# nothing is built there when the arguments pick neither.
+shipped_tests=$(picked_tests build -L 'package|e2e' "$@")
+[ -z "$shipped_tests" ] || cmake --build build --target mossvale mossvale-admin
 
 status=0
 (
@@ -34,5 +64,5 @@ status=0
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'package|e2e' "$@"
 ) || status=$?
-ctest --test-dir build --output-on-failure -j "$jobs" -L 'package|e2e' "$@" || status=$?
+[ -z "$shipped_tests" ] || ctest --test-dir build --output-on-failure -j "$jobs" -L 'package|e2e' "$@" || status=$?
 exit "$status"
