@@ -16,24 +16,23 @@ constexpr qint64 DueAfterSecs = 24 * 3600;
 } // namespace
 
 BackgroundBackup::BackgroundBackup(const QString &diaryPath, When when)
-    : m_thread([this, diaryPath, when] { run(diaryPath, when); })
 {
+    m_task.start([this, diaryPath, when](std::stop_token stop) { run(diaryPath, when, stop); });
 }
 
 BackgroundBackup::~BackgroundBackup()
 {
-    m_stop = true;
-    wait();
+    m_task.requestStop();
+    m_task.wait();
 }
 
 const BackgroundBackup::Outcome &BackgroundBackup::wait()
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    m_task.wait();
     return m_outcome;
 }
 
-void BackgroundBackup::run(const QString &diaryPath, When when)
+void BackgroundBackup::run(const QString &diaryPath, When when, std::stop_token stop)
 {
     try {
         Diary diary = Diary::open(diaryPath);
@@ -43,7 +42,7 @@ void BackgroundBackup::run(const QString &diaryPath, When when)
         const QList<DiaryBackup::Backup> backups = DiaryBackup::backupsOf(diary, diaryPath, folder);
         if (when == When::Due && !backups.isEmpty() && backups.first().made.secsTo(QDateTime::currentDateTimeUtc()) < DueAfterSecs)
             return;
-        m_outcome.made = DiaryBackup::make(diary, diaryPath, folder, DiaryBackup::DefaultKeep, &m_stop).path;
+        m_outcome.made = DiaryBackup::make(diary, diaryPath, folder, DiaryBackup::DefaultKeep, stop).path;
     } catch (const StoreError &error) {
         if (error.code() == StoreError::BackupStopped)
             return;

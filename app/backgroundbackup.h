@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/backgroundtask.h"
+
 #include <QString>
-#include <atomic>
-#include <thread>
 
 // The backup the program makes itself once the main window is up: when the
 // diary's newest backup in the default folder (see DiaryBackup) is a day old
@@ -35,9 +35,8 @@ public:
     const Outcome &wait();
 
 private:
-    void run(const QString &diaryPath, When when);
+    void run(const QString &diaryPath, When when, std::stop_token stop);
 
-    std::atomic<bool> m_stop{false};
-    Outcome m_outcome; // written by the thread, read once it has ended
-    std::thread m_thread;
+    Outcome m_outcome; // written by the task, read once it has ended
+    BackgroundTask m_task;
 };

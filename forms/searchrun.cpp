@@ -14,65 +14,53 @@ constexpr auto BatchEvery = std::chrono::milliseconds(40);
 
 SearchRun::SearchRun(QObject *parent) : QObject(parent) {}
 
+// The stopped searches are waited for as their tasks go.
 SearchRun::~SearchRun()
 {
     stop();
-    for (Run &run : m_stopped)
-        run.thread.join();
 }
 
-void SearchRun::joinEnded()
+void SearchRun::forgetEnded()
 {
-    std::erase_if(m_stopped, [](Run &run) {
-        if (!run.done->load())
-            return false;
-        run.thread.join();
-        return true;
-    });
+    std::erase_if(m_stopped, [](const std::unique_ptr<BackgroundTask> &task) { return !task->isRunning(); });
 }
 
 void SearchRun::stop()
 {
-    ++m_search;
     if (m_current) {
-        m_current->stop->store(true);
-        m_stopped.push_back(std::move(*m_current));
-        m_current.reset();
+        m_current->requestStop();
+        m_stopped.push_back(std::move(m_current));
     }
-    joinEnded();
+    forgetEnded();
     m_running = false;
 }
 
 void SearchRun::start(const QString &path, const DataKey *key, const QStringList &words, const QDate &today)
 {
     stop();
-    const quint64 search = m_search;
-    auto stopFlag = std::make_shared<std::atomic_bool>(false);
-    auto doneFlag = std::make_shared<std::atomic_bool>(false);
     // The key's duplicate goes with the thread: the window may change or
     // wipe its own while a stopped search still ends its last text.
     std::shared_ptr<const DataKey> ownKey;
     if (key)
         ownKey = std::make_shared<const DataKey>(key->duplicate());
     m_running = true;
-    // Runs `deliver` on this object's thread, unless this search was stopped
-    // since. The object outlives every thread: its end waits for them.
-    const auto post = [this, search](auto deliver) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, search, deliver = std::move(deliver)] {
-                if (search == m_search)
-                    deliver();
-            },
-            Qt::QueuedConnection);
-    };
-    std::thread thread([=, this] {
+    m_current = std::make_unique<BackgroundTask>();
+    BackgroundTask *task = m_current.get();
+    // Sent only by the search running: a stopped one's task says nothing.
+    connect(task, &BackgroundTask::finished, this, [this, task] {
+        m_running = false;
+        if (const std::optional<StoreError> failure = task->failure())
+            emit failed(*failure);
+        else
+            emit finished();
+    });
+    task->start([=, this](std::stop_token stop) {
         QList<FoundEntry> batch;
         bool first = true;
         Clock::time_point handed = Clock::now();
         const auto handOver = [&] {
             if (!batch.isEmpty())
-                post([this, entries = std::exchange(batch, {})] { emit found(entries); });
+                task->post([this, entries = std::exchange(batch, {})] { emit found(entries); });
             handed = Clock::now();
         };
         const EntrySearch::Found collect = [&](const FoundEntry &entry) {
@@ -83,28 +71,13 @@ void SearchRun::start(const QString &path, const DataKey *key, const QStringList
         };
         try {
             if (words.isEmpty())
-                EntrySearch::onThisDay(path, ownKey.get(), today, *stopFlag, collect);
+                EntrySearch::onThisDay(path, ownKey.get(), today, stop, collect);
             else
-                EntrySearch::findWords(path, ownKey.get(), TextSearch(words), *stopFlag, collect);
-            handOver();
-            post([this] {
-                m_running = false;
-                emit finished();
-            });
-        } catch (const StoreError &error) {
-            handOver();
-            post([this, error] {
-                m_running = false;
-                emit failed(error);
-            });
-        } catch (const std::exception &error) {
-            const StoreError failure(StoreError::FromEngine, QString::fromLocal8Bit(error.what()));
-            post([this, failure] {
-                m_running = false;
-                emit failed(failure);
-            });
+                EntrySearch::findWords(path, ownKey.get(), TextSearch(words), stop, collect);
+        } catch (const StoreError &) {
+            handOver(); // what was found before the failure is shown
+            throw;
         }
-        doneFlag->store(true);
+        handOver();
     });
-    m_current = Run{std::move(thread), stopFlag, doneFlag};
 }

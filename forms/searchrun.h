@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/backgroundtask.h"
 #include "store/datakey.h"
 #include "store/entrysearch.h"
 #include "store/storeerror.h"
@@ -9,10 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
-#include <atomic>
 #include <memory>
-#include <optional>
-#include <thread>
 #include <vector>
 
 // One search of the diary at a time, on a thread of its own, so that the
@@ -43,18 +41,11 @@ signals:
     void failed(const StoreError &error);
 
 private:
-    struct Run
-    {
-        std::thread thread;
-        std::shared_ptr<std::atomic_bool> stop;
-        std::shared_ptr<std::atomic_bool> done;
-    };
-    // Joins the runs stopped earlier that have ended since.
-    void joinEnded();
+    // Lets go of the searches stopped earlier that have ended since.
+    void forgetEnded();
 
-    std::optional<Run> m_current;
-    std::vector<Run> m_stopped;
-    // Each search's number: batches of a search stopped since are dropped.
-    quint64 m_search = 0;
+    std::unique_ptr<BackgroundTask> m_current;
+    // Stopped searches still ending their last text: nothing comes from them.
+    std::vector<std::unique_ptr<BackgroundTask>> m_stopped;
     bool m_running = false;
 };

@@ -2,23 +2,14 @@
 #include "shell/progresswait.h"
 
 #include "shell/appinfo.h"
+#include "store/backgroundtask.h"
 
 #include <QEventLoop>
 #include <QProgressDialog>
-#include <QThread>
-#include <exception>
-#include <memory>
 
 void runWithProgress(const QString &label, const std::function<void()> &work)
 {
-    std::exception_ptr failure;
-    std::unique_ptr<QThread> thread(QThread::create([&] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }));
+    BackgroundTask task;
     QProgressDialog progress(label, QString(), 0, 0);
     progress.setWindowTitle(App::Title);
     progress.setWindowModality(Qt::ApplicationModal);
@@ -26,11 +17,10 @@ void runWithProgress(const QString &label, const std::function<void()> &work)
     // Shown by its own timer, which starts here, unless the work ends first.
     progress.setMinimumDuration(1000);
     QEventLoop loop;
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
+    QObject::connect(&task, &BackgroundTask::finished, &loop, &QEventLoop::quit);
+    task.start([&](std::stop_token) { work(); });
     // The windows take no click or key meanwhile; they still paint.
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-    thread->wait();
-    if (failure)
-        std::rethrow_exception(failure);
+    task.wait();
+    task.rethrowFailure();
 }

@@ -37,11 +37,9 @@ constexpr int PagesPerStep = 256;
 // A copy in progress older than this, whose process is gone, is left over.
 constexpr qint64 LeftoverAgeSecs = 3600;
 
-bool stopped(const std::atomic<bool> *stop) { return stop && stop->load(); }
-
-void throwIfStopped(const std::atomic<bool> *stop)
+void throwIfStopped(std::stop_token stop)
 {
-    if (stopped(stop))
+    if (stop.stop_requested())
         throw StoreError(StoreError::BackupStopped, StoreText::tr("the backup was stopped; no backup was left"));
 }
 
@@ -112,10 +110,10 @@ void removeLeftovers(const QString &folder, const QString &id)
 
 int stopWhenAsked(void *stop)
 {
-    return stopped(static_cast<const std::atomic<bool> *>(stop)) ? 1 : 0;
+    return static_cast<const std::stop_token *>(stop)->stop_requested() ? 1 : 0;
 }
 
-void copyOnline(SQLite::Database &diary, const QString &target, const std::atomic<bool> *stop)
+void copyOnline(SQLite::Database &diary, const QString &target, std::stop_token stop)
 {
     SQLite::Database copy(target.toStdString(), SQLite::OPEN_READWRITE);
     // The copy is thrown away whole when anything fails: no journal is needed.
@@ -141,11 +139,11 @@ void copyOnline(SQLite::Database &diary, const QString &target, const std::atomi
     }
 }
 
-void checkCopy(const QString &path, const std::atomic<bool> *stop)
+void checkCopy(const QString &path, std::stop_token stop)
 {
     SQLite::Database copy(path.toStdString(), SQLite::OPEN_READONLY);
-    if (stop)
-        ::sqlite3_progress_handler(copy.getHandle(), 1000, stopWhenAsked, const_cast<std::atomic<bool> *>(stop));
+    if (stop.stop_possible())
+        ::sqlite3_progress_handler(copy.getHandle(), 1000, stopWhenAsked, &stop);
     QStringList damage;
     try {
         damage = DiaryCheck::integrityProblems(copy);
@@ -171,7 +169,7 @@ QList<Backup> backupsOf(Diary &diary, const QString &diaryPath, const QString &f
 }
 
 Made make(Diary &opened, const QString &diaryPath, const QString &folder, int keep,
-          const std::atomic<bool> *stop)
+          std::stop_token stop)
 {
     SQLite::Database &diary = opened.connection();
     const QString id = identityText(diary, diaryPath, !opened.isReadOnly());

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <atomic>
+#include <stop_token>
 
 class Diary;
 
@@ -58,10 +58,10 @@ struct Made
 // A diary without an identity is given one first, when it can be written. A
 // missing folder is made, the owner's alone (0700); an existing folder's mode
 // is never changed. The backup is its owner's alone (0600) from its first
-// byte. A writer committing is waited for as the windows wait. Setting `stop`
-// ends a backup under way soon. Every failure, a stop too, leaves no copy
-// behind and throws StoreError.
+// byte. A writer committing is waited for as the windows wait. A stop asked
+// for on `stop` ends a backup under way soon. Every failure, a stop too,
+// leaves no copy behind and throws StoreError.
 Made make(Diary &diary, const QString &diaryPath, const QString &folder, int keep = DefaultKeep,
-          const std::atomic<bool> *stop = nullptr);
+          std::stop_token stop = {});
 
 } // namespace DiaryBackup

@@ -4,44 +4,37 @@
 #include "store/draftfile.h"
 #include "store/storeerror.h"
 
-#include <QThread>
-
-DraftWriter::DraftWriter() : m_thread(QThread::create([this] { run(); }))
+DraftWriter::DraftWriter()
 {
-    m_thread->start(QThread::LowPriority);
+    m_task.start([this](std::stop_token stop) { run(stop); }, QThread::LowPriority);
 }
 
 DraftWriter::~DraftWriter()
 {
-    {
-        QMutexLocker locker(&m_lock);
-        m_stop = true;
-        m_wake.wakeAll();
-    }
-    m_thread->wait();
+    m_task.requestStop();
+    m_task.wait();
 }
 
 void DraftWriter::post(const QString &path, std::optional<QByteArray> bytes)
 {
-    QMutexLocker locker(&m_lock);
+    std::lock_guard locker(m_lock);
     m_next = Job{path, std::move(bytes)};
     ++m_posted;
-    m_wake.wakeAll();
+    m_wake.notify_all();
 }
 
 void DraftWriter::waitIdle()
 {
-    QMutexLocker locker(&m_lock);
-    while (m_done != m_posted)
-        m_idle.wait(&m_lock);
+    std::unique_lock locker(m_lock);
+    m_idle.wait(locker, [this] { return m_done == m_posted; });
 }
 
-void DraftWriter::run()
+void DraftWriter::run(std::stop_token stop)
 {
-    QMutexLocker locker(&m_lock);
+    std::unique_lock locker(m_lock);
     for (;;) {
-        while (!m_next && !m_stop)
-            m_wake.wait(&m_lock);
+        // Returns at a stop too; what was posted before it is still written.
+        m_wake.wait(locker, stop, [this] { return m_next.has_value(); });
         if (!m_next)
             return; // stopped, with nothing left to write
         const Job job = std::move(*m_next);
@@ -56,9 +49,9 @@ void DraftWriter::run()
         } catch (const StoreError &error) {
             qWarning("the draft was not written: %d %s", error.number(), qPrintable(error.description()));
         }
-        locker.relock();
+        locker.lock();
         if (!m_next)
             m_done = upTo;
-        m_idle.wakeAll();
+        m_idle.notify_all();
     }
 }

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QByteArray>
-#include <QMutex>
-#include <QString>
-#include <QWaitCondition>
-#include <memory>
-#include <optional>
+#include "store/backgroundtask.h"
 
-class QThread;
+#include <QByteArray>
+#include <QString>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 
 // Writes the draft file (DraftFile) on a thread of its own, so that typing
 // never waits for the disk. Only the newest state counts: one posted while
@@ -35,14 +34,14 @@ private:
         QString path;
         std::optional<QByteArray> bytes;
     };
-    void run();
+    void run(std::stop_token stop);
 
-    QMutex m_lock;
-    QWaitCondition m_wake;
-    QWaitCondition m_idle;
+    std::mutex m_lock;
+    // Wakes the writer for a job, or for the stop.
+    std::condition_variable_any m_wake;
+    std::condition_variable m_idle;
     std::optional<Job> m_next;
     quint64 m_posted = 0;
     quint64 m_done = 0;
-    bool m_stop = false;
-    std::unique_ptr<QThread> m_thread;
+    BackgroundTask m_task;
 };

@@ -51,7 +51,7 @@ void withDiary(const QString &path, const DataKey *key, Search &&search)
 
 } // namespace
 
-void findWords(const QString &path, const DataKey *key, const TextSearch &search, const std::atomic_bool &stop,
+void findWords(const QString &path, const DataKey *key, const TextSearch &search, std::stop_token stop,
                const Found &found)
 {
     withDiary(path, key, [&](SQLite::Database &db, const DataKey::Access *access, bool everySealed) {
@@ -59,7 +59,7 @@ void findWords(const QString &path, const DataKey *key, const TextSearch &search
         // shown as soon as it is met.
         SQLite::Statement query(db, DiaryFormat::selectRows(DiaryFormat::RowPick::NewestDaysFirst));
         DiaryEntry entry;
-        while (!stop.load(std::memory_order_relaxed) && query.executeStep()) {
+        while (!stop.stop_requested() && query.executeStep()) {
             if (!readLoadable(query, entry, access, everySealed))
                 continue;
             const qsizetype at = search.find(entry.text);
@@ -69,7 +69,7 @@ void findWords(const QString &path, const DataKey *key, const TextSearch &search
     });
 }
 
-void onThisDay(const QString &path, const DataKey *key, const QDate &today, const std::atomic_bool &stop,
+void onThisDay(const QString &path, const DataKey *key, const QDate &today, std::stop_token stop,
                const Found &found)
 {
     withDiary(path, key, [&](SQLite::Database &db, const DataKey::Access *access, bool everySealed) {
@@ -82,7 +82,7 @@ void onThisDay(const QString &path, const DataKey *key, const QDate &today, cons
 
         SQLite::Statement day(db, DiaryFormat::selectRows(DiaryFormat::RowPick::OneDateNewest));
         DiaryEntry entry;
-        for (int year = today.year() - 1; year >= firstYear && !stop.load(std::memory_order_relaxed); --year) {
+        for (int year = today.year() - 1; year >= firstYear && !stop.stop_requested(); --year) {
             QList<QDate> dates; // latest first
             if (leapDayToo && QDate::isLeapYear(year))
                 dates << QDate(year, 2, 29);

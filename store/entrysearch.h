@@ -6,8 +6,8 @@
 
 #include <QDate>
 #include <QString>
-#include <atomic>
 #include <functional>
+#include <stop_token>
 
 // An entry found for the main window: its day, its row and a line of its text.
 struct FoundEntry
@@ -21,23 +21,23 @@ struct FoundEntry
 // its own, so that it can run on a thread of its own while the window goes
 // on, and looks only at the rows a window can load (a day at midnight):
 // newest first, rows of one day latest first. `found` is called for each
-// entry as it is met; the search ends early once `stop` is set. `key` opens
-// sealed texts (borrowed for the search; nullptr for a diary kept in the
-// clear); a text that does not open is passed by, as the go label tells it
-// apart. Throws StoreError.
+// entry as it is met; the search ends early once `stop` is asked for. `key`
+// opens sealed texts (borrowed for the search; nullptr for a diary kept in
+// the clear); a text that does not open is passed by, as the go label tells
+// it apart. Throws StoreError.
 namespace EntrySearch {
 
 using Found = std::function<void(const FoundEntry &)>;
 
 // The entries that hold every word of `search`, each with a line around its
 // first match.
-void findWords(const QString &path, const DataKey *key, const TextSearch &search, const std::atomic_bool &stop,
+void findWords(const QString &path, const DataKey *key, const TextSearch &search, std::stop_token stop,
                const Found &found);
 
 // The entries written on the month and day of `today` in earlier years, each
 // with its opening line. On 28 February of a common year the entries of
 // 29 February come too, which would otherwise never come up.
-void onThisDay(const QString &path, const DataKey *key, const QDate &today, const std::atomic_bool &stop,
+void onThisDay(const QString &path, const DataKey *key, const QDate &today, std::stop_token stop,
                const Found &found);
 
 } // namespace EntrySearch
