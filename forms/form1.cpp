@@ -8,6 +8,8 @@
 #include "shell/appinfo.h"
 #include "shell/boxes.h"
 #include "shell/failurepolicy.h"
+#include "shell/progresswait.h"
+#include "shell/storemessages.h"
 #include "store/datetext.h"
 #include "store/diaryformat.h"
 #include "store/secrettext.h"
@@ -409,7 +411,12 @@ void Form1::Label5_Click()
             MsgBox(NewPasswordMismatchMessage);
             return;
         }
-        if (std::optional<DataKey> fresh = admin.setPassword(newPassword.text()))
+        // Every text is sealed anew under the new key: off the window's
+        // thread, so that the window keeps drawing, behind the progress
+        // window when it lasts; one change, there or not at all.
+        std::optional<DataKey> fresh;
+        runWithProgress(resealingProgressText(), [&] { fresh = admin.setPassword(newPassword.text()); });
+        if (fresh)
             receiveKey(std::move(fresh));
         emit passwordChanged();
     });

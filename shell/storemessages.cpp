@@ -266,6 +266,11 @@ QString sealingProgressText()
     return QStringLiteral("正在加密日记, 请稍候……");
 }
 
+QString resealingProgressText()
+{
+    return QStringLiteral("正在用新密码重新加密日记, 请稍候……");
+}
+
 QString failureMessage(Activity activity, const StoreError &error)
 {
     return joined(activity, handlerCause(activity, error.cause()), error.cause(), detail(error));

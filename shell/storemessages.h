@@ -54,6 +54,8 @@ QString diarySealedMessage(const QStringList &removedLeftovers = {});
 QString diaryStaysUnsealedMessage(const QString &databasePath, const StoreError *failure);
 // While it is being sealed.
 QString sealingProgressText();
+// While a password change seals every text anew.
+QString resealingProgressText();
 
 // The description of the run-time error message after a handler failed while
 // doing `activity`: why, what became of the user's work, and the detail.
