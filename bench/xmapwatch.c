@@ -38,6 +38,7 @@
 #include <dirent.h>
 
 #include <errno.h>
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -115,8 +116,9 @@ static double cpu_ms(pid_t pid)
     while ((task = readdir(tasks))) {
         if (task->d_name[0] == '.')
             continue;
-        char stat_path[300];
-        snprintf(stat_path, sizeof stat_path, "%s/%s/schedstat", path, task->d_name);
+        char stat_path[PATH_MAX];
+        if (snprintf(stat_path, sizeof stat_path, "%s/%s/schedstat", path, task->d_name) >= (int)sizeof stat_path)
+            continue; /* no task's path is that long */
         FILE *stat = fopen(stat_path, "r");
         unsigned long long ns = 0;
         if (stat) {

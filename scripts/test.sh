@@ -41,9 +41,10 @@ build_for_tests() { # folder, ctest arguments...
   cmake --build "$folder" ${targets[@]:+--target "${targets[@]}"}
 }
 
-cmake --preset sanitized >/dev/null
+# A warning is an error here (and so in CI); the builds have them on anyway.
+cmake --preset sanitized -DMOSSVALE_WERROR=ON >/dev/null
 build_for_tests build-asan -LE 'package|e2e' "$@"
-cmake --preset plain >/dev/null
+cmake --preset plain -DMOSSVALE_WERROR=ON >/dev/null
 # The package and the end-to-end run need the two programs as they ship;
 # nothing is built there when the arguments pick neither.
 shipped_tests=$(picked_tests build -L 'package|e2e' "$@")
