@@ -40,7 +40,8 @@ void BackgroundBackup::run(const QString &diaryPath, When when, std::stop_token 
             return;
         const QString folder = DiaryBackup::defaultFolder(diaryPath);
         const QList<DiaryBackup::Backup> backups = DiaryBackup::backupsOf(diary, diaryPath, folder);
-        if (when == When::Due && !backups.isEmpty() && backups.first().made.secsTo(QDateTime::currentDateTimeUtc()) < DueAfterSecs)
+        if (when == When::Due && !backups.isEmpty()
+            && backups.first().made.secsTo(QDateTime::currentDateTimeUtc()) < DueAfterSecs)
             return;
         m_outcome.made = DiaryBackup::make(diary, diaryPath, folder, DiaryBackup::DefaultKeep, stop).path;
     } catch (const StoreError &error) {

@@ -39,15 +39,16 @@ QString WindowCall::socketName(const QString &diaryPath)
 {
     const QFileInfo diary(diaryPath);
     const QString canonical = diary.canonicalFilePath();
-    const QByteArray hash = QCryptographicHash::hash((canonical.isEmpty() ? diary.absoluteFilePath() : canonical).toUtf8(),
-                                                     QCryptographicHash::Sha256)
-                                .toHex()
-                                .left(24);
+    const QByteArray hash
+        = QCryptographicHash::hash((canonical.isEmpty() ? diary.absoluteFilePath() : canonical).toUtf8(),
+                                   QCryptographicHash::Sha256)
+              .toHex()
+              .left(24);
     // Only in the user's own runtime folder (theirs, 0700): in a shared
     // temporary folder another user could listen in the copy's place.
     const QFileInfo runtime(qEnvironmentVariable("XDG_RUNTIME_DIR"));
     const auto othersMay = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                           | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     if (runtime.filePath().isEmpty() || !runtime.isDir() || runtime.ownerId() != ::getuid()
         || (runtime.permissions() & othersMay))
         return QString();

@@ -36,14 +36,13 @@ const QString Admin = QStringLiteral(MOSSVALE_ADMIN);
 // about 150 to 450 characters, reproducible from the day's number.
 QString entryText(int day)
 {
-    static const QString han = QStringLiteral(
-        "今天天气很好我们去公园散步看见湖边的柳树和飞过的鸟晚上读书写字心里安静明天还要早起工作"
-        "朋友来信说城里下雪了街上的人都穿着厚衣服孩子们在院子里堆雪人妈妈做了饺子大家一起吃饭"
-        "山上的风很大云走得很快雨后的空气里有泥土的味道路边开满了小花远处传来钟声时间过得真快");
-    static const QStringList latin = {QStringLiteral("Hello"), QStringLiteral("coffee"), QStringLiteral("Berlin"),
-                                      QStringLiteral("meeting"), QStringLiteral("Qt"), QStringLiteral("rain"),
-                                      QStringLiteral("notebook"), QStringLiteral("Sunday"),
-                                      QStringLiteral("Café")};
+    static const QString han
+        = QStringLiteral("今天天气很好我们去公园散步看见湖边的柳树和飞过的鸟晚上读书写字心里安静明天还要早起工作"
+                         "朋友来信说城里下雪了街上的人都穿着厚衣服孩子们在院子里堆雪人妈妈做了饺子大家一起吃饭"
+                         "山上的风很大云走得很快雨后的空气里有泥土的味道路边开满了小花远处传来钟声时间过得真快");
+    static const QStringList latin = {QStringLiteral("Hello"),    QStringLiteral("coffee"), QStringLiteral("Berlin"),
+                                      QStringLiteral("meeting"),  QStringLiteral("Qt"),     QStringLiteral("rain"),
+                                      QStringLiteral("notebook"), QStringLiteral("Sunday"), QStringLiteral("Café")};
     QRandomGenerator random(static_cast<quint32>(day) * 2654435761u);
     QString text;
     const int sentences = 3 + random.bounded(6);
@@ -173,7 +172,8 @@ int main(int argc, char *argv[])
         QString path = dir.filePath(source);
         if (name == QLatin1String("json") || name == QLatin1String("markdown")) {
             // import tells the formats apart by the file's ending
-            const QString named = path + (name == QLatin1String("json") ? QStringLiteral(".json") : QStringLiteral(".md"));
+            const QString named
+                = path + (name == QLatin1String("json") ? QStringLiteral(".json") : QStringLiteral(".md"));
             QFile::rename(path, named);
             path = named;
         }
@@ -212,7 +212,8 @@ int main(int argc, char *argv[])
                + QStringList{QStringLiteral("--heatmap"), dir.filePath(QStringLiteral("year.png"))});
     record(QStringLiteral("verify"), QStringList{QStringLiteral("verify")} + db);
     record(QStringLiteral("backup"),
-           QStringList{QStringLiteral("backup")} + db + QStringList{QStringLiteral("--to"), dir.filePath(QStringLiteral("backups"))});
+           QStringList{QStringLiteral("backup")} + db
+               + QStringList{QStringLiteral("--to"), dir.filePath(QStringLiteral("backups"))});
 
     // The same diary encrypted: export and search, beside the figures in the clear.
     const QDir sealedDir(dir.filePath(QStringLiteral("sealed")));
@@ -228,7 +229,8 @@ int main(int argc, char *argv[])
         bool ok;
     };
     QList<Pair> pairs;
-    const double encryptSeconds = timeRun(QStringList{QStringLiteral("encrypt")} + sealedDb, &ok, nullptr, PasswordLine);
+    const double encryptSeconds
+        = timeRun(QStringList{QStringLiteral("encrypt")} + sealedDb, &ok, nullptr, PasswordLine);
     pairs.append({QStringLiteral("encrypt"), 0, encryptSeconds, ok});
     auto plainSeconds = [&](const QString &operation) {
         for (const Timing &t : std::as_const(timings)) {
@@ -250,8 +252,8 @@ int main(int argc, char *argv[])
     // which fails right after).
     QList<double> unlockRuns;
     for (int i = 0; i < SearchRepeats; ++i)
-        unlockRuns << timeRun(QStringList{QStringLiteral("search")} + sealedDb + QStringList{QStringLiteral("鹤")},
-                              &ok, nullptr, QByteArrayLiteral("wrong\n"));
+        unlockRuns << timeRun(QStringList{QStringLiteral("search")} + sealedDb + QStringList{QStringLiteral("鹤")}, &ok,
+                              nullptr, QByteArrayLiteral("wrong\n"));
     pairs.append({QStringLiteral("unlock alone (a wrong password)"), 0, median(unlockRuns), !ok});
     for (const auto &[name, words] : searches) {
         QList<double> runs;
@@ -270,8 +272,9 @@ int main(int argc, char *argv[])
                 QByteArray(30, '-').constData());
     bool allOk = true;
     for (const Timing &t : timings) {
-        std::printf("| %-42s | %9.3f | %-28s |\n", qPrintable(t.operation + (t.ok ? QString() : QStringLiteral(" FAILED"))),
-                    t.seconds, qPrintable(t.note));
+        std::printf("| %-42s | %9.3f | %-28s |\n",
+                    qPrintable(t.operation + (t.ok ? QString() : QStringLiteral(" FAILED"))), t.seconds,
+                    qPrintable(t.note));
         allOk = allOk && t.ok;
     }
     std::printf("\nThe same diary encrypted (%s; search rows are medians of %d), beside the figures above\n\n",

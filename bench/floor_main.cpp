@@ -35,7 +35,7 @@ void showCentred(QWidget &window, int width, int height)
 class Gate : public QWidget
 {
 public:
-    explicit Gate(QWidget &next) : m_next(next) {}
+    explicit Gate(QWidget &next) : m_next(next) { }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *) override

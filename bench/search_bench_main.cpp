@@ -28,8 +28,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -135,13 +135,13 @@ int main(int argc, char *argv[])
     }
 
     const QList<QStringList> searches = {
-        {QStringLiteral("鸟")},                              // one character, in one entry in three
-        {QStringLiteral("外婆")},                            // two characters
-        {QStringLiteral("NOTEBOOK")},                        // Latin, another case
-        {QStringLiteral("公园"), QStringLiteral("river")},   // two words
-        {QStringLiteral("第12345天")},                       // one entry, far from the newest
-        {QStringLiteral("火车")},                            // nothing
-        {},                                                  // this day in earlier years
+        {QStringLiteral("鸟")},                            // one character, in one entry in three
+        {QStringLiteral("外婆")},                          // two characters
+        {QStringLiteral("NOTEBOOK")},                      // Latin, another case
+        {QStringLiteral("公园"), QStringLiteral("river")}, // two words
+        {QStringLiteral("第12345天")},                     // one entry, far from the newest
+        {QStringLiteral("火车")},                          // nothing
+        {},                                                // this day in earlier years
     };
     std::printf("words\tkind\twhole_ms\tfirst_ms\thits\truns\n");
     for (const QStringList &words : searches) {

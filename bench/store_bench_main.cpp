@@ -61,8 +61,7 @@ constexpr int SealSamples = 3;
 class Samples
 {
 public:
-    template<typename Step>
-    void time(Step &&step)
+    template<typename Step> void time(Step &&step)
     {
         const auto started = Clock::now();
         step();

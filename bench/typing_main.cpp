@@ -34,8 +34,8 @@ int main(int argc, char *argv[])
 
     std::string password;
     std::getline(std::cin, password);
-    Password::Check check =
-        Password::check(Diary::inspect(App::databasePath()).passwordRow()->stored, QString::fromStdString(password));
+    Password::Check check
+        = Password::check(Diary::inspect(App::databasePath()).passwordRow()->stored, QString::fromStdString(password));
     if (!check.matched) {
         std::fprintf(stderr, "wrong password\n");
         return 1;

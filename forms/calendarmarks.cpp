@@ -43,7 +43,8 @@ void CalendarMarks::refresh()
         return;
     const QDate first = firstShownDay(m_calendar);
     QList<QDate> days;
-    if (!runHandler(Activity::LoadingDay, [&] { days = m_source.daysWithEntries(first, first.addDays(ShownDays - 1)); }))
+    if (!runHandler(Activity::LoadingDay,
+                    [&] { days = m_source.daysWithEntries(first, first.addDays(ShownDays - 1)); }))
         days.clear();
     m_marked = days;
     m_calendar->setDateTextFormat(QDate(), QTextCharFormat()); // every mark off

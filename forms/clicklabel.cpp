@@ -14,7 +14,7 @@ namespace {
 class AccessibleClickLabel : public QAccessibleWidget
 {
 public:
-    explicit AccessibleClickLabel(ClickLabel *label) : QAccessibleWidget(label, QAccessible::Button) {}
+    explicit AccessibleClickLabel(ClickLabel *label) : QAccessibleWidget(label, QAccessible::Button) { }
 
     QAccessible::Role role() const override
     {

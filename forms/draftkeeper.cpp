@@ -163,7 +163,8 @@ void DraftKeeper::write(bool wait)
             m_writer->post(m_path, std::nullopt);
         m_written.reset();
         m_mayExist = false;
-    } else if (const DraftFile::Binding now = binding(); !m_written || *m_written != drafts || now != m_writtenBinding) {
+    } else if (const DraftFile::Binding now = binding();
+               !m_written || *m_written != drafts || now != m_writtenBinding) {
         // A save since the last write binds the drafts left anew.
         try {
             m_writer->post(m_path, DraftFile::encode(drafts, m_key, now));

@@ -14,11 +14,11 @@
 #include "store/diaryformat.h"
 #include "store/secrettext.h"
 
+#include <QBoxLayout>
 #include <QCalendarWidget>
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QBoxLayout>
 #include <QPlainTextEdit>
 #include <QShortcut>
 #include <QToolButton>
@@ -221,8 +221,8 @@ void Form1::Form_Load()
     Data2.setDatabaseName(App::databasePath());
     Data2.setRecordSource(DiaryFormat::passwordQuery());
     Data2.Refresh();
-    Data1.setRecordSource(DiaryFormat::dayQuery(DateText::fromDate(App::today()),
-                                                 DiaryFormat::FieldSpelling::Bracketed));
+    Data1.setRecordSource(
+        DiaryFormat::dayQuery(DateText::fromDate(App::today()), DiaryFormat::FieldSpelling::Bracketed));
     Data1.Refresh();
     // Today's row is current, yet the text area is empty: nothing is on show
     // for overwriting or deleting until the go label loads a day.

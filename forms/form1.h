@@ -25,8 +25,8 @@ class Form1 : public QWidget
 public:
     static inline const QString TodayNotWrittenMessage = QStringLiteral("今天的日记还没有写哦!");
     static inline const QString DayNotWrittenSuffix = QStringLiteral("的日记还没有写哦!");
-    static inline const QString DayPlantedSuffix =
-        QStringLiteral("的日记不是本程序写的: 日记全部加密了, 这一篇却没有加密, 可能被人改过, 所以不显示。");
+    static inline const QString DayPlantedSuffix
+        = QStringLiteral("的日记不是本程序写的: 日记全部加密了, 这一篇却没有加密, 可能被人改过, 所以不显示。");
     static inline const QString DayDamagedSuffix = QStringLiteral("的日记已损坏, 无法读取。其他日子的日记不受影响。");
     static inline const QString EmptyCannotModifyMessage = QStringLiteral("这天的日记是空的,不能修改.");
     static inline const QString EmptyCannotDeleteMessage = QStringLiteral("这天的日记是空的,不能删除.");
@@ -42,17 +42,17 @@ public:
     static inline const QString WrongPasswordMessage = QStringLiteral("操作错误");
     static inline const QString EmptyNewPasswordMessage = QStringLiteral("新密码不能为空.");
     // The new password is typed twice: a typo would lock a sealed diary for good.
-    static inline const QString NewPasswordAgainPrompt =
-        QStringLiteral("请再输入一次新密码\n(以前做的备份仍然只能用旧密码打开)");
+    static inline const QString NewPasswordAgainPrompt
+        = QStringLiteral("请再输入一次新密码\n(以前做的备份仍然只能用旧密码打开)");
     static inline const QString NewPasswordMismatchMessage = QStringLiteral("两次输入的新密码不一样, 密码没有改.");
     static inline const QString TodayButtonText = QStringLiteral("今天");
     static inline const QString ClockPrefix = QStringLiteral("现在是:");
     static inline const QString DateLabelPrompt = QStringLiteral(" ----请点击----");
     // Finding days: the keys named in the date label's tooltip, and what
     // the next and previous entry say at either end.
-    static inline const QString FindingKeysTip =
-        QStringLiteral("查找日记 (Ctrl+F)\n前一篇, 后一篇 (Ctrl+PageUp, Ctrl+PageDown)\n"
-                       "写Go打开的那一天 (Ctrl+Shift+N)");
+    static inline const QString FindingKeysTip
+        = QStringLiteral("查找日记 (Ctrl+F)\n前一篇, 后一篇 (Ctrl+PageUp, Ctrl+PageDown)\n"
+                         "写Go打开的那一天 (Ctrl+Shift+N)");
     static inline const QString FutureDayMessage = QStringLiteral("这一天还没有到, 不能写日记.");
     static inline const QString NoLaterEntryMessage = QStringLiteral("后面没有日记了.");
     static inline const QString NoEarlierEntryMessage = QStringLiteral("前面没有日记了.");

@@ -20,7 +20,8 @@ void Form1::keepDrafts()
     m_textAreaDay = App::today();
     m_drafts.setDiary(App::databasePath()); // the key came with receiveKey
     m_drafts.bindTo([this] { return Data2.draftBinding(); });
-    m_drafts.watch(Place::MainTextArea, Text1, [this] { return m_untouchedText; }, [this] { return m_textAreaDay; });
+    m_drafts.watch(
+        Place::MainTextArea, Text1, [this] { return m_untouchedText; }, [this] { return m_textAreaDay; });
 }
 
 void Form1::openNewEntryWindow(const std::optional<QDate> &day, const std::optional<QString> &restoredText)
@@ -50,7 +51,8 @@ void Form1::openNewEntryWindow(const std::optional<QDate> &day, const std::optio
     form2.showDay(shownDay);
     if (restoredText)
         form2.Text1->setPlainText(*restoredText);
-    m_drafts.watch(Place::NewEntryWindow, form2.Text1, [] { return QString(); }, [&form2] { return form2.entryDay(); });
+    m_drafts.watch(
+        Place::NewEntryWindow, form2.Text1, [] { return QString(); }, [&form2] { return form2.entryDay(); });
     // Stored, or thrown away by the user: the draft goes with the window.
     bool homed = false;
     const auto draftGoes = [this, &homed] {

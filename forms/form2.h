@@ -17,8 +17,7 @@ class Form2 : public QDialog
 {
     Q_OBJECT
 public:
-    static inline const QString AlreadyWrittenMessage =
-        QStringLiteral("今天的日记已经写了,如要修改请按修改日记按钮.");
+    static inline const QString AlreadyWrittenMessage = QStringLiteral("今天的日记已经写了,如要修改请按修改日记按钮.");
     // The same for a draft of another day put back here.
     static QString dayAlreadyWrittenMessage(const QString &day)
     {

@@ -123,8 +123,7 @@ void Form3::Label2_Click()
         }
         if (check.key)
             strengthenEnvelope(admin, typed.text(), *check.key);
-        m_openedKey = check.key ? std::move(check.key)
-                                : sealDiaryKeptInClear(admin, typed.text(), check.needsRehash);
+        m_openedKey = check.key ? std::move(check.key) : sealDiaryKeptInClear(admin, typed.text(), check.needsRehash);
         // The box's buffer is overwritten where it lies, its undo steps gone.
         emptyPasswordBox(Text1);
         emit passwordAccepted();
@@ -139,8 +138,7 @@ void Form3::strengthenEnvelope(OpenResult &admin, const QString &typed, const Da
     // envelope it has, and the change is tried again next time.
     try {
         admin.strengthenEnvelope(typed, key);
-    } catch (const StoreError &) {
-    }
+    } catch (const StoreError &) { }
 }
 
 std::optional<DataKey> Form3::sealDiaryKeptInClear(OpenResult &admin, const QString &typed, bool needsRehash)
@@ -166,8 +164,7 @@ std::optional<DataKey> Form3::sealDiaryKeptInClear(OpenResult &admin, const QStr
         // the change, the diary still opens and it is tried again next time.
         try {
             admin.setPassword(typed);
-        } catch (const StoreError &) {
-        }
+        } catch (const StoreError &) { }
     }
     return std::nullopt;
 }

@@ -15,8 +15,7 @@ class Form3 : public QWidget
     Q_OBJECT
 public:
     static inline const QString EmptyPasswordMessage = QStringLiteral("这么私人的地方,没密码不能进去哦!");
-    static inline const QString WrongPasswordMessage =
-        QStringLiteral("老兄,没密码你就不要按了好吗?怕你按坏键盘呢!");
+    static inline const QString WrongPasswordMessage = QStringLiteral("老兄,没密码你就不要按了好吗?怕你按坏键盘呢!");
 
     explicit Form3(QWidget *parent = nullptr);
 

@@ -12,7 +12,7 @@ constexpr auto BatchEvery = std::chrono::milliseconds(40);
 
 } // namespace
 
-SearchRun::SearchRun(QObject *parent) : QObject(parent) {}
+SearchRun::SearchRun(QObject *parent) : QObject(parent) { }
 
 // The stopped searches are waited for as their tasks go.
 SearchRun::~SearchRun()

@@ -8,7 +8,10 @@ class QFont;
 class QWidget;
 
 // Layouts are drawn up in twips, 15 to the pixel.
-constexpr int twips(int value) { return (value + 7) / 15; }
+constexpr int twips(int value)
+{
+    return (value + 7) / 15;
+}
 inline QRect twipsRect(int left, int top, int width, int height)
 {
     return QRect(twips(left), twips(top), twips(width), twips(height));

@@ -11,7 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray content = QByteArray::fromRawData(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     try {
         (void)AlmanahText::plainText(content, version, QStringLiteral("fuzz"));
-    } catch (const ExchangeError &) {
-    }
+    } catch (const ExchangeError &) { }
     return 0;
 }

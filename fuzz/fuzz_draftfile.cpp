@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     static const DataKey key = FuzzEnvelope::seedKey();
     const DataKey *at = (data[0] & 1) ? &key : nullptr;
-    const std::optional<QList<DraftFile::Draft>> drafts =
-        DraftFile::decode(QByteArrayView(data + 1, qsizetype(size - 1)), at, {});
+    const std::optional<QList<DraftFile::Draft>> drafts
+        = DraftFile::decode(QByteArrayView(data + 1, qsizetype(size - 1)), at, {});
     if (!drafts)
         return 0;
     checkRoundTrip(*drafts, nullptr);

@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const uint8_t mode = data[0];
     const char *text = reinterpret_cast<const char *>(data + 1);
-    QString envelope = (mode & 1) ? QString::fromUtf8(text, qsizetype(size - 1))
-                                  : QString::fromLatin1(text, qsizetype(size - 1));
+    QString envelope
+        = (mode & 1) ? QString::fromUtf8(text, qsizetype(size - 1)) : QString::fromLatin1(text, qsizetype(size - 1));
     if (mode & 2)
         envelope = FuzzEnvelope::withChecksum(envelope);
 

@@ -13,13 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::optional<EntryDate> last;
     QStringList skipped;
     try {
-        LifeographFormat::read(bytes, QStringLiteral("fuzz"), [&last](ExchangeEntry &&entry) {
-            if (!entry.date.day().isValid() || (last && !(*last < entry.date)) || !entry.text
-                || !entry.text->isValidUtf8())
-                std::abort();
-            last = entry.date;
-        }, skipped);
-    } catch (const ExchangeError &) {
-    }
+        LifeographFormat::read(
+            bytes, QStringLiteral("fuzz"),
+            [&last](ExchangeEntry &&entry) {
+                if (!entry.date.day().isValid() || (last && !(*last < entry.date)) || !entry.text
+                    || !entry.text->isValidUtf8())
+                    std::abort();
+                last = entry.date;
+            },
+            skipped);
+    } catch (const ExchangeError &) { }
     return 0;
 }

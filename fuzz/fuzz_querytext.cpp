@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!query.day || !FuzzInput::isWritableDay(*query.day))
         return 0;
 
-    const QString rebuilt = QStringLiteral("select * from %1 where date=#%2#")
-                                .arg(query.table, DateText::fromDate(*query.day, locale));
+    const QString rebuilt
+        = QStringLiteral("select * from %1 where date=#%2#").arg(query.table, DateText::fromDate(*query.day, locale));
     try {
         const DiaryQuery again = parseQueryText(rebuilt);
         if (again.table != query.table || again.day != query.day)

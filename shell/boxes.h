@@ -34,9 +34,15 @@ Boxes &boxes();
 // Puts `replacement` in force (nullptr: the real boxes again). Not owned.
 void setBoxes(Boxes *replacement);
 
-inline void MsgBox(const QString &text) { boxes().messageBox(text); }
+inline void MsgBox(const QString &text)
+{
+    boxes().messageBox(text);
+}
 inline QString InputBox(const QString &prompt, bool masked = false)
 {
     return boxes().inputBox(prompt, masked);
 }
-inline void EndProgram() { boxes().endProgram(); }
+inline void EndProgram()
+{
+    boxes().endProgram();
+}

@@ -21,8 +21,7 @@ constexpr int Failed = 5; // any other failure; its own words say what
 // goes on, with every window and what the user typed as it was. Nothing is
 // half-written: each store change is one statement or one transaction.
 // Returns false when the handler failed.
-template<typename Handler>
-bool runHandler(Activity activity, Handler &&handler)
+template<typename Handler> bool runHandler(Activity activity, Handler &&handler)
 {
     try {
         handler();
@@ -33,8 +32,9 @@ bool runHandler(Activity activity, Handler &&handler)
         boxes().runtimeError(RunTimeError::OutOfMemory,
                              failureMessage(activity, QStringLiteral("内存不足。"), QStringLiteral("std::bad_alloc")));
     } catch (const std::exception &error) {
-        boxes().runtimeError(RunTimeError::Failed, failureMessage(activity, QStringLiteral("程序出错了。"),
-                                                                  QString::fromLocal8Bit(error.what())));
+        boxes().runtimeError(
+            RunTimeError::Failed,
+            failureMessage(activity, QStringLiteral("程序出错了。"), QString::fromLocal8Bit(error.what())));
     }
     return false;
 }

@@ -9,8 +9,7 @@
 
 // Runs a window's Form_Load. A store failure is told with loadFailureMessage,
 // any other failure as in a handler. Returns false when loading failed.
-template<typename Load>
-bool runLoad(const QString &databasePath, Load &&load)
+template<typename Load> bool runLoad(const QString &databasePath, Load &&load)
 {
     bool storeFailed = false;
     const bool ran = runHandler(Activity::Opening, [&] {

@@ -9,9 +9,9 @@
 namespace NewDiary {
 
 // Said before the password is chosen: nobody can open the diary without it.
-inline const QString FirstPasswordPrompt =
-    QStringLiteral("请输入新日记的密码\n\n请记住这个密码: 忘了它, 就再也打不开这本日记了. "
-                   "密码没有办法找回, 也没有办法重设.");
+inline const QString FirstPasswordPrompt
+    = QStringLiteral("请输入新日记的密码\n\n请记住这个密码: 忘了它, 就再也打不开这本日记了. "
+                     "密码没有办法找回, 也没有办法重设.");
 inline const QString SecondPasswordPrompt = QStringLiteral("请再输入一次密码");
 inline const QString EmptyPasswordMessage = QStringLiteral("密码不能为空, 日记没有创建.");
 inline const QString MismatchMessage = QStringLiteral("两次输入的密码不一样, 日记没有创建.");

@@ -34,8 +34,8 @@ void makePasswordBox(QLineEdit *box)
 {
     box->setEchoMode(QLineEdit::Password);
     box->setMaxLength(Password::MaxTypedLength);
-    const Qt::InputMethodHints secret =
-        Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
+    const Qt::InputMethodHints secret
+        = Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
     box->setInputMethodHints(secret);
     // A box inside a dialog may take its hints from the dialog (QInputDialog's
     // does): the dialog says the same.

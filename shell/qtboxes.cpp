@@ -75,8 +75,7 @@ bool QtBoxes::questionBox(const QString &text, const QString &goOn, const QStrin
 void QtBoxes::runtimeError(int number, const QString &description)
 {
     QMessageBox box(QMessageBox::Critical, App::Title,
-                    QStringLiteral("运行时错误 '%1':\n\n%2").arg(number).arg(description),
-                    QMessageBox::Ok);
+                    QStringLiteral("运行时错误 '%1':\n\n%2").arg(number).arg(description), QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.button(QMessageBox::Ok)->setText(OkText);
     box.exec();

@@ -169,8 +169,8 @@ QString detail(const StoreError &error)
     QString number;
     if (engine.isSqlite())
         number = engine.extended != engine.code
-                     ? QStringLiteral("SQLite 错误 %1, 扩展代码 %2").arg(engine.code).arg(engine.extended)
-                     : QStringLiteral("SQLite 错误 %1").arg(engine.code);
+            ? QStringLiteral("SQLite 错误 %1, 扩展代码 %2").arg(engine.code).arg(engine.extended)
+            : QStringLiteral("SQLite 错误 %1").arg(engine.code);
     else if (engine.isSystem())
         number = QStringLiteral("系统错误 %1").arg(engine.code);
     else
@@ -229,8 +229,8 @@ QString diaryAlreadyOpenMessage(const QString &databasePath)
 QString doubtfulLockQuestion(const QString &databasePath, const QString &host, const QDateTime &written)
 {
     const QString origin = host.isEmpty()
-                               ? QStringLiteral("锁文件是空的或者读不出来, 不知道是谁留下的")
-                               : QStringLiteral("锁文件说它是在另一台电脑 (%1) 上打开日记时留下的").arg(host);
+        ? QStringLiteral("锁文件是空的或者读不出来, 不知道是谁留下的")
+        : QStringLiteral("锁文件说它是在另一台电脑 (%1) 上打开日记时留下的").arg(host);
     return QStringLiteral("日记 %1 好像已经被别的程序打开了: %2, 最后修改于 %3.\n"
                           "如果确定现在没有别的窗口或电脑打开着这本日记 (比如把整个主文件夹搬到了新电脑上), "
                           "可以接管它; 否则请退出, 以免两边同时修改.")
@@ -248,7 +248,7 @@ QString diarySealedMessage(const QStringList &removedLeftovers)
                                   "以前做的备份和导出的文件没有加密, 没有密码也能读; 如果介意, 请删除它们。");
     if (!removedLeftovers.isEmpty())
         text += QStringLiteral("\n上次加密被打断时留下的未加密副本已经清除并删除: ")
-                + removedLeftovers.join(QStringLiteral(", "));
+            + removedLeftovers.join(QStringLiteral(", "));
     return text;
 }
 
@@ -258,7 +258,7 @@ QString diaryStaysUnsealedMessage(const QString &databasePath, const StoreError 
         return QStringLiteral("日记文件 %1 不能写入, 所以日记仍然没有加密: 没有密码也能读出它的内容。")
             .arg(databasePath);
     return QStringLiteral("日记没能加密, 仍然和以前一样没有加密; 下次输入密码时会再试一次。\n")
-           + handlerCause(Activity::PasswordCheck, failure->cause()) + QStringLiteral("\n\n") + detail(*failure);
+        + handlerCause(Activity::PasswordCheck, failure->cause()) + QStringLiteral("\n\n") + detail(*failure);
 }
 
 QString sealingProgressText()

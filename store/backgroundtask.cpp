@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/backgroundtask.h"
 
-BackgroundTask::BackgroundTask(QObject *parent) : QObject(parent) {}
+BackgroundTask::BackgroundTask(QObject *parent) : QObject(parent) { }
 
 BackgroundTask::~BackgroundTask()
 {

@@ -54,16 +54,20 @@ std::optional<QByteArray> storedText(const QVariant &value)
 
 // --- FieldRef ---------------------------------------------------------------
 
-QVariant FieldRef::Value() const { return m_result.read(m_name); }
-void FieldRef::setValue(const QVariant &value) { m_result.write(m_name, value); }
+QVariant FieldRef::Value() const
+{
+    return m_result.read(m_name);
+}
+void FieldRef::setValue(const QVariant &value)
+{
+    m_result.write(m_name, value);
+}
 
 // --- OpenResult -------------------------------------------------------------
 
-OpenResult::OpenResult(Diary &diary, const DataKey *const &key, Table table,
-                       std::optional<DiaryEntries::Row> firstRow)
+OpenResult::OpenResult(Diary &diary, const DataKey *const &key, Table table, std::optional<DiaryEntries::Row> firstRow)
     : m_diary(diary), m_key(key), m_table(table), m_firstRow(firstRow), m_current(std::move(firstRow))
-{
-}
+{ }
 
 OpenResult::Field OpenResult::fieldNamed(const QString &name) const
 {
@@ -79,7 +83,8 @@ OpenResult::Field OpenResult::fieldNamed(const QString &name) const
 const DataKey &OpenResult::key() const
 {
     if (!m_key)
-        throw StoreError(StoreError::NoKey, StoreText::tr("The diary is encrypted and its password has not been given."));
+        throw StoreError(StoreError::NoKey,
+                         StoreText::tr("The diary is encrypted and its password has not been given."));
     return *m_key;
 }
 
@@ -103,7 +108,8 @@ const DiaryEntries::Row &OpenResult::currentRow() const
 void OpenResult::requirePasswordRow() const
 {
     if (m_table != Table::Password || !m_current)
-        throw StoreError(StoreError::NoPasswordRow, StoreText::tr("The diary file's password table holds no password."));
+        throw StoreError(StoreError::NoPasswordRow,
+                         StoreText::tr("The diary file's password table holds no password."));
 }
 
 QVariant OpenResult::read(const QString &name) const
@@ -196,7 +202,8 @@ void OpenResult::Update()
     // A day is the row's own: the windows change only its text, and the seal
     // binds the text to the day the row already has.
     if (date)
-        throw StoreError(StoreError::OperationRefused, StoreText::tr("An entry's date is set only when the entry is added."));
+        throw StoreError(StoreError::OperationRefused,
+                         StoreText::tr("An entry's date is set only when the entry is added."));
     if (!text)
         return;
     const DiaryEntries::Row &current = currentRow();
@@ -262,8 +269,14 @@ bool OpenResult::strengthenEnvelope(const QString &password, const DataKey &key)
 DataControl::DataControl() = default;
 DataControl::~DataControl() = default;
 
-void DataControl::setDatabaseName(const QString &path) { m_databaseName = path; }
-void DataControl::setRecordSource(const QString &query) { m_recordSource = query; }
+void DataControl::setDatabaseName(const QString &path)
+{
+    m_databaseName = path;
+}
+void DataControl::setRecordSource(const QString &query)
+{
+    m_recordSource = query;
+}
 
 void DataControl::Refresh()
 {
@@ -274,8 +287,9 @@ void DataControl::Refresh()
     const DiaryQuery query = parseQueryText(m_recordSource);
     const bool entries = sameName(query.table, DiaryFormat::EntryTable);
     if (!entries && !(sameName(query.table, DiaryFormat::PasswordTable) && !query.day))
-        throw StoreError(StoreError::QueryNotUnderstood,
-                         StoreText::tr("A record source reads the diary table and the password table only: %1").arg(m_recordSource));
+        throw StoreError(
+            StoreError::QueryNotUnderstood,
+            StoreText::tr("A record source reads the diary table and the password table only: %1").arg(m_recordSource));
 
     if (!m_diary || m_openedPath != m_databaseName) {
         m_diary.reset();
@@ -284,14 +298,13 @@ void DataControl::Refresh()
     }
     std::optional<DiaryEntries::Row> first;
     if (entries) {
-        first = DiaryEntries::firstRow(*m_diary, query.day ? std::optional<EntryDate>(EntryDate(*query.day))
-                                                         : std::nullopt);
+        first = DiaryEntries::firstRow(*m_diary,
+                                       query.day ? std::optional<EntryDate>(EntryDate(*query.day)) : std::nullopt);
     } else if (const std::optional<qint64> row = DiaryFormat::firstPasswordRow(m_diary->connection())) {
         first = DiaryEntries::Row{*row, std::nullopt, std::nullopt};
     }
-    m_result = std::make_unique<OpenResult>(*m_diary, m_key, entries ? OpenResult::Table::Entries
-                                                                   : OpenResult::Table::Password,
-                                            std::move(first));
+    m_result = std::make_unique<OpenResult>(
+        *m_diary, m_key, entries ? OpenResult::Table::Entries : OpenResult::Table::Password, std::move(first));
 }
 
 std::optional<StoreError> DataControl::openAtLoad()

@@ -28,7 +28,7 @@ public:
 
 private:
     friend class OpenResult;
-    FieldRef(OpenResult &result, QString name) : m_result(result), m_name(std::move(name)) {}
+    FieldRef(OpenResult &result, QString name) : m_result(result), m_name(std::move(name)) { }
     OpenResult &m_result;
     QString m_name;
 };
@@ -47,8 +47,7 @@ public:
 
     // `key` is the record source's borrowed key, which seals and opens texts;
     // it is read at each use, so a key handed over later counts.
-    OpenResult(Diary &diary, const DataKey *const &key, Table table,
-               std::optional<DiaryEntries::Row> firstRow);
+    OpenResult(Diary &diary, const DataKey *const &key, Table table, std::optional<DiaryEntries::Row> firstRow);
 
     bool BOF() const { return !m_firstRow.has_value(); }
     bool EOF_() const { return !m_firstRow.has_value(); }

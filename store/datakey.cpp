@@ -4,8 +4,8 @@
 #include "store/storeerror.h"
 #include "store/storetext.h"
 
-#include <mutex>
 #include <cstring>
+#include <mutex>
 #include <sodium.h>
 
 static_assert(DataKey::Size == crypto_aead_xchacha20poly1305_ietf_KEYBYTES);

@@ -18,8 +18,7 @@ public:
     // library cannot start or the guarded memory cannot be had.
     static DataKey random();
     // A key whose bytes `fill` writes (an opened envelope, say).
-    template<typename Fill>
-    static DataKey filledBy(Fill &&fill)
+    template<typename Fill> static DataKey filledBy(Fill &&fill)
     {
         DataKey key;
         key.writeWith([&](unsigned char *bytes) { fill(bytes); });
@@ -52,8 +51,7 @@ public:
 
 private:
     DataKey();
-    template<typename Write>
-    void writeWith(Write &&write)
+    template<typename Write> void writeWith(Write &&write)
     {
         write(beginWrite());
         endWrite();

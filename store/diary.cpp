@@ -9,7 +9,7 @@
 #include <SQLiteCpp/Database.h>
 #include <sqlite3.h>
 
-Diary::Diary(std::unique_ptr<SQLite::Database> db, QString path) : m_db(std::move(db)), m_path(std::move(path)) {}
+Diary::Diary(std::unique_ptr<SQLite::Database> db, QString path) : m_db(std::move(db)), m_path(std::move(path)) { }
 
 Diary::Diary(Diary &&other) noexcept = default;
 Diary &Diary::operator=(Diary &&other) noexcept = default;
@@ -56,7 +56,7 @@ QStringList Diary::integrityProblems()
     return DiaryCheck::integrityProblems(*m_db);
 }
 
-Diary::Transaction::Transaction(Diary &diary, Kind kind) : Transaction(diary.connection(), kind) {}
+Diary::Transaction::Transaction(Diary &diary, Kind kind) : Transaction(diary.connection(), kind) { }
 
 Diary::Transaction::Transaction(SQLite::Database &db, Kind kind) : m_db(db)
 {

@@ -51,7 +51,7 @@ QString identityText(SQLite::Database &diary, const QString &diaryPath, bool giv
         const QByteArray where = QFile::encodeName(QFileInfo(diaryPath).absoluteFilePath());
         const QByteArray digest = QCryptographicHash::hash(where, QCryptographicHash::Sha256);
         id = quint32(quint8(digest[0])) << 24 | quint32(quint8(digest[1])) << 16 | quint32(quint8(digest[2])) << 8
-             | quint32(quint8(digest[3]));
+            | quint32(quint8(digest[3]));
     }
     return QStringLiteral("%1").arg(id, 8, 16, QLatin1Char('0'));
 }
@@ -133,7 +133,8 @@ void copyOnline(SQLite::Database &diary, const QString &target, std::stop_token 
             continue;
         }
         if (waited.elapsed() > DiaryFile::busyTimeoutMs())
-            throw StoreError(StoreError::BackupFailed, StoreText::tr("another program kept the diary file busy; no backup was made"),
+            throw StoreError(StoreError::BackupFailed,
+                             StoreText::tr("another program kept the diary file busy; no backup was made"),
                              EngineCode::sqlite(step));
         QThread::msleep(50);
     }
@@ -152,8 +153,9 @@ void checkCopy(const QString &path, std::stop_token stop)
         throw;
     }
     if (!damage.isEmpty())
-        throw StoreError(StoreError::BackupDamaged, StoreText::tr("the backup %1 failed SQLite's integrity check: %2")
-                                                         .arg(path, damage.join(QStringLiteral("; "))));
+        throw StoreError(StoreError::BackupDamaged,
+                         StoreText::tr("the backup %1 failed SQLite's integrity check: %2")
+                             .arg(path, damage.join(QStringLiteral("; "))));
 }
 
 } // namespace
@@ -168,13 +170,11 @@ QList<Backup> backupsOf(Diary &diary, const QString &diaryPath, const QString &f
     return backupsNamed(folder, identityText(diary.connection(), diaryPath, false));
 }
 
-Made make(Diary &opened, const QString &diaryPath, const QString &folder, int keep,
-          std::stop_token stop)
+Made make(Diary &opened, const QString &diaryPath, const QString &folder, int keep, std::stop_token stop)
 {
     SQLite::Database &diary = opened.connection();
     const QString id = identityText(diary, diaryPath, !opened.isReadOnly());
-    const QString stem = baseName(diaryPath) + u'-' + id + u'-'
-                         + QDateTime::currentDateTimeUtc().toString(StampFormat);
+    const QString stem = baseName(diaryPath) + u'-' + id + u'-' + QDateTime::currentDateTimeUtc().toString(StampFormat);
     DiaryLocation::makeOwnFolder(folder);
     removeLeftovers(folder, id);
 

@@ -28,7 +28,8 @@ constexpr int FindingsQuoted = 3;
 
 StoreError damaged(const QString &path, const QString &finding)
 {
-    return StoreError(EngineCode::sqlite(SQLITE_CORRUPT), StoreText::tr("the diary file %1 is damaged: %2").arg(path, finding));
+    return StoreError(EngineCode::sqlite(SQLITE_CORRUPT),
+                      StoreText::tr("the diary file %1 is damaged: %2").arg(path, finding));
 }
 
 // The engine's own failures while reading the file, told with the file's name.
@@ -58,7 +59,8 @@ void beforeOpening(const QString &path)
     if (!file.exists())
         throw StoreError(StoreError::Missing, StoreText::tr("there is no diary file %1").arg(path));
     if (file.size() == 0)
-        throw StoreError(StoreError::EmptyFile, StoreText::tr("the diary file %1 is empty (0 bytes): it holds no diary").arg(path));
+        throw StoreError(StoreError::EmptyFile,
+                         StoreText::tr("the diary file %1 is empty (0 bytes): it holds no diary").arg(path));
 }
 
 void afterOpening(SQLite::Database &db, const QString &path)
@@ -85,13 +87,14 @@ void afterOpening(SQLite::Database &db, const QString &path)
 
         const QList<MissingPart> missing = missingParts(db);
         if (!missing.isEmpty() && !missing.first().field)
-            throw StoreError(StoreError::MissingTable, StoreText::tr("the diary file %1 has no table %2")
-                                                           .arg(path, QLatin1String(missing.first().table)));
+            throw StoreError(
+                StoreError::MissingTable,
+                StoreText::tr("the diary file %1 has no table %2").arg(path, QLatin1String(missing.first().table)));
         if (!missing.isEmpty())
-            throw StoreError(StoreError::MissingField,
-                             StoreText::tr("the table %2 of the diary file %1 has no field %3")
-                                 .arg(path, QLatin1String(missing.first().table),
-                                      QLatin1String(missing.first().field)));
+            throw StoreError(
+                StoreError::MissingField,
+                StoreText::tr("the table %2 of the diary file %1 has no field %3")
+                    .arg(path, QLatin1String(missing.first().table), QLatin1String(missing.first().field)));
     } catch (const SQLite::Exception &e) {
         throw readFailure(e, path);
     }

@@ -19,8 +19,8 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace DiaryEncryption {
@@ -79,7 +79,8 @@ qint64 buildSealedCopy(const QString &sourcePath, const QString &target, const N
                 SQLite::Backup backup(db, source);
                 const int step = backup.executeStep(-1);
                 if (step != SQLITE_DONE)
-                    throw StoreError(StoreError::FromEngine, StoreText::tr("the diary could not be copied; nothing was changed"),
+                    throw StoreError(StoreError::FromEngine,
+                                     StoreText::tr("the diary could not be copied; nothing was changed"),
                                      EngineCode::sqlite(step));
             }
             Diary::Transaction transaction(copy);
@@ -99,7 +100,8 @@ void checkSealedCopy(const QString &path, const QString &password)
     const std::optional<DiaryFormat::PasswordRow> row = copy.passwordRow();
     const Password::Check check = Password::check(row ? row->stored : QVariant(), password);
     if (!check.matched)
-        throw StoreError(StoreError::EnvelopeDamaged, StoreText::tr("the encrypted copy does not open with the password"));
+        throw StoreError(StoreError::EnvelopeDamaged,
+                         StoreText::tr("the encrypted copy does not open with the password"));
     QStringList damaged;
     const DiaryEntries::Census census = DiaryEntries::census(copy, true, &*check.key, &damaged);
     if (!damaged.isEmpty() || !census.plantedDays.isEmpty())
@@ -138,7 +140,8 @@ QStringList leftovers(const QString &diaryPath)
         found << fixed;
     // Earlier releases named the copy after their process.
     const QString oldPrefix = diary.fileName() + QStringLiteral(".encrypt-");
-    for (const QFileInfo &file : QDir(diary.absolutePath()).entryInfoList({oldPrefix + u'*'}, QDir::Files | QDir::Hidden)) {
+    for (const QFileInfo &file :
+         QDir(diary.absolutePath()).entryInfoList({oldPrefix + u'*'}, QDir::Files | QDir::Hidden)) {
         bool isNumber = false;
         const pid_t maker = pid_t(file.fileName().mid(oldPrefix.size()).toLongLong(&isNumber));
         if (isNumber && maker > 0 && maker != ::getpid() && ::kill(maker, 0) != 0 && errno == ESRCH)

@@ -18,19 +18,22 @@ namespace {
 
 StoreError noKey(const QString &day)
 {
-    return StoreError(StoreError::NoKey, StoreText::tr("the entry of %1 is encrypted; it takes the diary's password to read it").arg(day));
+    return StoreError(StoreError::NoKey,
+                      StoreText::tr("the entry of %1 is encrypted; it takes the diary's password to read it").arg(day));
 }
 
 StoreError planted(const QString &day)
 {
     return StoreError(StoreError::EntryPlanted,
                       StoreText::tr("the entry of %1 is stored in the clear in a diary whose texts are all encrypted: "
-                                    "it was not written by the program").arg(day));
+                                    "it was not written by the program")
+                          .arg(day));
 }
 
 StoreError damaged(const QString &day)
 {
-    return StoreError(StoreError::EntryDamaged, StoreText::tr("the entry of %1 is damaged and cannot be read").arg(day));
+    return StoreError(StoreError::EntryDamaged,
+                      StoreText::tr("the entry of %1 is damaged and cannot be read").arg(day));
 }
 
 // Opens one stored value of the text field. `key` may be null for a diary
@@ -83,8 +86,7 @@ void readRow(const SQLite::Statement &query, DiaryEntry &entry, const DataKey::A
 
 } // namespace
 
-void readEntryWith(const SQLite::Statement &query, DiaryEntry &entry, const DataKey::Access *access,
-                   bool everySealed)
+void readEntryWith(const SQLite::Statement &query, DiaryEntry &entry, const DataKey::Access *access, bool everySealed)
 {
     readRow(query, entry, access, everySealed);
 }
@@ -121,11 +123,8 @@ void forEach(Diary &diary, const std::function<void(const DiaryEntry &)> &visit,
 qint64 count(Diary &diary)
 {
     SQLite::Database &db = diary.connection();
-    return withStoreErrors(
-        [&] {
-            return db.execAndGet(DiaryFormat::countRows()).getInt64();
-        },
-        StoreText::tr("cannot read the diary table"), &db);
+    return withStoreErrors([&] { return db.execAndGet(DiaryFormat::countRows()).getInt64(); },
+                           StoreText::tr("cannot read the diary table"), &db);
 }
 
 namespace {
@@ -151,8 +150,8 @@ void bindDate(SQLite::Statement &statement, int index, const StoredDate &date)
 // Binds a text as the file keeps it: sealed (a BLOB) with the key behind
 // `access`, bound to the row's stored date, or as TEXT in a diary without a
 // key.
-void bindText(SQLite::Statement &statement, int index, const std::optional<QByteArray> &text,
-              const StoredDate &date, const DataKey::Access *access)
+void bindText(SQLite::Statement &statement, int index, const std::optional<QByteArray> &text, const StoredDate &date,
+              const DataKey::Access *access)
 {
     if (!text) {
         statement.bind(index);
@@ -179,8 +178,7 @@ std::optional<Row> rowOf(SQLite::Statement &query, const DataKey::Access *access
 }
 
 // A statement prepared the first time it is wanted, and reset for each use.
-SQLite::Statement &prepared(std::optional<SQLite::Statement> &statement, SQLite::Database &db,
-                            const std::string &sql)
+SQLite::Statement &prepared(std::optional<SQLite::Statement> &statement, SQLite::Database &db, const std::string &sql)
 {
     if (!statement)
         statement.emplace(db, sql);
@@ -239,8 +237,7 @@ const DataKey::Access *accessOnce(std::optional<DataKey::Access> &access, const 
 
 Writer::Writer(Diary &diary, const DataKey *key)
     : m_diary(diary), m_key(key), m_statements(std::make_unique<Statements>())
-{
-}
+{ }
 
 Writer::Writer(Writer &&other) noexcept = default;
 Writer::~Writer() = default;
@@ -249,11 +246,11 @@ std::optional<Row> Writer::firstOf(const EntryDate &date)
 {
     return withStoreErrors(
         [&] {
-            SQLite::Statement &lookup =
-                prepared(m_statements->firstOf, m_diary.connection(),
-                         DiaryFormat::selectRows(DiaryFormat::RowPick::FirstOfDate));
+            SQLite::Statement &lookup = prepared(m_statements->firstOf, m_diary.connection(),
+                                                 DiaryFormat::selectRows(DiaryFormat::RowPick::FirstOfDate));
             lookup.bind(1, date.stored().toStdString());
-            return rowOf(lookup, accessOnce(m_statements->access, m_key), everySealedOnce(m_statements->everySealed, m_diary.connection()));
+            return rowOf(lookup, accessOnce(m_statements->access, m_key),
+                         everySealedOnce(m_statements->everySealed, m_diary.connection()));
         },
         {}, &m_diary.connection());
 }
@@ -265,7 +262,8 @@ std::optional<Row> Writer::read(qint64 row)
             SQLite::Statement &query = prepared(m_statements->read, m_diary.connection(),
                                                 DiaryFormat::selectRows(DiaryFormat::RowPick::ByRowNumber));
             query.bind(1, static_cast<int64_t>(row));
-            return rowOf(query, accessOnce(m_statements->access, m_key), everySealedOnce(m_statements->everySealed, m_diary.connection()));
+            return rowOf(query, accessOnce(m_statements->access, m_key),
+                         everySealedOnce(m_statements->everySealed, m_diary.connection()));
         },
         {}, &m_diary.connection());
 }
@@ -292,8 +290,8 @@ void Writer::setText(qint64 row, const StoredDate &date, const std::optional<QBy
 {
     const int changed = withStoreErrors(
         [&] {
-            SQLite::Statement &update =
-                prepared(m_statements->update, m_diary.connection(), DiaryFormat::setTextIfDateIs());
+            SQLite::Statement &update
+                = prepared(m_statements->update, m_diary.connection(), DiaryFormat::setTextIfDateIs());
             bindText(update, 1, text, date, accessOnce(m_statements->access, m_key));
             update.bind(2, static_cast<int64_t>(row));
             bindDate(update, 3, date);

@@ -19,7 +19,6 @@ namespace SQLite {
 class Statement;
 }
 
-
 // One row of the diary table. The views are valid only while the row is
 // being visited, so that a pass over a diary of many years copies nothing it
 // does not need: a clear text is a view of SQLite's own bytes, a sealed one

@@ -10,14 +10,14 @@
 #include "store/storetext.h"
 
 #include <QDateTime>
-#include <atomic>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QSet>
 #include <QScopeGuard>
+#include <QSet>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <atomic>
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -101,7 +101,8 @@ QList<MovedAside> moveAsideJournals(const QString &path)
     for (const char *suffix : {"-journal", "-wal"}) {
         const QString from = path + QLatin1String(suffix);
         const QByteArray source = QFile::encodeName(from);
-        struct stat info {};
+        struct stat info
+        { };
         if (::lstat(source.constData(), &info) != 0)
             continue;
         // Never over an earlier stale journal: each one is kept.
@@ -116,7 +117,8 @@ QList<MovedAside> createPlain(const QString &path, const QString &storedPassword
 {
     const QByteArray target = QFile::encodeName(path);
     if (QFileInfo::exists(path))
-        throw StoreError(StoreError::AlreadyExists, StoreText::tr("%1 exists already and is never overwritten").arg(path));
+        throw StoreError(StoreError::AlreadyExists,
+                         StoreText::tr("%1 exists already and is never overwritten").arg(path));
 
     // Build the diary beside the target, then link it into place: link() never
     // replaces an existing file, so a file that appeared meanwhile is kept.
@@ -169,8 +171,7 @@ void setBusyTimeoutForTesting(int milliseconds)
     busyTimeout.store(milliseconds);
 }
 
-QList<MovedAside> createSealed(const QString &path, const QString &password,
-                               const KeyEnvelope::Settings &settings)
+QList<MovedAside> createSealed(const QString &path, const QString &password, const KeyEnvelope::Settings &settings)
 {
     const DataKey key = DataKey::random();
     return createPlain(path, KeyEnvelope::make(password, key, settings));

@@ -15,7 +15,10 @@ namespace DiaryFormat {
 
 namespace {
 
-std::string sql(const QString &text) { return text.toStdString(); }
+std::string sql(const QString &text)
+{
+    return text.toStdString();
+}
 
 constexpr int EveryTextSealedBit = 1;
 // The count of the windows' saves lives above the releases' flag bits, in
@@ -60,9 +63,8 @@ QString entriesQuery()
 
 QString dayQuery(const QString &dayText, FieldSpelling spelling)
 {
-    const QString field = spelling == FieldSpelling::Bracketed
-                              ? u'[' + QLatin1String(DateField) + u']'
-                              : QString::fromLatin1(DateField);
+    const QString field = spelling == FieldSpelling::Bracketed ? u'[' + QLatin1String(DateField) + u']'
+                                                               : QString::fromLatin1(DateField);
     return entriesQuery() + QStringLiteral(" where %1=#").arg(field) + dayText + u'#';
 }
 
@@ -118,32 +120,58 @@ std::string selectRows(RowPick pick)
     return entrySql(QStringLiteral("SELECT rowid, {text}, {date} FROM {table} ") + where);
 }
 
-std::string insertRow() { return entrySql(QStringLiteral("INSERT INTO {table} ({text}, {date}) VALUES (?, ?)")); }
-std::string setTextIfDateIs() { return entrySql(QStringLiteral("UPDATE {table} SET {text} = ? WHERE rowid = ? AND {date} IS ?")); }
-std::string setText() { return entrySql(QStringLiteral("UPDATE {table} SET {text} = ? WHERE rowid = ?")); }
-std::string deleteRow() { return entrySql(QStringLiteral("DELETE FROM {table} WHERE rowid = ?")); }
-std::string countRows() { return entrySql(QStringLiteral("SELECT count(*) FROM {table}")); }
-std::string rowNumberRange() { return entrySql(QStringLiteral("SELECT min(rowid), max(rowid) FROM {table}")); }
+std::string insertRow()
+{
+    return entrySql(QStringLiteral("INSERT INTO {table} ({text}, {date}) VALUES (?, ?)"));
+}
+std::string setTextIfDateIs()
+{
+    return entrySql(QStringLiteral("UPDATE {table} SET {text} = ? WHERE rowid = ? AND {date} IS ?"));
+}
+std::string setText()
+{
+    return entrySql(QStringLiteral("UPDATE {table} SET {text} = ? WHERE rowid = ?"));
+}
+std::string deleteRow()
+{
+    return entrySql(QStringLiteral("DELETE FROM {table} WHERE rowid = ?"));
+}
+std::string countRows()
+{
+    return entrySql(QStringLiteral("SELECT count(*) FROM {table}"));
+}
+std::string rowNumberRange()
+{
+    return entrySql(QStringLiteral("SELECT min(rowid), max(rowid) FROM {table}"));
+}
 
 std::string firstRowNumber(bool ofOneDate)
 {
-    return entrySql(QStringLiteral("SELECT rowid, {date} FROM {table} ") + (ofOneDate ? QStringLiteral("WHERE {date} = ? ") : QString())
+    return entrySql(QStringLiteral("SELECT rowid, {date} FROM {table} ")
+                    + (ofOneDate ? QStringLiteral("WHERE {date} = ? ") : QString())
                     + QStringLiteral("ORDER BY rowid LIMIT 1"));
 }
 
 std::string datesBetween()
 {
-    return entrySql(QStringLiteral("SELECT {date} FROM {table} WHERE typeof({date}) = 'text' AND {date} BETWEEN ? AND ? ORDER BY {date}"));
+    return entrySql(QStringLiteral(
+        "SELECT {date} FROM {table} WHERE typeof({date}) = 'text' AND {date} BETWEEN ? AND ? ORDER BY {date}"));
 }
 
 std::string datesBeyond(Beyond direction)
 {
-    return entrySql(direction == Beyond::Later
-                        ? QStringLiteral("SELECT {date} FROM {table} WHERE typeof({date}) = 'text' AND {date} > ? ORDER BY {date} ASC")
-                        : QStringLiteral("SELECT {date} FROM {table} WHERE typeof({date}) = 'text' AND {date} < ? ORDER BY {date} DESC"));
+    return entrySql(
+        direction == Beyond::Later
+            ? QStringLiteral(
+                "SELECT {date} FROM {table} WHERE typeof({date}) = 'text' AND {date} > ? ORDER BY {date} ASC")
+            : QStringLiteral(
+                "SELECT {date} FROM {table} WHERE typeof({date}) = 'text' AND {date} < ? ORDER BY {date} DESC"));
 }
 
-std::string earliestDate() { return entrySql(QStringLiteral("SELECT min({date}) FROM {table} WHERE typeof({date}) = 'text'")); }
+std::string earliestDate()
+{
+    return entrySql(QStringLiteral("SELECT min({date}) FROM {table} WHERE typeof({date}) = 'text'"));
+}
 
 std::string crowdedDays()
 {
@@ -160,8 +188,9 @@ void createTables(SQLite::Database &db, const QString &storedPassword)
                     .arg(QLatin1String(DateIndex), QLatin1String(EntryTable), QLatin1String(DateField))));
     db.exec(sql(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, %2 TEXT)")
                     .arg(QLatin1String(PasswordTable), QLatin1String(PasswordField))));
-    SQLite::Statement insert(db, sql(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)")
-                                         .arg(QLatin1String(PasswordTable), QLatin1String(PasswordField))));
+    SQLite::Statement insert(db,
+                             sql(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)")
+                                     .arg(QLatin1String(PasswordTable), QLatin1String(PasswordField))));
     insert.bind(1, storedPassword.toStdString());
     insert.exec();
     // A diary made sealed holds no text in the clear from its first day.
@@ -190,8 +219,9 @@ std::optional<PasswordRow> readPasswordRow(SQLite::Database &db)
 {
     return withStoreErrors(
         [&]() -> std::optional<PasswordRow> {
-            SQLite::Statement query(db, sql(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                                                .arg(QLatin1String(PasswordField), QLatin1String(PasswordTable))));
+            SQLite::Statement query(db,
+                                    sql(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                            .arg(QLatin1String(PasswordField), QLatin1String(PasswordTable))));
             if (!query.executeStep())
                 return std::nullopt;
             PasswordRow row;
@@ -211,7 +241,8 @@ std::optional<qint64> firstPasswordRow(SQLite::Database &db)
     return withStoreErrors(
         [&]() -> std::optional<qint64> {
             SQLite::Statement query(
-                db, sql(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid LIMIT 1").arg(QLatin1String(PasswordTable))));
+                db,
+                sql(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid LIMIT 1").arg(QLatin1String(PasswordTable))));
             if (!query.executeStep())
                 return std::nullopt;
             return query.getColumn(0).getInt64();
@@ -224,8 +255,9 @@ void writePassword(SQLite::Database &db, const QString &storedPassword)
     withStoreErrors(
         [&] {
             SQLite::Statement update(
-                db, sql(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = (SELECT min(rowid) FROM %1)")
-                            .arg(QLatin1String(PasswordTable), QLatin1String(PasswordField))));
+                db,
+                sql(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = (SELECT min(rowid) FROM %1)")
+                        .arg(QLatin1String(PasswordTable), QLatin1String(PasswordField))));
             update.bind(1, storedPassword.toStdString());
             update.exec();
         },

@@ -30,8 +30,8 @@ struct NeededField
     const char *field;
 };
 // The fields the program reads and writes; the tables may hold more.
-inline constexpr NeededField NeededFields[] = {
-    {EntryTable, TextField}, {EntryTable, DateField}, {PasswordTable, PasswordField}};
+inline constexpr NeededField NeededFields[]
+    = {{EntryTable, TextField}, {EntryTable, DateField}, {PasswordTable, PasswordField}};
 
 // The query texts of the windows' record sources. A day query carries the
 // day as the user's locale writes it between '#' signs; the main window's
@@ -56,12 +56,12 @@ enum class RowPick {
     NewestDaysFirst // the rows whose date is text, the newest date first
 };
 std::string selectRows(RowPick pick);
-std::string insertRow();        // ?1 text, ?2 date; the date is set only here
-std::string setTextIfDateIs();  // ?1 text, ?2 row number, ?3 the date the row must still have
-std::string setText();          // ?1 text, ?2 row number
-std::string deleteRow();        // ?1 row number
+std::string insertRow();       // ?1 text, ?2 date; the date is set only here
+std::string setTextIfDateIs(); // ?1 text, ?2 row number, ?3 the date the row must still have
+std::string setText();         // ?1 text, ?2 row number
+std::string deleteRow();       // ?1 row number
 std::string countRows();
-std::string rowNumberRange();   // the least and the greatest row number
+std::string rowNumberRange(); // the least and the greatest row number
 // The first row's number and date, of the whole table or (?1) of one date.
 std::string firstRowNumber(bool ofOneDate);
 // The dates that are text: between ?1 and ?2 in order; beyond ?1 either way
@@ -82,8 +82,8 @@ void createTables(SQLite::Database &db, const QString &storedPassword);
 // The first row of the password table, which is the only one that counts.
 struct PasswordRow
 {
-    QVariant stored;           // the field's value, invalid for Null
-    bool moreRows = false;     // further rows, which nobody reads
+    QVariant stored;       // the field's value, invalid for Null
+    bool moreRows = false; // further rows, which nobody reads
 };
 // Empty when the table has no row. Throws StoreError.
 std::optional<PasswordRow> readPasswordRow(SQLite::Database &db);

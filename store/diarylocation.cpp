@@ -24,8 +24,12 @@ const QString ApplicationName = QStringLiteral("Mossvale");
 // The folders an installed program lies in; the last is the bin folder of
 // this build's configured install prefix (CMAKE_INSTALL_FULL_BINDIR).
 const QStringList SystemProgramFolders = {
-    QStringLiteral("/usr/bin"),   QStringLiteral("/usr/local/bin"),   QStringLiteral("/bin"),
-    QStringLiteral("/usr/games"), QStringLiteral("/usr/local/games"), QDir::cleanPath(QStringLiteral(MOSSVALE_INSTALL_BINDIR)),
+    QStringLiteral("/usr/bin"),
+    QStringLiteral("/usr/local/bin"),
+    QStringLiteral("/bin"),
+    QStringLiteral("/usr/games"),
+    QStringLiteral("/usr/local/games"),
+    QDir::cleanPath(QStringLiteral(MOSSVALE_INSTALL_BINDIR)),
 };
 
 [[noreturn]] void cannotMakeFolder(const QString &folder, int error)
@@ -110,7 +114,8 @@ QString chosen(const Places &places)
 QList<DiaryFile::MovedAside> createNew(const QString &path, const QString &password)
 {
     if (QFileInfo::exists(path))
-        throw StoreError(StoreError::AlreadyExists, StoreText::tr("%1 exists already and is never overwritten").arg(path));
+        throw StoreError(StoreError::AlreadyExists,
+                         StoreText::tr("%1 exists already and is never overwritten").arg(path));
     makeOwnFolder(QFileInfo(path).absolutePath());
     return DiaryFile::createSealed(path, password);
 }

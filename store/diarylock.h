@@ -37,8 +37,8 @@ public:
     // Nothing when the holder is a live process of this machine.
     struct Doubtful
     {
-        QString host;        // empty when the file says nothing readable
-        QDateTime written;   // the file's last change, local time
+        QString host;      // empty when the file says nothing readable
+        QDateTime written; // the file's last change, local time
     };
     std::optional<Doubtful> doubtfulHolder() const;
     // Removes a doubtful lock (the owner said no copy of the program has the

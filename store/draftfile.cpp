@@ -34,7 +34,7 @@ constexpr QByteArrayView UnboundData = "MOSSVALE-DRAFT 1";
 QByteArray additionalData(const Binding &binding)
 {
     return QByteArrayLiteral("MOSSVALE-DRAFT 2 ") + QByteArray::number(binding.diary, 16) + ' '
-           + QByteArray::number(binding.windowSaves);
+        + QByteArray::number(binding.windowSaves);
 }
 const QString PartMark = QStringLiteral(".part-");
 // Far above any text typed in one sitting.
@@ -47,7 +47,8 @@ const char *placeName(Place place)
 
 [[noreturn]] void damaged(const QString &path)
 {
-    throw StoreError(StoreError::DraftDamaged, StoreText::tr("The draft %1 is damaged or belongs to another key.").arg(path));
+    throw StoreError(StoreError::DraftDamaged,
+                     StoreText::tr("The draft %1 is damaged or belongs to another key.").arg(path));
 }
 
 // Copies cut short lie hidden beside the draft: ".data.sql.draft.part-XXXXXXXX".
@@ -145,8 +146,9 @@ std::optional<QList<Draft>> read(const QString &path, const DataKey *key, const 
     // or a device, which could keep the reader waiting for ever.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     const auto noDraftFile = [&path] {
-        return StoreError(StoreError::DraftDamaged,
-                          StoreText::tr("The draft %1 is no regular file of a draft's size; it is not read.").arg(path));
+        return StoreError(
+            StoreError::DraftDamaged,
+            StoreText::tr("The draft %1 is no regular file of a draft's size; it is not read.").arg(path));
     };
     if (fd < 0) {
         if (errno == ENOENT)
@@ -215,8 +217,7 @@ void sealPlainDraft(const QString &path, const DataKey &key, const Binding &bind
         const std::optional<QList<Draft>> drafts = read(path, nullptr, binding);
         if (drafts && !drafts->isEmpty())
             writeBytes(path, encode(*drafts, &key, binding));
-    } catch (const StoreError &) {
-    }
+    } catch (const StoreError &) { }
 }
 
 std::optional<Presence> presence(const QString &path)

@@ -33,7 +33,7 @@ enum class Place {
 struct Draft
 {
     Place place = Place::NewEntryWindow;
-    QDate day;        // the day the text was typed for
+    QDate day; // the day the text was typed for
     QString text;
     QDateTime typedAt; // UTC
 

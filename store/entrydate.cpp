@@ -3,12 +3,17 @@
 
 namespace {
 
-char16_t code(char c) { return static_cast<unsigned char>(c); }
-char16_t code(QChar c) { return c.unicode(); }
+char16_t code(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+char16_t code(QChar c)
+{
+    return c.unicode();
+}
 
 // Reads `count` decimal digits at `at`; -1 when any of them is not a digit.
-template<typename Text>
-int digits(const Text &text, qsizetype at, int count)
+template<typename Text> int digits(const Text &text, qsizetype at, int count)
 {
     int value = 0;
     for (qsizetype i = at; i < at + count; ++i) {
@@ -22,8 +27,7 @@ int digits(const Text &text, qsizetype at, int count)
 
 // "yyyy-MM-dd" followed, when `timeSeparator` is given, by that character and
 // "HH:mm:ss"; nothing else.
-template<typename Text>
-std::optional<EntryDate> parse(const Text &text, std::optional<char> timeSeparator)
+template<typename Text> std::optional<EntryDate> parse(const Text &text, std::optional<char> timeSeparator)
 {
     const qsizetype size = text.size();
     if (size != 10 && !(timeSeparator && size == 19))
@@ -46,7 +50,7 @@ std::optional<EntryDate> parse(const Text &text, std::optional<char> timeSeparat
 
 } // namespace
 
-EntryDate::EntryDate(const QDate &day, const QTime &time) : m_day(day), m_time(time) {}
+EntryDate::EntryDate(const QDate &day, const QTime &time) : m_day(day), m_time(time) { }
 
 std::optional<EntryDate> EntryDate::fromStored(QByteArrayView text)
 {

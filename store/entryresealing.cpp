@@ -55,7 +55,8 @@ qint64 resealAll(Diary &diary, const DataKey *old, const DataKey &fresh)
             std::optional<DataKey::Access> oldAccess;
             if (old)
                 oldAccess.emplace(*old);
-            return sealRows(db, DiaryFormat::RowPick::InRowOrder, oldAccess ? &*oldAccess : nullptr, DataKey::Access(fresh));
+            return sealRows(db, DiaryFormat::RowPick::InRowOrder, oldAccess ? &*oldAccess : nullptr,
+                            DataKey::Access(fresh));
         },
         StoreText::tr("cannot encrypt the diary anew"), &db);
 }

@@ -29,8 +29,8 @@ QByteArray seal(const DataKey::Access &key, QByteArrayView utf8, QByteArrayView 
     if (!utf8.isEmpty()) // an empty text may have no bytes at all
         memcpy(plain.data(), utf8.data(), static_cast<size_t>(utf8.size()));
     size_t paddedLength = 0;
-    if (sodium_pad(&paddedLength, reinterpret_cast<unsigned char *>(plain.data()),
-                   static_cast<size_t>(utf8.size()), PaddingBlock, padded)
+    if (sodium_pad(&paddedLength, reinterpret_cast<unsigned char *>(plain.data()), static_cast<size_t>(utf8.size()),
+                   PaddingBlock, padded)
         != 0)
         throw StoreError(StoreError::PasswordLibrary, StoreText::tr("Cannot encrypt the diary: padding failed."));
 
@@ -55,11 +55,10 @@ bool open(const DataKey::Access &key, QByteArrayView sealed, QByteArrayView stor
     utf8.resize(cipherSize - TagSize);
     unsigned long long length = 0;
     const unsigned char *s = bytesOf(sealed);
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char *>(utf8.data()), &length, nullptr,
-                                                   s + HeaderSize, static_cast<unsigned long long>(cipherSize),
-                                                   bytesOf(storedDate),
-                                                   static_cast<unsigned long long>(storedDate.size()), s + 1,
-                                                   key.bytes())
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
+            reinterpret_cast<unsigned char *>(utf8.data()), &length, nullptr, s + HeaderSize,
+            static_cast<unsigned long long>(cipherSize), bytesOf(storedDate),
+            static_cast<unsigned long long>(storedDate.size()), s + 1, key.bytes())
         != 0) {
         utf8.clear();
         return false;

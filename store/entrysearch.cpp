@@ -37,16 +37,15 @@ const DiaryEntry *readLoadable(const SQLite::Statement &query, DiaryEntry &entry
 
 // Runs `search` over a read-only connection of the diary at `path`, with the
 // key's access held throughout.
-template<typename Search>
-void withDiary(const QString &path, const DataKey *key, Search &&search)
+template<typename Search> void withDiary(const QString &path, const DataKey *key, Search &&search)
 {
     Diary diary = Diary::inspect(path);
     SQLite::Database &db = diary.connection();
     std::optional<DataKey::Access> access;
     if (key)
         access.emplace(*key);
-    withStoreErrors([&] { search(db, access ? &*access : nullptr, DiaryFormat::everyTextSealed(db)); }, StoreText::tr("cannot read the diary table"),
-                    &db);
+    withStoreErrors([&] { search(db, access ? &*access : nullptr, DiaryFormat::everyTextSealed(db)); },
+                    StoreText::tr("cannot read the diary table"), &db);
 }
 
 } // namespace
@@ -69,8 +68,7 @@ void findWords(const QString &path, const DataKey *key, const TextSearch &search
     });
 }
 
-void onThisDay(const QString &path, const DataKey *key, const QDate &today, std::stop_token stop,
-               const Found &found)
+void onThisDay(const QString &path, const DataKey *key, const QDate &today, std::stop_token stop, const Found &found)
 {
     withDiary(path, key, [&](SQLite::Database &db, const DataKey::Access *access, bool everySealed) {
         SQLite::Statement first(db, DiaryFormat::earliestDate());

@@ -37,7 +37,6 @@ void findWords(const QString &path, const DataKey *key, const TextSearch &search
 // The entries written on the month and day of `today` in earlier years, each
 // with its opening line. On 28 February of a common year the entries of
 // 29 February come too, which would otherwise never come up.
-void onThisDay(const QString &path, const DataKey *key, const QDate &today, std::stop_token stop,
-               const Found &found);
+void onThisDay(const QString &path, const DataKey *key, const QDate &today, std::stop_token stop, const Found &found);
 
 } // namespace EntrySearch

@@ -40,14 +40,17 @@ void initSodium()
         throw StoreError(StoreError::PasswordLibrary, StoreText::tr("The password library cannot start."));
 }
 
-QByteArray base64(const QByteArray &bytes) { return bytes.toBase64(); }
+QByteArray base64(const QByteArray &bytes)
+{
+    return bytes.toBase64();
+}
 
 QByteArray checksumOf(QByteArrayView text)
 {
     QByteArray sum(ChecksumSize, '\0');
     crypto_generichash(reinterpret_cast<unsigned char *>(sum.data()), ChecksumSize,
-                       reinterpret_cast<const unsigned char *>(text.data()), static_cast<unsigned long long>(text.size()),
-                       nullptr, 0);
+                       reinterpret_cast<const unsigned char *>(text.data()),
+                       static_cast<unsigned long long>(text.size()), nullptr, 0);
     return sum;
 }
 
@@ -71,9 +74,10 @@ Parsed parse(const QString &envelope)
     // The checksum first: any change anywhere is damage, not a wrong password.
     const int checksumAt = envelope.lastIndexOf(u'$') + 1;
     const auto checksum = decoded(fields[4], ChecksumSize);
-    if (!checksum || sodium_memcmp(checksum->constData(), checksumOf(envelope.left(checksumAt).toLatin1()).constData(),
-                                   ChecksumSize)
-                         != 0)
+    if (!checksum
+        || sodium_memcmp(checksum->constData(), checksumOf(envelope.left(checksumAt).toLatin1()).constData(),
+                         ChecksumSize)
+            != 0)
         throw damaged(StoreText::tr("its checksum does not match"));
 
     // Anchored at the very end: a "$" would also match before a final newline.
@@ -112,11 +116,12 @@ DataKey derive(const QString &password, const QByteArray &salt, const Settings &
         derived = crypto_pwhash(bytes, DataKey::Size, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
                                 reinterpret_cast<const unsigned char *>(salt.constData()), settings.passes,
                                 static_cast<size_t>(settings.memoryKiB * 1024), crypto_pwhash_ALG_ARGON2ID13)
-                  == 0;
+            == 0;
     });
     sodium_memzero(utf8.data(), static_cast<size_t>(utf8.size()));
     if (!derived)
-        throw StoreError(StoreError::PasswordLibrary, StoreText::tr("Out of memory: no key could be derived from the password."));
+        throw StoreError(StoreError::PasswordLibrary,
+                         StoreText::tr("Out of memory: no key could be derived from the password."));
     return key;
 }
 
@@ -154,8 +159,8 @@ QString make(const QString &password, const DataKey &key, const Settings &settin
     QByteArray nonce(NonceSize, '\0');
     randombytes_buf(salt.data(), SaltSize);
     randombytes_buf(nonce.data(), NonceSize);
-    const QByteArray head = QByteArray(Prefix) + "m=" + QByteArray::number(settings.memoryKiB) + ",t="
-                            + QByteArray::number(settings.passes) + '$' + base64(salt) + '$' + base64(nonce) + '$';
+    const QByteArray head = QByteArray(Prefix) + "m=" + QByteArray::number(settings.memoryKiB)
+        + ",t=" + QByteArray::number(settings.passes) + '$' + base64(salt) + '$' + base64(nonce) + '$';
 
     const DataKey wrapping = derive(password, salt, settings);
     QByteArray sealedKey(SealedKeySize, '\0');
@@ -183,7 +188,7 @@ std::optional<DataKey> open(const QString &envelope, const QString &password)
                      SealedKeySize, reinterpret_cast<const unsigned char *>(parsed.head.constData()),
                      static_cast<unsigned long long>(parsed.head.size()),
                      reinterpret_cast<const unsigned char *>(parsed.nonce.constData()), wrap.bytes())
-                 == 0;
+            == 0;
     });
     if (!opened)
         return std::nullopt;

@@ -11,8 +11,7 @@ OtherDatabase::OtherDatabase(const QString &path)
     : m_db(withStoreErrors([&] {
           return std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(), SQLite::OPEN_READONLY);
       }))
-{
-}
+{ }
 
 OtherDatabase::~OtherDatabase() = default;
 
@@ -34,10 +33,10 @@ bool OtherDatabase::hasColumn(const char *table, const char *column)
 }
 
 OtherDatabase::Rows::Rows(OtherDatabase &database, const char *sql)
-    : m_database(database), m_query(withStoreErrors([&] { return std::make_unique<SQLite::Statement>(*database.m_db, sql); },
-                                                    {}, database.m_db.get()))
-{
-}
+    : m_database(database),
+      m_query(withStoreErrors([&] { return std::make_unique<SQLite::Statement>(*database.m_db, sql); }, {},
+                              database.m_db.get()))
+{ }
 
 OtherDatabase::Rows::~Rows() = default;
 

@@ -8,7 +8,7 @@
 namespace SQLite {
 class Database;
 class Statement;
-}
+} // namespace SQLite
 
 // Another program's SQLite file, read and never written: the companion tool
 // imports from it through this, as it reads the diary through the store.

@@ -70,8 +70,8 @@ void scanRowsInParallel(const QString &path, int parts, const DataKey *key,
         for (int part = 0; part < parts; ++part) {
             const qint64 first = low + part * span;
             const qint64 last = part == parts - 1 ? high : first + span - 1;
-            scans.push_back(std::async(std::launch::async, scanPart, std::cref(path), part, first, last, key,
-                                       std::cref(visit)));
+            scans.push_back(
+                std::async(std::launch::async, scanPart, std::cref(path), part, first, last, key, std::cref(visit)));
         }
         for (std::future<void> &scan : scans)
             scan.wait();

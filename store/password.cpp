@@ -29,18 +29,18 @@ QString hash(const QString &password)
     initSodium();
     QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    const int hashed = crypto_pwhash_str(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
-                                         OpsLimit, MemLimit);
+    const int hashed
+        = crypto_pwhash_str(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()), OpsLimit, MemLimit);
     sodium_memzero(utf8.data(), static_cast<size_t>(utf8.size()));
     if (hashed != 0)
-        throw StoreError(StoreError::PasswordLibrary, StoreText::tr("Out of memory: the password could not be hashed."));
+        throw StoreError(StoreError::PasswordLibrary,
+                         StoreText::tr("Out of memory: the password could not be hashed."));
     return QString::fromLatin1(out);
 }
 
 bool isHash(const QVariant &stored)
 {
-    return stored.isValid()
-           && stored.toString().startsWith(QLatin1String(crypto_pwhash_argon2id_STRPREFIX));
+    return stored.isValid() && stored.toString().startsWith(QLatin1String(crypto_pwhash_argon2id_STRPREFIX));
 }
 
 bool isEnvelope(const QVariant &stored)
@@ -67,9 +67,9 @@ Check check(const QVariant &stored, const QString &typed)
     initSodium();
     const QByteArray hashText = text.toLatin1();
     QByteArray utf8 = typed.toUtf8();
-    result.matched = crypto_pwhash_str_verify(hashText.constData(), utf8.constData(),
-                                              static_cast<unsigned long long>(utf8.size()))
-                     == 0;
+    result.matched
+        = crypto_pwhash_str_verify(hashText.constData(), utf8.constData(), static_cast<unsigned long long>(utf8.size()))
+        == 0;
     sodium_memzero(utf8.data(), static_cast<size_t>(utf8.size()));
     result.needsRehash = result.matched && needsRehash(stored);
     return result;

@@ -34,7 +34,10 @@ struct Check
 // One look at the stored value answers all three. Throws StoreError:
 // EnvelopeDamaged, PasswordLibrary.
 Check check(const QVariant &stored, const QString &typed);
-inline bool matches(const QVariant &stored, const QString &typed) { return check(stored, typed).matched; }
+inline bool matches(const QVariant &stored, const QString &typed)
+{
+    return check(stored, typed).matched;
+}
 
 // True for a password kept in the clear or hashed with weaker settings than
 // this release uses: the next right password should be stored anew.

@@ -16,7 +16,7 @@ DiaryQuery parseQueryText(const QString &text)
 
     const QRegularExpressionMatch m = pattern.match(text);
     const bool bracketsPaired = m.hasMatch() && m.captured(1).isEmpty() == m.captured(3).isEmpty()
-                                && m.captured(4).isEmpty() == m.captured(5).isEmpty();
+        && m.captured(4).isEmpty() == m.captured(5).isEmpty();
     if (!bracketsPaired)
         throw StoreError(StoreError::QueryNotUnderstood,
                          StoreText::tr("a query the record source does not understand: %1").arg(text));
@@ -27,8 +27,7 @@ DiaryQuery parseQueryText(const QString &text)
         const QString dayText = m.captured(6);
         const QDate day = DateText::toDate(dayText.trimmed());
         if (!day.isValid())
-            throw StoreError(StoreError::DateNotReadable,
-                             StoreText::tr("a date that cannot be read: %1").arg(dayText));
+            throw StoreError(StoreError::DateNotReadable, StoreText::tr("a date that cannot be read: %1").arg(dayText));
         query.day = day;
     }
     return query;

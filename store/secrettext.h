@@ -27,9 +27,9 @@ class SecretText
 {
 public:
     SecretText() = default;
-    explicit SecretText(QString &&text) : m_text(std::move(text)) {}
+    explicit SecretText(QString &&text) : m_text(std::move(text)) { }
     ~SecretText() { wipe(m_text); }
-    SecretText(SecretText &&other) noexcept : m_text(std::exchange(other.m_text, QString())) {}
+    SecretText(SecretText &&other) noexcept : m_text(std::exchange(other.m_text, QString())) { }
     SecretText &operator=(SecretText &&other) noexcept
     {
         if (this != &other) {

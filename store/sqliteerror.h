@@ -19,8 +19,7 @@ StoreError storeErrorFrom(const SQLite::Exception &e, const QString &context = {
                           const SQLite::Database *db = nullptr);
 
 template<typename Fn>
-auto withStoreErrors(Fn &&fn, const QString &context = {}, const SQLite::Database *db = nullptr)
-    -> decltype(fn())
+auto withStoreErrors(Fn &&fn, const QString &context = {}, const SQLite::Database *db = nullptr) -> decltype(fn())
 {
     try {
         return fn();

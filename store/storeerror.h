@@ -73,17 +73,17 @@ public:
 
     // What went wrong, for the messages the user reads.
     enum class Cause {
-        Busy,            // another program holds the file
-        ReadOnly,        // the file, its folder or the disk cannot be written
-        NoPermission,    // the system refused: no permission for this file or folder
+        Busy,         // another program holds the file
+        ReadOnly,     // the file, its folder or the disk cannot be written
+        NoPermission, // the system refused: no permission for this file or folder
         DiskFull,
-        Damaged,         // the engine found the file damaged
-        NotADiary,       // a folder, an empty file, no database, or tables missing
-        Missing,         // no file at the path
-        NotAFolder,      // a file stands where a folder should be
-        AlreadyExists,   // something is already there, and is never replaced
-        Unreadable,      // the file cannot be opened or read
-        IoError,         // the system failed to read or write
+        Damaged,       // the engine found the file damaged
+        NotADiary,     // a folder, an empty file, no database, or tables missing
+        Missing,       // no file at the path
+        NotAFolder,    // a file stands where a folder should be
+        AlreadyExists, // something is already there, and is never replaced
+        Unreadable,    // the file cannot be opened or read
+        IoError,       // the system failed to read or write
         OutOfMemory,
         NoCurrentRecord, // a row operation with no current row
         NoPassword,      // the password table holds no row
@@ -93,17 +93,16 @@ public:
         EntryPlanted,    // a text in the clear where every text is sealed: not the program's
         EnvelopeDamaged, // the key envelope is damaged: no password opens it
         WrongPassword,
-        Stopped,         // the program asked the work to end
+        Stopped, // the program asked the work to end
         Other,
     };
 
     StoreError(Code code, const QString &description, EngineCode engine = {})
-        : std::runtime_error(description.toStdString()), m_code(code), m_engine(engine),
-          m_cause(causeOf(code, engine)), m_description(description)
-    {
-    }
+        : std::runtime_error(description.toStdString()), m_code(code), m_engine(engine), m_cause(causeOf(code, engine)),
+          m_description(description)
+    { }
     // The engine's failure alone.
-    StoreError(EngineCode engine, const QString &description) : StoreError(FromEngine, description, engine) {}
+    StoreError(EngineCode engine, const QString &description) : StoreError(FromEngine, description, engine) { }
 
     Code code() const noexcept { return m_code; }
     const EngineCode &engine() const noexcept { return m_engine; }
@@ -112,10 +111,7 @@ public:
 
     // The number a person is shown: the engine's own (SQLite's extended
     // code, or errno) when there is one, else the store's code.
-    int number() const noexcept
-    {
-        return m_engine.kind == EngineCode::Kind::None ? int(m_code) : m_engine.extended;
-    }
+    int number() const noexcept { return m_engine.kind == EngineCode::Kind::None ? int(m_code) : m_engine.extended; }
 
     // The engine's code says more than the store's when it names a cause;
     // otherwise the store's code decides.

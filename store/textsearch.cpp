@@ -58,8 +58,12 @@ TextSearch::TextSearch(const QStringList &words)
 {
     for (const QString &word : words) {
         const bool caseless = word.toCaseFolded() == word && word.toUpper() == word;
-        Word entry{caseless ? Kind::Exact : isAscii(word) ? Kind::AsciiNoCase : Kind::UnicodeNoCase,
-                   word.toUtf8(), word, {}};
+        Word entry{caseless            ? Kind::Exact
+                       : isAscii(word) ? Kind::AsciiNoCase
+                                       : Kind::UnicodeNoCase,
+                   word.toUtf8(),
+                   word,
+                   {}};
         if (entry.kind == Kind::AsciiNoCase)
             entry.bytes = entry.bytes.toLower();
         if (entry.kind == Kind::UnicodeNoCase)

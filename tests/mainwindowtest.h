@@ -26,8 +26,7 @@ void loadDay(Form1 &form, const QDate &day);
 // well) and runs `act` on the new entry window while it is shown modally; a
 // window still open afterwards is closed without a question. Returns whether
 // the window had closed by itself.
-bool withNewEntryWindow(Form1 &form, const std::function<void(Form2 *)> &act,
-                        const std::function<void()> &open = {});
+bool withNewEntryWindow(Form1 &form, const std::function<void(Form2 *)> &act, const std::function<void()> &open = {});
 
 // What the main window's tests share: a fresh diary and scripted boxes for
 // each test function, and the user's road to a day's entry.

@@ -14,15 +14,15 @@
 #include "store/storetext.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
-#include <QTimer>
-#include <QCalendarWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -61,9 +61,12 @@ TestDataHome::TestDataHome() : m_before(qgetenv(DataHome))
     qputenv(DataHome, QFile::encodeName(m_dir.path()));
 }
 
-TestDataHome::~TestDataHome() { qputenv(DataHome, m_before); }
+TestDataHome::~TestDataHome()
+{
+    qputenv(DataHome, m_before);
+}
 
-TestDiary::TestDiary(Kind kind) : TestDiary(QString(), kind) {}
+TestDiary::TestDiary(Kind kind) : TestDiary(QString(), kind) { }
 
 TestDiary::TestDiary(const QString &folder, Kind kind, Make make) : m_folder(folder), m_kind(kind)
 {
@@ -116,10 +119,11 @@ void TestDiary::exec(const QString &sql) const
 static qint64 insertRow(const QString &path, const QString &storedDate, const QVariant &text, const DataKey *key)
 {
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
-    SQLite::Statement insert(db, QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
-                                     .arg(QLatin1String(DiaryFormat::EntryTable), QLatin1String(DiaryFormat::TextField),
-                                          QLatin1String(DiaryFormat::DateField))
-                                     .toStdString());
+    SQLite::Statement insert(db,
+                             QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                                 .arg(QLatin1String(DiaryFormat::EntryTable), QLatin1String(DiaryFormat::TextField),
+                                      QLatin1String(DiaryFormat::DateField))
+                                 .toStdString());
     if (!text.isValid()) {
         insert.bind(1);
     } else if (key) {
@@ -172,10 +176,11 @@ int TestDiary::entryCount() const
 QVariant TestDiary::storedPassword(int row) const
 {
     SQLite::Database db(path().toStdString(), SQLite::OPEN_READONLY);
-    SQLite::Statement query(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT 1 OFFSET ?")
-                                    .arg(QLatin1String(DiaryFormat::PasswordField),
-                                         QLatin1String(DiaryFormat::PasswordTable))
-                                    .toStdString());
+    SQLite::Statement query(
+        db,
+        QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT 1 OFFSET ?")
+            .arg(QLatin1String(DiaryFormat::PasswordField), QLatin1String(DiaryFormat::PasswordTable))
+            .toStdString());
     query.bind(1, row);
     if (!query.executeStep() || query.getColumn(0).isNull())
         return {};
@@ -191,8 +196,14 @@ QString TestDiary::queryOne(const QString &sql) const
     return QString::fromStdString(query.getColumn(0).getString());
 }
 
-ScriptedBoxes::ScriptedBoxes() { setBoxes(this); }
-ScriptedBoxes::~ScriptedBoxes() { setBoxes(nullptr); }
+ScriptedBoxes::ScriptedBoxes()
+{
+    setBoxes(this);
+}
+ScriptedBoxes::~ScriptedBoxes()
+{
+    setBoxes(nullptr);
+}
 
 void ScriptedBoxes::messageBox(const QString &text)
 {
@@ -234,11 +245,15 @@ void ScriptedBoxes::runtimeError(int number, const QString &description)
     errors << qMakePair(number, description);
 }
 
-void ScriptedBoxes::endProgram() { ++endCalls; }
+void ScriptedBoxes::endProgram()
+{
+    ++endCalls;
+}
 
 int modeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return -1;
     return static_cast<int>(info.st_mode & 07777);

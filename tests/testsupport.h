@@ -7,11 +7,11 @@
 
 #include <QDate>
 #include <QList>
+#include <QMetaType>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QMetaType>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -68,7 +68,6 @@ public:
     std::optional<class DataKey> openKey() const;
 
 private:
-
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_folder;
     Kind m_kind;

@@ -48,7 +48,8 @@ private slots:
         QVERIFY(Password::matches(stored, QStringLiteral("我的 pw ")));
         QVERIFY(!Password::matches(stored, QStringLiteral("我的 pw")));
         QCOMPARE(db.execAndGet("SELECT count(*) FROM yz").getInt(), 0);
-        QCOMPARE(db.execAndGet("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'yz'").getInt(), 1);
+        QCOMPARE(db.execAndGet("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'yz'").getInt(),
+                 1);
         QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("data.sql")});
     }
@@ -91,7 +92,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("init") << QStringList{QStringLiteral("init")};
-        QTest::newRow("export") << QStringList{QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("json")};
+        QTest::newRow("export") << QStringList{QStringLiteral("export"), QStringLiteral("--format"),
+                                               QStringLiteral("json")};
         QTest::newRow("encrypt") << QStringList{QStringLiteral("encrypt")};
     }
     void aPasswordThatIsNotUtf8IsRefused()
@@ -99,9 +101,8 @@ private slots:
         QFETCH(QStringList, arguments);
         TestDiary diary(arguments.first() == QLatin1String("encrypt") ? TestDiary::Kind::Plain
                                                                       : TestDiary::Kind::Sealed);
-        const QString path = arguments.first() == QLatin1String("init")
-                                 ? diary.folder() + QStringLiteral("/new.sql")
-                                 : diary.path();
+        const QString path
+            = arguments.first() == QLatin1String("init") ? diary.folder() + QStringLiteral("/new.sql") : diary.path();
         const QByteArray before = fileBytes(diary.path());
         const Run run = admin(arguments + QStringList{QStringLiteral("--db"), path}, "caf\xe9\n");
         QCOMPARE(run.exitCode, 1);

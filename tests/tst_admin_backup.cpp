@@ -97,7 +97,8 @@ private slots:
 
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("backups"));
-        const AdminRun run = runAdmin(withDb(QStringLiteral("backup"), diary) + QStringList{QStringLiteral("--to"), folder});
+        const AdminRun run
+            = runAdmin(withDb(QStringLiteral("backup"), diary) + QStringList{QStringLiteral("--to"), folder});
         QCOMPARE(run.exitCode, 0);
         const QStringList lines = run.outLines();
         QCOMPARE(lines.size(), 1);
@@ -126,7 +127,8 @@ private slots:
         QTest::newRow("the oldest go first, by time and number")
             << QStringList{old, older, olderSecond} << 3 << QStringList{older};
         QTest::newRow("names of earlier versions are left alone")
-            << QStringList{QStringLiteral("data-2020-01-01-000000.sql"), QStringLiteral("data-2021-01-01-000000-2.sql"), old}
+            << QStringList{QStringLiteral("data-2020-01-01-000000.sql"), QStringLiteral("data-2021-01-01-000000-2.sql"),
+                           old}
             << 1 << QStringList{old};
         QTest::newRow("another diary's backups are left alone")
             << QStringList{QStringLiteral("data-0badf00d-20200101T000000Z.sql"), older} << 1 << QStringList{older};
@@ -158,9 +160,9 @@ private slots:
         for (QString &name : removed)
             name.replace(u'@', id);
 
-        const AdminRun run = runAdmin(withDb(QStringLiteral("backup"), diary)
-                                      + QStringList{QStringLiteral("--to"), dir.path(), QStringLiteral("--keep"),
-                                                    QString::number(keep)});
+        const AdminRun run = runAdmin(
+            withDb(QStringLiteral("backup"), diary)
+            + QStringList{QStringLiteral("--to"), dir.path(), QStringLiteral("--keep"), QString::number(keep)});
         QCOMPARE(run.exitCode, 0);
         QStringList expected = present + QStringList{QFileInfo(run.outText().trimmed()).fileName()};
         for (const QString &name : std::as_const(removed)) {
@@ -194,7 +196,8 @@ private slots:
         TestDiary diary;
         TestDiary other;
         QTemporaryDir dir;
-        const QStringList toKeepOne = {QStringLiteral("--to"), dir.path(), QStringLiteral("--keep"), QStringLiteral("1")};
+        const QStringList toKeepOne
+            = {QStringLiteral("--to"), dir.path(), QStringLiteral("--keep"), QStringLiteral("1")};
         const AdminRun first = backupIn(firstZone, diary, toKeepOne);
         const AdminRun second = backupIn(secondZone, twoDiaries ? other : diary, toKeepOne);
         QCOMPARE(first.exitCode, 0);
@@ -211,7 +214,7 @@ private slots:
     // mode. The backup is 0600 whatever the umask.
     void folderAndFileModes_data()
     {
-        QTest::addColumn<QString>("folder"); // below a new temporary folder
+        QTest::addColumn<QString>("folder");   // below a new temporary folder
         QTest::addColumn<int>("existingMode"); // -1: missing
         QTest::addColumn<int>("expectedMode");
         QTest::newRow("a missing folder") << QStringLiteral("backups") << -1 << 0700;
@@ -232,7 +235,8 @@ private slots:
             QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(existingMode)) == 0);
         }
         const mode_t umaskBefore = ::umask(0);
-        const AdminRun run = runAdmin(withDb(QStringLiteral("backup"), diary) + QStringList{QStringLiteral("--to"), path});
+        const AdminRun run
+            = runAdmin(withDb(QStringLiteral("backup"), diary) + QStringList{QStringLiteral("--to"), path});
         ::umask(umaskBefore);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(modeOf(path), expectedMode);
@@ -257,7 +261,8 @@ private slots:
         const QString text = QStringLiteral("白鹤在湖边 a heron by the lake");
         diary.addEntry(QDate(2026, 12, 13), text);
         QTemporaryDir dir;
-        const AdminRun run = runAdmin(withDb(QStringLiteral("backup"), diary) + QStringList{QStringLiteral("--to"), dir.path()});
+        const AdminRun run
+            = runAdmin(withDb(QStringLiteral("backup"), diary) + QStringList{QStringLiteral("--to"), dir.path()});
         QCOMPARE(run.exitCode, 0);
         const QString backup = run.outText().trimmed();
         QCOMPARE(fileBytes(backup).contains(text.toUtf8()), textInTheClear);
@@ -271,7 +276,8 @@ private slots:
         TestDiary diary;
         diary.exec(QStringLiteral("PRAGMA application_id = 0"));
         QTemporaryDir dir;
-        const QStringList backup = withDb(QStringLiteral("backup"), diary) + QStringList{QStringLiteral("--to"), dir.path()};
+        const QStringList backup
+            = withDb(QStringLiteral("backup"), diary) + QStringList{QStringLiteral("--to"), dir.path()};
         const AdminRun first = runAdmin(backup);
         QCOMPARE(first.exitCode, 0);
         const QString id = identityOf(diary);
@@ -286,8 +292,9 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("reported");
 
-        QTest::newRow("a sound diary") << QStringLiteral("@full-cost envelope") << 0 << QStringLiteral("password: key envelope (texts encrypted; "
-                                                                           "Argon2id, 64 MiB, 3 passes)");
+        QTest::newRow("a sound diary") << QStringLiteral("@full-cost envelope") << 0
+                                       << QStringLiteral("password: key envelope (texts encrypted; "
+                                                         "Argon2id, 64 MiB, 3 passes)");
         QTest::newRow("a weak envelope") << QStringLiteral("@weak envelope") << 0
                                          << QStringLiteral("warning: the key envelope's Argon2id settings (8 KiB, 1 "
                                                            "passes) are below this release's (65536 KiB, 3 passes)");
@@ -305,8 +312,8 @@ private slots:
                                          << QStringLiteral("problem: the password table has no row");
         QTest::newRow("a Null password") << QStringLiteral("UPDATE admin SET pass = NULL") << 1
                                          << QStringLiteral("problem: the password is Null");
-        QTest::newRow("a password in the clear") << QStringLiteral("UPDATE admin SET pass = 'secret'") << 0
-                                                 << QStringLiteral("password: in the clear");
+        QTest::newRow("a password in the clear")
+            << QStringLiteral("UPDATE admin SET pass = 'secret'") << 0 << QStringLiteral("password: in the clear");
         // Rows another program added in the clear, the header's record that
         // every text is sealed cleared: planted all the same (a problem),
         // and counted for what they are too.
@@ -330,9 +337,9 @@ private slots:
             << QStringLiteral("UPDATE yz SET yz = 'planted' WHERE date = '2026-12-01 00:00:00'") << 1
             << QStringLiteral("problem: texts stored in the clear in a diary whose texts are all encrypted, so not "
                               "written by the program (changed behind its back?): 1 (2026-12-01)");
-        QTest::newRow("a planted row")
-            << QStringLiteral("INSERT INTO yz (yz, date) VALUES ('planted', '2026-12-07 00:00:00')") << 1
-            << QStringLiteral("(changed behind its back?): 1 (2026-12-07)");
+        QTest::newRow("a planted row") << QStringLiteral(
+            "INSERT INTO yz (yz, date) VALUES ('planted', '2026-12-07 00:00:00')")
+                                       << 1 << QStringLiteral("(changed behind its back?): 1 (2026-12-07)");
         QTest::newRow("an entry moved to another day")
             << QStringLiteral("UPDATE yz SET date = '2026-12-02 00:00:00' WHERE date = '2026-12-01 00:00:00'") << 1
             << QStringLiteral("problem: entries that do not open (damaged or moved): 1 (2026-12-02)");
@@ -354,8 +361,9 @@ private slots:
         else if (setup == QLatin1String("@damaged"))
             damagePage(diary.path());
         else if (setup == QLatin1String("@full-cost envelope"))
-            diary.exec(QStringLiteral("UPDATE admin SET pass = '%1'")
-                           .arg(KeyEnvelope::make(TestDiary::Password, *diary.key(), KeyEnvelope::Settings{3, 64 * 1024})));
+            diary.exec(
+                QStringLiteral("UPDATE admin SET pass = '%1'")
+                    .arg(KeyEnvelope::make(TestDiary::Password, *diary.key(), KeyEnvelope::Settings{3, 64 * 1024})));
         else if (setup == QLatin1String("@weak envelope"))
             diary.exec(QStringLiteral("UPDATE admin SET pass = '%1'")
                            .arg(KeyEnvelope::make(TestDiary::Password, *diary.key(), KeyEnvelope::Settings{1, 8})));
@@ -403,14 +411,16 @@ private slots:
         QTest::newRow("none") << QStringList() << QStringLiteral("newest backup: none")
                               << QStringLiteral("warning: there is no backup of the diary in");
         QTest::newRow("only another diary's and an earlier version's")
-            << QStringList{QStringLiteral("data-0badf00d-%1.sql").arg(stampAgo(60)), QStringLiteral("data-2026-12-13-083000.sql")}
+            << QStringList{QStringLiteral("data-0badf00d-%1.sql").arg(stampAgo(60)),
+                           QStringLiteral("data-2026-12-13-083000.sql")}
             << QStringLiteral("newest backup: none") << QStringLiteral("warning: there is no backup of the diary in");
-        QTest::newRow("eight days old")
-            << QStringList{QStringLiteral("data-@-%1.sql").arg(stampAgo(8 * 86400)), QStringLiteral("data-@-%1.sql").arg(stampAgo(9 * 86400))}
-            << QStringLiteral("(192 hours old)") << QStringLiteral("warning: the newest backup is 8 days old");
-        QTest::newRow("two hours old")
-            << QStringList{QStringLiteral("data-@-%1.sql").arg(stampAgo(2 * 3600 + 60)), QStringLiteral("data-@-%1.sql").arg(stampAgo(9 * 86400))}
-            << QStringLiteral("(2 hours old)") << QString();
+        QTest::newRow("eight days old") << QStringList{QStringLiteral("data-@-%1.sql").arg(stampAgo(8 * 86400)),
+                                                       QStringLiteral("data-@-%1.sql").arg(stampAgo(9 * 86400))}
+                                        << QStringLiteral("(192 hours old)")
+                                        << QStringLiteral("warning: the newest backup is 8 days old");
+        QTest::newRow("two hours old") << QStringList{QStringLiteral("data-@-%1.sql").arg(stampAgo(2 * 3600 + 60)),
+                                                      QStringLiteral("data-@-%1.sql").arg(stampAgo(9 * 86400))}
+                                       << QStringLiteral("(2 hours old)") << QString();
     }
     void verifyTellsTheNewestBackup()
     {
@@ -482,17 +492,19 @@ private slots:
         TestDiary diary;
         diary.addEntry(QDate(2026, 12, 12), QStringLiteral("昨天"));
         QTemporaryDir dir;
-        const AdminRun backedUp = runAdmin(withDb(QStringLiteral("backup"), diary) + QStringList{QStringLiteral("--to"), dir.path()});
+        const AdminRun backedUp
+            = runAdmin(withDb(QStringLiteral("backup"), diary) + QStringList{QStringLiteral("--to"), dir.path()});
         QCOMPARE(backedUp.exitCode, 0);
         const StoredRows atBackup = storedRows(diary.path());
         diary.addEntry(QDate(2026, 12, 13), QStringLiteral("今天, 备份之后"));
         const StoredRows later = storedRows(diary.path());
 
-        const AdminRun run = runAdmin(withDb(QStringLiteral("restore"), diary) + QStringList{backedUp.outText().trimmed()});
+        const AdminRun run
+            = runAdmin(withDb(QStringLiteral("restore"), diary) + QStringList{backedUp.outText().trimmed()});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(storedRows(diary.path()), atBackup);
-        const QStringList names =
-            QDir(diary.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        const QStringList names
+            = QDir(diary.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
         QCOMPARE(names.size(), 2);
         QCOMPARE(names[0], QStringLiteral("data.sql"));
         QVERIFY2(names[1].startsWith(QLatin1String("data.sql.bak-")), qPrintable(names[1]));

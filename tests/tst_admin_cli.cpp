@@ -28,7 +28,8 @@ private slots:
     void aMissingDiaryIsNeverCreated_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("export") << QStringList{QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("json")};
+        QTest::newRow("export") << QStringList{QStringLiteral("export"), QStringLiteral("--format"),
+                                               QStringLiteral("json")};
         QTest::newRow("import") << QStringList{QStringLiteral("import"), QStringLiteral("@source")};
         QTest::newRow("backup") << QStringList{QStringLiteral("backup")};
         QTest::newRow("verify") << QStringList{QStringLiteral("verify")};
@@ -56,12 +57,14 @@ private slots:
         QTest::newRow("no subcommand") << QStringList();
         QTest::newRow("export without a format") << QStringList{QStringLiteral("export")};
         QTest::newRow("import without a source") << QStringList{QStringLiteral("import")};
-        QTest::newRow("import with an unknown policy")
-            << QStringList{QStringLiteral("import"), QStringLiteral("."), QStringLiteral("--on-conflict"), QStringLiteral("merge")};
+        QTest::newRow("import with an unknown policy") << QStringList{
+            QStringLiteral("import"), QStringLiteral("."), QStringLiteral("--on-conflict"), QStringLiteral("merge")};
         QTest::newRow("restore without a backup") << QStringList{QStringLiteral("restore")};
         QTest::newRow("search without words") << QStringList{QStringLiteral("search")};
-        QTest::newRow("backup keeping none") << QStringList{QStringLiteral("backup"), QStringLiteral("--keep"), QStringLiteral("0")};
-        QTest::newRow("stats on no day") << QStringList{QStringLiteral("stats"), QStringLiteral("--today"), QStringLiteral("2026-02-30")};
+        QTest::newRow("backup keeping none")
+            << QStringList{QStringLiteral("backup"), QStringLiteral("--keep"), QStringLiteral("0")};
+        QTest::newRow("stats on no day") << QStringList{QStringLiteral("stats"), QStringLiteral("--today"),
+                                                        QStringLiteral("2026-02-30")};
     }
     void missingArguments()
     {

@@ -25,7 +25,8 @@ void fillTrickyDiary(const TestDiary &diary)
     diary.addRow(QStringLiteral("2026-12-01 00:00:00"), QStringLiteral("今天去公园散步。"));
     diary.addRow(QStringLiteral("2026-12-02 00:00:00"), QStringLiteral("𠀀𪚥 and 😀 outside the plane"));
     diary.addRow(QStringLiteral("2026-12-03 00:00:00"), QStringLiteral("第一行\r\n第二行\r\n"));
-    diary.addRow(QStringLiteral("2026-12-04 00:00:00"), QStringLiteral("\"quoted\" \\ back\tslash \x01 and ## 2026-12-05"));
+    diary.addRow(QStringLiteral("2026-12-04 00:00:00"),
+                 QStringLiteral("\"quoted\" \\ back\tslash \x01 and ## 2026-12-05"));
     diary.addRow(QStringLiteral("2026-12-05 00:00:00"), QStringLiteral("末尾有空行\n\n\n"));
     diary.addRow(QStringLiteral("2026-12-06 00:00:00"), QStringLiteral(""));
     diary.addRow(QStringLiteral("2026-12-06 08:30:00"), QStringLiteral("早上八点半"));
@@ -55,8 +56,9 @@ private slots:
         QTemporaryDir dir;
         const QString out = dir.filePath(target);
 
-        const AdminRun exported = runAdmin(QStringList{QStringLiteral("export")} + Db(source)
-                                           + QStringList{QStringLiteral("--format"), format, QStringLiteral("--out"), out});
+        const AdminRun exported
+            = runAdmin(QStringList{QStringLiteral("export")} + Db(source)
+                       + QStringList{QStringLiteral("--format"), format, QStringLiteral("--out"), out});
         QCOMPARE(exported.exitCode, 0);
         QVERIFY(exported.out.isEmpty());
         QVERIFY(exported.err.contains(QLatin1String("not protected by the diary's password")));
@@ -105,15 +107,16 @@ private slots:
         diary.addRow(QStringLiteral("2026-12-14 00:00:00"), QVariant());
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("days"));
-        const AdminRun run = runAdmin(QStringList{QStringLiteral("export")} + Db(diary)
-                                      + QStringList{QStringLiteral("--format"), QStringLiteral("text"),
-                                                    QStringLiteral("--out"), out});
+        const AdminRun run
+            = runAdmin(QStringList{QStringLiteral("export")} + Db(diary)
+                       + QStringList{QStringLiteral("--format"), QStringLiteral("text"), QStringLiteral("--out"), out});
         QCOMPARE(run.exitCode, 0);
 
         QCOMPARE(modeOf(out), 0700);
         const QStringList names = QDir(out).entryList(QDir::Files, QDir::Name);
-        QCOMPARE(names, (QStringList{QStringLiteral("2026-12-13.2.txt"), QStringLiteral("2026-12-13.txt"),
-                                     QStringLiteral("2026-12-14.txt")}));
+        QCOMPARE(names,
+                 (QStringList{QStringLiteral("2026-12-13.2.txt"), QStringLiteral("2026-12-13.txt"),
+                              QStringLiteral("2026-12-14.txt")}));
         for (const QString &name : names)
             QCOMPARE(modeOf(out + u'/' + name), 0600);
         QCOMPARE(fileBytes(out + QStringLiteral("/2026-12-13.txt")), QStringLiteral("第一条").toUtf8());
@@ -127,7 +130,8 @@ private slots:
         QTest::addColumn<bool>("folderWithFile");
         QTest::newRow("text without --out") << QStringList{QStringLiteral("--format"), QStringLiteral("text")} << false;
         QTest::newRow("text into a folder that holds files")
-            << QStringList{QStringLiteral("--format"), QStringLiteral("text"), QStringLiteral("--out"), QStringLiteral("@folder")}
+            << QStringList{QStringLiteral("--format"), QStringLiteral("text"), QStringLiteral("--out"),
+                           QStringLiteral("@folder")}
             << true;
         QTest::newRow("unknown format") << QStringList{QStringLiteral("--format"), QStringLiteral("csv")} << false;
     }
@@ -172,19 +176,18 @@ private slots:
         const StoredRows before = {{day1, QStringLiteral("旧的")}, {day2, QStringLiteral("old\r\ntext\r\n")}};
 
         QTest::newRow("skip is the default")
-            << QStringList()
-            << StoredRows{before[0], before[1], {day3, QStringLiteral("第三天")}}
+            << QStringList() << StoredRows{before[0], before[1], {day3, QStringLiteral("第三天")}}
             << QStringLiteral("added 1, skipped 2, replaced 0, appended 0\n");
-        QTest::newRow("replace")
-            << QStringList{QStringLiteral("--on-conflict"), QStringLiteral("replace")}
-            << StoredRows{{day1, QStringLiteral("新的")}, {day2, QStringLiteral("new")}, {day3, QStringLiteral("第三天")}}
-            << QStringLiteral("added 1, skipped 0, replaced 2, appended 0\n");
-        QTest::newRow("append")
-            << QStringList{QStringLiteral("--on-conflict"), QStringLiteral("append")}
-            << StoredRows{{day1, QStringLiteral("旧的\n\n新的")},
-                          {day2, QStringLiteral("old\r\ntext\r\n\r\nnew")},
-                          {day3, QStringLiteral("第三天")}}
-            << QStringLiteral("added 1, skipped 0, replaced 0, appended 2\n");
+        QTest::newRow("replace") << QStringList{QStringLiteral("--on-conflict"), QStringLiteral("replace")}
+                                 << StoredRows{{day1, QStringLiteral("新的")},
+                                               {day2, QStringLiteral("new")},
+                                               {day3, QStringLiteral("第三天")}}
+                                 << QStringLiteral("added 1, skipped 0, replaced 2, appended 0\n");
+        QTest::newRow("append") << QStringList{QStringLiteral("--on-conflict"), QStringLiteral("append")}
+                                << StoredRows{{day1, QStringLiteral("旧的\n\n新的")},
+                                              {day2, QStringLiteral("old\r\ntext\r\n\r\nnew")},
+                                              {day3, QStringLiteral("第三天")}}
+                                << QStringLiteral("added 1, skipped 0, replaced 0, appended 2\n");
         QTest::newRow("dry run changes nothing")
             << QStringList{QStringLiteral("--on-conflict"), QStringLiteral("append"), QStringLiteral("--dry-run")}
             << before
@@ -207,12 +210,13 @@ private slots:
         writeBytes(dir.filePath(QStringLiteral("2026-13-01.txt")), "no such month");
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("2026-12-04.txt")));
 
-        const AdminRun run = runAdmin(QStringList{QStringLiteral("import")} + Db(diary) + QStringList{dir.path()} + options);
+        const AdminRun run
+            = runAdmin(QStringList{QStringLiteral("import")} + Db(diary) + QStringList{dir.path()} + options);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.outText(), report);
         QCOMPARE(storedRows(diary.path()), after);
-        for (const QString &skipped : {QStringLiteral("notes.txt"), QStringLiteral("2026-13-01.txt"),
-                                       QStringLiteral("2026-12-04.txt")})
+        for (const QString &skipped :
+             {QStringLiteral("notes.txt"), QStringLiteral("2026-13-01.txt"), QStringLiteral("2026-12-04.txt")})
             QVERIFY2(run.err.contains(QStringLiteral("skipped ") + skipped), qPrintable(run.err));
     }
 
@@ -224,7 +228,8 @@ private slots:
         QTest::newRow("day .md") << QStringLiteral("2026-12-13.md") << QStringLiteral("would add 2026-12-13");
         QTest::newRow("time of day") << QStringLiteral("2026-12-13T08:30:00.txt")
                                      << QStringLiteral("would add 2026-12-13T08:30:00");
-        QTest::newRow("second row of a day") << QStringLiteral("2026-12-13.2.txt") << QStringLiteral("would add 2026-12-13");
+        QTest::newRow("second row of a day")
+            << QStringLiteral("2026-12-13.2.txt") << QStringLiteral("would add 2026-12-13");
         QTest::newRow("row number 1") << QStringLiteral("2026-12-13.1.txt") << QString();
         QTest::newRow("row number with a zero") << QStringLiteral("2026-12-13.02.txt") << QString();
         QTest::newRow("another ending") << QStringLiteral("2026-12-13.txt.bak") << QString();
@@ -244,7 +249,8 @@ private slots:
         const AdminRun run = runAdmin(QStringList{QStringLiteral("import")} + Db(diary)
                                       + QStringList{dir.path(), QStringLiteral("--dry-run")});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.outLines().first(), report.isEmpty() ? QStringLiteral("dry run: added 0, skipped 0, replaced 0, appended 0") : report);
+        QCOMPARE(run.outLines().first(),
+                 report.isEmpty() ? QStringLiteral("dry run: added 0, skipped 0, replaced 0, appended 0") : report);
         QCOMPARE(run.err.contains(QStringLiteral("skipped ") + fileName), report.isEmpty());
     }
 
@@ -274,11 +280,12 @@ private slots:
                           R"( {"date": "2026-12-32", "text": "c"}]})")
             << false;
         QTest::newRow("JSON cut short") << QStringLiteral("in.json")
-                                        << QByteArray("{\"entries\": [{\"date\": \"2026-12-10\", \"text\": \"a") << false;
+                                        << QByteArray("{\"entries\": [{\"date\": \"2026-12-10\", \"text\": \"a")
+                                        << false;
         QTest::newRow("markdown without a heading") << QStringLiteral("in.md") << QByteArray("just text\n") << false;
-        QTest::newRow("a file that is not UTF-8") << QStringLiteral("in.json")
-                                                  << QByteArray("{\"entries\": [{\"date\": \"2026-12-10\", \"text\": \"\xff\xfe\"}]}")
-                                                  << false;
+        QTest::newRow("a file that is not UTF-8")
+            << QStringLiteral("in.json")
+            << QByteArray("{\"entries\": [{\"date\": \"2026-12-10\", \"text\": \"\xff\xfe\"}]}") << false;
         // The engine refuses the third row after two were written: the
         // transaction must take the first two back.
         QTest::newRow("the diary refuses a row half-way")
@@ -301,9 +308,9 @@ private slots:
         QTemporaryDir dir;
         writeBytes(dir.filePath(sourceName), sourceBytes);
 
-        const AdminRun run = runAdmin(QStringList{QStringLiteral("import")} + Db(diary)
-                                      + QStringList{dir.filePath(sourceName), QStringLiteral("--on-conflict"),
-                                                    QStringLiteral("replace")});
+        const AdminRun run = runAdmin(
+            QStringList{QStringLiteral("import")} + Db(diary)
+            + QStringList{dir.filePath(sourceName), QStringLiteral("--on-conflict"), QStringLiteral("replace")});
         QVERIFY(run.exitCode != 0);
         QVERIFY2(run.err.startsWith(QLatin1String("mossvale-admin: ")), qPrintable(run.err));
         QCOMPARE(storedRows(diary.path()), before);

@@ -79,9 +79,10 @@ private slots:
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("days")));
         writeBytes(dir.filePath(QStringLiteral("days/2026-02-01.txt")), "small");
         const QByteArray huge(16 * 1024 * 1024 + 1, 'a');
-        writeBytes(dir.filePath(name), name.endsWith(QLatin1String(".json"))
-                                           ? "{\"entries\": [{\"date\": \"2026-03-01\", \"text\": \"" + huge + "\"}]}"
-                                           : huge);
+        writeBytes(dir.filePath(name),
+                   name.endsWith(QLatin1String(".json"))
+                       ? "{\"entries\": [{\"date\": \"2026-03-01\", \"text\": \"" + huge + "\"}]}"
+                       : huge);
         const QString source = dir.filePath(name.endsWith(QLatin1String(".json")) ? name : QStringLiteral("days"));
 
         const AdminRun run = runAdmin(importInto(diary, source));
@@ -100,14 +101,14 @@ private slots:
         const QByteArray text(200, 'x');
         for (int day = 0; day < 100000; ++day)
             bytes += "{\"date\": \"" + QDate(1800, 1, 1).addDays(day).toString(Qt::ISODate).toLatin1()
-                     + "\", \"text\": \"" + text + "\"},\n";
+                + "\", \"text\": \"" + text + "\"},\n";
         bytes += "{\"date\": \"2200-01-01\", \"text\": null}]}\n";
         for (int delayMs : {20, 60, 150, 300}) {
             writeBytes(json, bytes);
             QProcess process;
-            process.start(QStringLiteral(MOSSVALE_ADMIN),
-                          {QStringLiteral("import"), QStringLiteral("--dry-run"), QStringLiteral("--db"),
-                           diary.path(), json});
+            process.start(
+                QStringLiteral(MOSSVALE_ADMIN),
+                {QStringLiteral("import"), QStringLiteral("--dry-run"), QStringLiteral("--db"), diary.path(), json});
             QVERIFY(process.waitForStarted());
             QThread::msleep(static_cast<unsigned long>(delayMs));
             QVERIFY(::truncate(QFile::encodeName(json).constData(), 100) == 0);
@@ -120,7 +121,8 @@ private slots:
             if (process.exitCode() == 0)
                 QVERIFY2(out.contains(QLatin1String("dry run: added 100001,")), qPrintable(out + err));
             else
-                QVERIFY2(process.exitCode() == 1 && err.contains(QLatin1String("nothing was imported")) && out.isEmpty(),
+                QVERIFY2(process.exitCode() == 1 && err.contains(QLatin1String("nothing was imported"))
+                             && out.isEmpty(),
                          qPrintable(out + err));
         }
     }

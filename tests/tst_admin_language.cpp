@@ -65,10 +65,11 @@ private slots:
 
         const AdminRun help = runIn(environment, {QStringLiteral("--help")});
         QCOMPARE(help.exitCode, 0);
-        expectAll(help.outText(), chinese ? QStringList{QStringLiteral("用法:"), QStringLiteral("子命令:"),
-                                                        QStringLiteral("维护 Mossvale 日记文件")}
-                                          : QStringList{QStringLiteral("Usage:"), QStringLiteral("Subcommands:"),
-                                                        QStringLiteral("look after a Mossvale diary")});
+        expectAll(help.outText(),
+                  chinese ? QStringList{QStringLiteral("用法:"), QStringLiteral("子命令:"),
+                                        QStringLiteral("维护 Mossvale 日记文件")}
+                          : QStringList{QStringLiteral("Usage:"), QStringLiteral("Subcommands:"),
+                                        QStringLiteral("look after a Mossvale diary")});
 
         // The window program's own help follows the same settings.
         QProcess window;
@@ -82,24 +83,26 @@ private slots:
 
         const AdminRun exportHelp = runIn(environment, {QStringLiteral("export"), QStringLiteral("--help")});
         QCOMPARE(exportHelp.exitCode, 0);
-        expectAll(exportHelp.outText(), chinese ? QStringList{QStringLiteral("选项:"), QStringLiteral("显示本帮助并退出"),
-                                                              QStringLiteral("导出的内容不受密码保护")}
-                                                : QStringList{QStringLiteral("Options:"),
-                                                              QStringLiteral("Print this help message and exit"),
-                                                              QStringLiteral("The export is not password-protected")});
+        expectAll(exportHelp.outText(),
+                  chinese ? QStringList{QStringLiteral("选项:"), QStringLiteral("显示本帮助并退出"),
+                                        QStringLiteral("导出的内容不受密码保护")}
+                          : QStringList{QStringLiteral("Options:"), QStringLiteral("Print this help message and exit"),
+                                        QStringLiteral("The export is not password-protected")});
 
         const AdminRun verify = runIn(environment, {QStringLiteral("verify"), QStringLiteral("--db"), db});
         QCOMPARE(verify.exitCode, 0);
-        expectAll(verify.outText(), chinese ? QStringList{QStringLiteral("完整性：正常"), QStringLiteral("日记篇数：1")}
-                                            : QStringList{QStringLiteral("integrity: ok"), QStringLiteral("entries: 1")});
+        expectAll(verify.outText(),
+                  chinese ? QStringList{QStringLiteral("完整性：正常"), QStringLiteral("日记篇数：1")}
+                          : QStringList{QStringLiteral("integrity: ok"), QStringLiteral("entries: 1")});
         expectAll(verify.err, {chinese ? QStringLiteral("是可以使用的日记。") : QStringLiteral("is a usable diary.")});
 
         const QString missing = diary.folder() + QStringLiteral("/missing.sql");
         const AdminRun restore = runIn(environment, {QStringLiteral("restore"), missing, QStringLiteral("--db"), db});
         QCOMPARE(restore.exitCode, 1);
-        expectAll(restore.err, {QStringLiteral("mossvale-admin: ") + missing
-                                + (chinese ? QStringLiteral(" 不是文件；没有恢复任何内容。")
-                                           : QStringLiteral(" is no file; nothing was restored."))});
+        expectAll(restore.err,
+                  {QStringLiteral("mossvale-admin: ") + missing
+                   + (chinese ? QStringLiteral(" 不是文件；没有恢复任何内容。")
+                              : QStringLiteral(" is no file; nothing was restored."))});
 
         const AdminRun restoreHelp = runIn(environment, {QStringLiteral("restore"), QStringLiteral("--help")});
         QCOMPARE(restoreHelp.exitCode, 0);
@@ -109,11 +112,13 @@ private slots:
         // file stands where the new diary's folder should be.
         const QString inTheWay = diary.folder() + QStringLiteral("/in-the-way");
         QVERIFY(QFile(inTheWay).open(QIODevice::WriteOnly));
-        const AdminRun init = runIn(environment, {QStringLiteral("init"), QStringLiteral("--db"),
-                                                  inTheWay + QStringLiteral("/diary/data.sql")});
+        const AdminRun init
+            = runIn(environment,
+                    {QStringLiteral("init"), QStringLiteral("--db"), inTheWay + QStringLiteral("/diary/data.sql")});
         QVERIFY(init.exitCode != 0);
-        expectAll(init.err, {chinese ? QStringLiteral("无法创建文件夹") : QStringLiteral("cannot create the folder"),
-                             chinese ? QStringLiteral("系统错误 20") : QStringLiteral("system error 20")});
+        expectAll(init.err,
+                  {chinese ? QStringLiteral("无法创建文件夹") : QStringLiteral("cannot create the folder"),
+                   chinese ? QStringLiteral("系统错误 20") : QStringLiteral("system error 20")});
         if (!chinese) {
             static const QRegularExpression chineseCharacter(QStringLiteral("\\p{Han}"));
             QVERIFY2(!init.err.contains(chineseCharacter), qPrintable(init.err));
@@ -122,33 +127,39 @@ private slots:
         // The heatmap's month names and weekday initials too.
         const auto heatmap = [&](const QProcessEnvironment &in, const QString &name) {
             const QString png = diary.folder() + u'/' + name;
-            const AdminRun stats = runIn(in, {QStringLiteral("stats"), QStringLiteral("--db"), db, QStringLiteral("--today"),
-                                              QStringLiteral("2026-12-13"), QStringLiteral("--heatmap"), png});
+            const AdminRun stats
+                = runIn(in,
+                        {QStringLiteral("stats"), QStringLiteral("--db"), db, QStringLiteral("--today"),
+                         QStringLiteral("2026-12-13"), QStringLiteral("--heatmap"), png});
             return stats.exitCode == 0 ? fileBytes(png) : QByteArray();
         };
         const QByteArray drawn = heatmap(environment, QStringLiteral("here.png"));
-        const QByteArray drawnInEnglish = heatmap(localeEnvironment({QStringLiteral("LC_ALL=C.UTF-8")}),
-                                                  QStringLiteral("english.png"));
+        const QByteArray drawnInEnglish
+            = heatmap(localeEnvironment({QStringLiteral("LC_ALL=C.UTF-8")}), QStringLiteral("english.png"));
         QVERIFY(!drawn.isEmpty() && !drawnInEnglish.isEmpty());
         QCOMPARE(drawn != drawnInEnglish, chinese);
 
         const AdminRun wrongArgument = runIn(environment, {QStringLiteral("export"), QStringLiteral("--db"), db});
         QVERIFY(wrongArgument.exitCode != 0);
-        expectAll(wrongArgument.err, {chinese ? QStringLiteral("加上 --help 运行可查看更多说明。")
-                                              : QStringLiteral("Run with --help for more information.")});
+        expectAll(wrongArgument.err,
+                  {chinese ? QStringLiteral("加上 --help 运行可查看更多说明。")
+                           : QStringLiteral("Run with --help for more information.")});
         // The command line's own refusals too.
         const AdminRun noSource = runIn(environment, {QStringLiteral("import"), QStringLiteral("--db"), db});
         QVERIFY(noSource.exitCode != 0);
         expectAll(noSource.err, {chinese ? QStringLiteral("缺少 SOURCE") : QStringLiteral("SOURCE is required")});
-        const AdminRun badKeep = runIn(environment, {QStringLiteral("backup"), QStringLiteral("--keep"),
-                                                     QStringLiteral("-2"), QStringLiteral("--db"), db});
+        const AdminRun badKeep = runIn(
+            environment,
+            {QStringLiteral("backup"), QStringLiteral("--keep"), QStringLiteral("-2"), QStringLiteral("--db"), db});
         QVERIFY(badKeep.exitCode != 0);
-        expectAll(badKeep.err, {chinese ? QStringLiteral("--keep：-2 不是大于等于 0 的整数")
-                                        : QStringLiteral("--keep: -2 is not a whole number of 0 or more")});
-        const AdminRun extra = runIn(environment, {QStringLiteral("verify"), QStringLiteral("surplus"),
-                                                   QStringLiteral("--db"), db});
+        expectAll(badKeep.err,
+                  {chinese ? QStringLiteral("--keep：-2 不是大于等于 0 的整数")
+                           : QStringLiteral("--keep: -2 is not a whole number of 0 or more")});
+        const AdminRun extra
+            = runIn(environment, {QStringLiteral("verify"), QStringLiteral("surplus"), QStringLiteral("--db"), db});
         QVERIFY(extra.exitCode != 0);
-        expectAll(extra.err, {chinese ? QStringLiteral("多余的参数：surplus") : QStringLiteral("Not expected: surplus")});
+        expectAll(extra.err,
+                  {chinese ? QStringLiteral("多余的参数：surplus") : QStringLiteral("Not expected: surplus")});
 
         // What is written for programs never changes with the language.
         const QStringList exportJson{QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("json"),

@@ -112,7 +112,8 @@ private slots:
     void memoryIsClosedWhileAPasswordIsAwaited_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("export") << QStringList{QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("json")};
+        QTest::newRow("export") << QStringList{QStringLiteral("export"), QStringLiteral("--format"),
+                                               QStringLiteral("json")};
         QTest::newRow("verify") << QStringList{QStringLiteral("verify")};
         QTest::newRow("init") << QStringList{QStringLiteral("init")};
     }
@@ -125,8 +126,8 @@ private slots:
         diary.addEntry(QDate(2026, 12, 13), QStringLiteral("只给自己看的"));
         for (const QString &path : {folder.path(), diary.path()})
             QVERIFY(::chown(QFile::encodeName(path).constData(), user.uid, user.gid) == 0 || ::geteuid() != 0);
-        const QString target = arguments.first() == QLatin1String("init") ? folder.path() + QStringLiteral("/new.sql")
-                                                                 : diary.path();
+        const QString target
+            = arguments.first() == QLatin1String("init") ? folder.path() + QStringLiteral("/new.sql") : diary.path();
 
         QProcess tool;
         tool.setChildProcessModifier([user] { becomeUser(user); });
@@ -136,7 +137,9 @@ private slots:
 
         QVERIFY(!memoryOpensTo(tool.processId(), user));
         const QByteArray limits = procFile(tool.processId(), "limits");
-        QVERIFY2(QRegularExpression(QStringLiteral("Max core file size +0 +0")).match(QString::fromLatin1(limits)).hasMatch(),
+        QVERIFY2(QRegularExpression(QStringLiteral("Max core file size +0 +0"))
+                     .match(QString::fromLatin1(limits))
+                     .hasMatch(),
                  limits.constData());
         tool.kill();
         tool.waitForFinished();

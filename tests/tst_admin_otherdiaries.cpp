@@ -21,9 +21,9 @@ QString fixture(const QString &name)
 QStringList importFrom(const TestDiary &diary, const QString &format, const QString &source,
                        const QStringList &more = {})
 {
-    return QStringList{QStringLiteral("import"), QStringLiteral("--db"), diary.path(), QStringLiteral("--from"),
-                       format, source}
-           + more;
+    return QStringList{
+               QStringLiteral("import"), QStringLiteral("--db"), diary.path(), QStringLiteral("--from"), format, source}
+    + more;
 }
 
 QPair<QString, QVariant> row(const char *day, const QString &text)
@@ -31,10 +31,10 @@ QPair<QString, QVariant> row(const char *day, const QString &text)
     return {QString::fromLatin1(day) + QStringLiteral(" 00:00:00"), text};
 }
 
-const QString LongLine = QStringLiteral(
-    "This long line mixes English words with 中文句子 so that the writer has to fold it: "
-    "我们今天早上去公园散步，看到了很多花 and then we walked home slowly, 路上买了一些水果和面包, "
-    "talking about the weekend plans 和下个月的旅行计划 before it started to rain again.");
+const QString LongLine
+    = QStringLiteral("This long line mixes English words with 中文句子 so that the writer has to fold it: "
+                     "我们今天早上去公园散步，看到了很多花 and then we walked home slowly, 路上买了一些水果和面包, "
+                     "talking about the weekend plans 和下个月的旅行计划 before it started to rain again.");
 
 } // namespace
 
@@ -82,8 +82,9 @@ private slots:
         // Two entries of one day joined in their order; the ":旅行:" tag stays
         // in the text and goes on the last line; the title is the first line.
         const StoredRows lifeograph{
-            row("2024-03-01", QStringLiteral("长城\n今天去了长城。\n风很大，*但是*很开心。\n:旅行:\n\n"
-                                             "Evening\nsecond entry 🎉\n#旅行")),
+            row("2024-03-01",
+                QStringLiteral("长城\n今天去了长城。\n风很大，*但是*很开心。\n:旅行:\n\n"
+                               "Evening\nsecond entry 🎉\n#旅行")),
             row("2024-03-02", QStringLiteral("Line one\n\nLine three")),
         };
         const QStringList lifeographSkipped{
@@ -92,8 +93,8 @@ private slots:
         QTest::newRow("lifeograph") << QStringLiteral("lifeograph") << diary << lifeograph << lifeographSkipped;
         const QString crlf = m_work.filePath(QStringLiteral("crlf.lifeograph"));
         writeBytes(crlf, fileBytes(diary).replace("\n", "\r\n"));
-        QTest::newRow("lifeograph, CRLF line ends") << QStringLiteral("lifeograph") << crlf << lifeograph
-                                                    << lifeographSkipped;
+        QTest::newRow("lifeograph, CRLF line ends")
+            << QStringLiteral("lifeograph") << crlf << lifeograph << lifeographSkipped;
     }
     void importsEveryDatedEntry()
     {
@@ -166,8 +167,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("almanah encrypted") << QStringLiteral("almanah") << QStringLiteral("encrypted")
                                            << QStringLiteral("gpg --output diary.db --decrypt");
-        QTest::newRow("almanah no database") << QStringLiteral("almanah") << QStringLiteral("garbage")
-                                             << QStringLiteral("is no Almanah diary");
+        QTest::newRow("almanah no database")
+            << QStringLiteral("almanah") << QStringLiteral("garbage") << QStringLiteral("is no Almanah diary");
         QTest::newRow("almanah damaged entry") << QStringLiteral("almanah") << QStringLiteral("entry")
                                                << QStringLiteral("the entry of 2024-03-02 is damaged");
         QTest::newRow("lifeograph encrypted") << QStringLiteral("lifeograph") << QStringLiteral("encrypted")
@@ -176,8 +177,8 @@ private slots:
                                                        << QStringLiteral("its format version is 1050");
         QTest::newRow("lifeograph no diary") << QStringLiteral("lifeograph") << QStringLiteral("garbage")
                                              << QStringLiteral("does not begin with LIFEOGRAPHDB");
-        QTest::newRow("rednotebook damaged month") << QStringLiteral("rednotebook") << QStringLiteral("month")
-                                                   << QStringLiteral("is no RedNotebook month");
+        QTest::newRow("rednotebook damaged month")
+            << QStringLiteral("rednotebook") << QStringLiteral("month") << QStringLiteral("is no RedNotebook month");
         QTest::newRow("rednotebook no months") << QStringLiteral("rednotebook") << QStringLiteral("empty")
                                                << QStringLiteral("holds no month file of RedNotebook");
     }
@@ -193,7 +194,7 @@ private slots:
         QString source = dir.filePath(QStringLiteral("source"));
         if (damage == QLatin1String("encrypted")) {
             source = fixture(format == QLatin1String("almanah") ? QStringLiteral("almanah/diary.db.encrypted")
-                                                                 : QStringLiteral("lifeograph/encrypted.lifeograph"));
+                                                                : QStringLiteral("lifeograph/encrypted.lifeograph"));
         } else if (damage == QLatin1String("version")) {
             writeBytes(source,
                        fileBytes(fixture(QStringLiteral("lifeograph/diary.lifeograph"))).replace("V 2000", "V 1050"));
@@ -234,16 +235,16 @@ private slots:
         for (int shift : {24, 16, 8, 0})
             gtk += char((markup.size() >> shift) & 0xFF);
         QTest::newRow("gtk serialisation") << gtk + markup << 1 << QStringLiteral("粗体 and <plain>\nline");
-        QTest::newRow("plain first version") << QByteArray("plain <b>\ntext") << 1
-                                             << QStringLiteral("plain <b>\ntext");
+        QTest::newRow("plain first version") << QByteArray("plain <b>\ntext") << 1 << QStringLiteral("plain <b>\ntext");
         const QByteArray entry = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                  "<entry xmlns=\"http://www.gnome.org/almanah-diary/entry/2.0/\">";
-        QTest::newRow("a link that shows its address") << entry + "<link uri=\"https://a.example/\">https://a.example/</link></entry>"
-                                                       << 2 << QStringLiteral("https://a.example/");
+        QTest::newRow("a link that shows its address")
+            << entry + "<link uri=\"https://a.example/\">https://a.example/</link></entry>" << 2
+            << QStringLiteral("https://a.example/");
         QTest::newRow("nested formatting in a link")
             << entry + "<link uri=\"x:y\"><bold>go</bold> on</link>!</entry>" << 2 << QStringLiteral("go on (x:y)!");
-        QTest::newRow("decimal references, NUL dropped") << entry + "a&#7;b&#0;c&#65;</entry>" << 2
-                                                         << QStringLiteral("a\u0007bcA");
+        QTest::newRow("decimal references, NUL dropped")
+            << entry + "a&#7;b&#0;c&#65;</entry>" << 2 << QStringLiteral("a\u0007bcA");
     }
     void almanahTextAsTheUserSawIt()
     {

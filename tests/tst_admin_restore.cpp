@@ -36,8 +36,8 @@ void leaveHotJournal(const TestDiary &diary)
 {
     const pid_t child = ::fork();
     if (child == 0) {
-        Diary db = Diary::adopt(
-            std::make_unique<SQLite::Database>(diary.path().toStdString(), SQLite::OPEN_READWRITE), diary.path());
+        Diary db = Diary::adopt(std::make_unique<SQLite::Database>(diary.path().toStdString(), SQLite::OPEN_READWRITE),
+                                diary.path());
         db.connection().exec("PRAGMA cache_size = 1");
         db.connection().exec("BEGIN");
         DiaryEntries::Writer writer(db, diary.key());
@@ -64,10 +64,11 @@ QString endlessView(const TestDiary &diary, const QString &folder, const char *t
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
     const std::string name = table;
     db.exec("ALTER TABLE " + name + " RENAME TO kept_" + name);
-    db.exec("CREATE VIEW " + name + " AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
-            "SELECT i AS id, i AS " + std::string(table == std::string(DiaryFormat::EntryTable)
-                                                      ? DiaryFormat::TextField
-                                                      : DiaryFormat::PasswordField)
+    db.exec("CREATE VIEW " + name
+            + " AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+              "SELECT i AS id, i AS "
+            + std::string(table == std::string(DiaryFormat::EntryTable) ? DiaryFormat::TextField
+                                                                        : DiaryFormat::PasswordField)
             + ", '2026-12-13' AS " + DiaryFormat::DateField + " FROM n");
     return path;
 }
@@ -98,8 +99,7 @@ private slots:
         QVERIFY(QFile::rename(diary.path(), diary.folder() + QStringLiteral("/moved.sql")));
 
         const QStringList arguments = withDb(command, diary.path())
-                                      + (command == QLatin1String("restore") ? QStringList{source.path()}
-                                                                             : QStringList());
+            + (command == QLatin1String("restore") ? QStringList{source.path()} : QStringList());
         const AdminRun run = runAdmin(arguments, "secret\n");
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(runAdmin(withDb(QStringLiteral("verify"), diary.path()), "secret\n").exitCode, 0);
@@ -223,8 +223,8 @@ private slots:
         const QByteArray before = fileBytes(diary.path());
 
         const AdminRun run = command == QLatin1String("verify")
-                                 ? runAdmin(withDb(command, hostile))
-                                 : runAdmin(withDb(command, diary.path()) + QStringList{hostile});
+            ? runAdmin(withDb(command, hostile))
+            : runAdmin(withDb(command, diary.path()) + QStringList{hostile});
         QVERIFY2(run.exitCode > 0, qPrintable(run.err));
         QCOMPARE(fileBytes(diary.path()), before);
     }
@@ -239,7 +239,7 @@ private slots:
         timer.start();
         QVERIFY_THROWS_EXCEPTION(SQLite::Exception,
                                  db.connection().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
-                                         "SELECT count(*) FROM n"));
+                                                      "SELECT count(*) FROM n"));
         QVERIFY(limit.passed());
         QVERIFY(timer.elapsed() < 30000);
     }

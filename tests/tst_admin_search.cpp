@@ -33,17 +33,21 @@ private slots:
 
         QTest::newRow("one Chinese character")
             << QStringList{QStringLiteral("鹤")}
-            << QStringList{QStringLiteral("2026-12-05"), QStringLiteral("2026-12-01"), QStringLiteral("2026-11-30T22:10:00")};
+            << QStringList{QStringLiteral("2026-12-05"), QStringLiteral("2026-12-01"),
+                           QStringLiteral("2026-11-30T22:10:00")};
         QTest::newRow("two Chinese characters")
-            << QStringList{QStringLiteral("公园")} << QStringList{QStringLiteral("2026-12-02"), QStringLiteral("2026-12-01")};
-        QTest::newRow("Latin in another case") << QStringList{QStringLiteral("book")} << QStringList{QStringLiteral("2026-12-03")};
+            << QStringList{QStringLiteral("公园")}
+            << QStringList{QStringLiteral("2026-12-02"), QStringLiteral("2026-12-01")};
+        QTest::newRow("Latin in another case")
+            << QStringList{QStringLiteral("book")} << QStringList{QStringLiteral("2026-12-03")};
         QTest::newRow("Latin beyond ASCII in another case")
             << QStringList{QStringLiteral("CAFÉ")} << QStringList{QStringLiteral("2026-12-02")};
         QTest::newRow("every word must be there")
             << QStringList{QStringLiteral("公园"), QStringLiteral("anna")} << QStringList{QStringLiteral("2026-12-02")};
-        QTest::newRow("Chinese and Chinese") << QStringList{QStringLiteral("鹤"), QStringLiteral("公园")}
-                                             << QStringList{QStringLiteral("2026-12-01")};
-        QTest::newRow("outside the basic plane") << QStringList{QStringLiteral("𠀀")} << QStringList{QStringLiteral("2026-12-06")};
+        QTest::newRow("Chinese and Chinese")
+            << QStringList{QStringLiteral("鹤"), QStringLiteral("公园")} << QStringList{QStringLiteral("2026-12-01")};
+        QTest::newRow("outside the basic plane")
+            << QStringList{QStringLiteral("𠀀")} << QStringList{QStringLiteral("2026-12-06")};
         QTest::newRow("nothing") << QStringList{QStringLiteral("不存在")} << QStringList();
     }
     void search()
@@ -52,7 +56,8 @@ private slots:
         QFETCH(QStringList, dates);
         TestDiary diary;
         fillSearchDiary(diary);
-        const AdminRun run = runAdmin(QStringList{QStringLiteral("search"), QStringLiteral("--db"), diary.path()} + words);
+        const AdminRun run
+            = runAdmin(QStringList{QStringLiteral("search"), QStringLiteral("--db"), diary.path()} + words);
         QCOMPARE(run.exitCode, 0);
         QStringList found;
         for (const QString &line : run.outLines()) {
@@ -81,7 +86,8 @@ private slots:
         if (flagCleared)
             diary.exec(QStringLiteral("PRAGMA user_version = 0"));
         diary.exec(QStringLiteral("UPDATE yz SET yz = '一只鹤 planted' WHERE date = '2026-12-02 00:00:00'"));
-        const AdminRun run = runAdmin({QStringLiteral("search"), QStringLiteral("--db"), diary.path(), QStringLiteral("鹤")});
+        const AdminRun run
+            = runAdmin({QStringLiteral("search"), QStringLiteral("--db"), diary.path(), QStringLiteral("鹤")});
         QCOMPARE(run.exitCode, 0);
         QStringList found;
         for (const QString &line : run.outLines())
@@ -97,7 +103,8 @@ private slots:
         const QString before = QStringLiteral("前面的话。").repeated(30);
         const QString after = QStringLiteral("\n后面的话。").repeated(30);
         diary.addEntry(QDate(2026, 12, 13), before + QStringLiteral("丹顶鹤") + after);
-        const AdminRun run = runAdmin({QStringLiteral("search"), QStringLiteral("--db"), diary.path(), QStringLiteral("丹顶鹤")});
+        const AdminRun run
+            = runAdmin({QStringLiteral("search"), QStringLiteral("--db"), diary.path(), QStringLiteral("丹顶鹤")});
         QCOMPARE(run.exitCode, 0);
         const QStringList lines = run.outLines();
         QCOMPARE(lines.size(), 1);
@@ -112,7 +119,8 @@ private slots:
     {
         QTest::addColumn<QString>("today");
         QTest::addColumn<QString>("currentRun");
-        QTest::newRow("today written") << QStringLiteral("2026-01-08") << QStringLiteral("4 days (2026-01-05 to 2026-01-08)");
+        QTest::newRow("today written") << QStringLiteral("2026-01-08")
+                                       << QStringLiteral("4 days (2026-01-05 to 2026-01-08)");
         QTest::newRow("today not yet written")
             << QStringLiteral("2026-01-09") << QStringLiteral("4 days (2026-01-05 to 2026-01-08)");
         QTest::newRow("a day missed") << QStringLiteral("2026-01-10") << QStringLiteral("0 days");
@@ -134,21 +142,22 @@ private slots:
         diary.addEntry(QDate(2026, 1, 8), QStringLiteral("Café au lait"));
         diary.addEntry(QDate(2026, 1, 8), QStringLiteral("再写"));
 
-        const AdminRun run = runAdmin({QStringLiteral("stats"), QStringLiteral("--db"), diary.path(),
-                                       QStringLiteral("--today"), today});
+        const AdminRun run = runAdmin(
+            {QStringLiteral("stats"), QStringLiteral("--db"), diary.path(), QStringLiteral("--today"), today});
         QCOMPARE(run.exitCode, 0);
         // Characters: 今天很好 新年 𠀀字 早 再写 = 4+2+2+1+2; words: Hello world
         // don't stop 2026 Café au lait = 2+3+3.
-        QCOMPARE(run.outText(), QStringLiteral("entries: 9\n"
-                                               "first day: 2025-12-30\n"
-                                               "last day: 2026-01-08\n"
-                                               "longest run: 4 days (2026-01-05 to 2026-01-08)\n"
-                                               "current run: %1\n"
-                                               "length: 19 (11 Chinese characters, 8 words)\n"
-                                               "entries per year:\n"
-                                               "  2025: 2\n"
-                                               "  2026: 7\n")
-                                    .arg(currentRun));
+        QCOMPARE(run.outText(),
+                 QStringLiteral("entries: 9\n"
+                                "first day: 2025-12-30\n"
+                                "last day: 2026-01-08\n"
+                                "longest run: 4 days (2026-01-05 to 2026-01-08)\n"
+                                "current run: %1\n"
+                                "length: 19 (11 Chinese characters, 8 words)\n"
+                                "entries per year:\n"
+                                "  2025: 2\n"
+                                "  2026: 7\n")
+                     .arg(currentRun));
     }
 
     // A date stored as a BLOB is no day, as a text that is no day is not:
@@ -159,10 +168,13 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
-        QTest::newRow("stats") << QStringList{QStringLiteral("stats"), QStringLiteral("--today"), QStringLiteral("2026-12-02")}
-                               << 0 << QStringLiteral("last day: 2026-12-02\nlongest run: 2 days (2026-12-01 to 2026-12-02)")
+        QTest::newRow("stats") << QStringList{QStringLiteral("stats"), QStringLiteral("--today"),
+                                              QStringLiteral("2026-12-02")}
+                               << 0
+                               << QStringLiteral("last day: 2026-12-02\nlongest run: 2 days (2026-12-01 to 2026-12-02)")
                                << QStringLiteral("rows whose date is no day: 2");
-        QTest::newRow("export") << QStringList{QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("markdown")}
+        QTest::newRow("export") << QStringList{QStringLiteral("export"), QStringLiteral("--format"),
+                                               QStringLiteral("markdown")}
                                 << 1 << QStringLiteral("## 2026-12-01\n\n一\n\n## 2026-12-02\n\n二\n")
                                 << QStringLiteral("2 rows were left out");
     }
@@ -200,17 +212,17 @@ private slots:
     {
         TestDiary diary;
         const QDate today(2026, 12, 13); // a Sunday
-        const QList<QDate> written = {today, today.addDays(-1), today.addDays(-2), today.addDays(-30),
-                                      today.addDays(-200), today.addDays(-364)};
+        const QList<QDate> written = {
+            today, today.addDays(-1), today.addDays(-2), today.addDays(-30), today.addDays(-200), today.addDays(-364)};
         for (const QDate &day : written)
             diary.addEntry(day, QStringLiteral("写").repeated(10 * (1 + written.indexOf(day))));
         diary.addEntry(today.addDays(-400), QStringLiteral("more than a year ago"));
         QTemporaryDir dir;
         const QString png = dir.filePath(QStringLiteral("year.png"));
 
-        const AdminRun run = runAdmin({QStringLiteral("stats"), QStringLiteral("--db"), diary.path(),
-                                       QStringLiteral("--today"), today.toString(Qt::ISODate),
-                                       QStringLiteral("--heatmap"), png});
+        const AdminRun run
+            = runAdmin({QStringLiteral("stats"), QStringLiteral("--db"), diary.path(), QStringLiteral("--today"),
+                        today.toString(Qt::ISODate), QStringLiteral("--heatmap"), png});
         QCOMPARE(run.exitCode, 0);
         const QImage image(png);
         QVERIFY(!image.isNull());

@@ -66,8 +66,8 @@ inline StoredRows storedRows(const QString &path, const QString &password = QStr
     DiaryEntries::forEach(
         db,
         [&](const DiaryEntry &entry) {
-            rows.append({QString::fromUtf8(entry.storedDate),
-                         entry.textIsNull ? QVariant() : QVariant(entry.decodedText())});
+            rows.append(
+                {QString::fromUtf8(entry.storedDate), entry.textIsNull ? QVariant() : QVariant(entry.decodedText())});
         },
         key ? &*key : nullptr);
     return rows;
@@ -85,4 +85,3 @@ inline void writeBytes(const QString &path, const QByteArray &bytes)
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
 }
-

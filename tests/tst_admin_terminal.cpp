@@ -68,8 +68,8 @@ private slots:
         const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
         QVERIFY(child >= 0);
         if (child == 0) {
-            ::execl(program.constData(), program.constData(), "export", "--format", "json", "--db",
-                    db.constData(), static_cast<char *>(nullptr));
+            ::execl(program.constData(), program.constData(), "export", "--format", "json", "--db", db.constData(),
+                    static_cast<char *>(nullptr));
             ::_exit(127);
         }
         QVERIFY(echoes(terminal));

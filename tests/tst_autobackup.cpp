@@ -77,9 +77,10 @@ private slots:
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<bool>("made");
         QTest::newRow("no backup yet") << QStringList() << true;
-        QTest::newRow("one from an hour ago") << QStringList{QStringLiteral("data-@-%1.sql").arg(stampAgo(3600))} << false;
-        QTest::newRow("one from two days ago") << QStringList{QStringLiteral("data-@-%1.sql").arg(stampAgo(2 * 86400))}
-                                               << true;
+        QTest::newRow("one from an hour ago")
+            << QStringList{QStringLiteral("data-@-%1.sql").arg(stampAgo(3600))} << false;
+        QTest::newRow("one from two days ago")
+            << QStringList{QStringLiteral("data-@-%1.sql").arg(stampAgo(2 * 86400))} << true;
         QTest::newRow("a fresh one of another diary")
             << QStringList{QStringLiteral("data-0badf00d-%1.sql").arg(stampAgo(60))} << true;
         QTest::newRow("a fresh one named by an earlier version")
@@ -97,7 +98,8 @@ private slots:
         if (!present.isEmpty()) {
             QVERIFY(QDir().mkpath(folder));
             Diary db = Diary::open(diary.path());
-            const QString id = QStringLiteral("%1").arg(DiaryFormat::identity(db.connection()), 8, 16, QLatin1Char('0'));
+            const QString id
+                = QStringLiteral("%1").arg(DiaryFormat::identity(db.connection()), 8, 16, QLatin1Char('0'));
             for (QString name : present)
                 writeBytes(folder + u'/' + name.replace(u'@', id), "a backup");
         }

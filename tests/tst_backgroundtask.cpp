@@ -16,8 +16,8 @@ namespace {
 enum class StopAt {
     Never,
     BeforeStart,
-    AfterDelivery,         // the first hand-back delivered, the work still busy
-    WithHandBackOnItsWay,  // the first hand-back queued but not yet delivered
+    AfterDelivery,        // the first hand-back delivered, the work still busy
+    WithHandBackOnItsWay, // the first hand-back queued but not yet delivered
 };
 enum class Ending { Returns, ThrowsStoreError, ThrowsOther };
 

@@ -328,8 +328,8 @@ private slots:
         QFETCH(bool, written);
         QFETCH(bool, refused);
         const QDate day = today.addDays(daysFromToday);
-        const QString refusal = written ? Form2::dayAlreadyWrittenMessage(DateText::fromDate(day))
-                                        : Form1::FutureDayMessage;
+        const QString refusal
+            = written ? Form2::dayAlreadyWrittenMessage(DateText::fromDate(day)) : Form1::FutureDayMessage;
         diary->addEntry(today, QStringLiteral("today"));
         if (written)
             diary->addEntry(day, QStringLiteral("已经写了"));
@@ -345,13 +345,16 @@ private slots:
             return;
         }
         QString frameTitle;
-        QVERIFY(withNewEntryWindow(*form, [&](Form2 *window) {
-            frameTitle = window->Frame1->title();
-            QVERIFY(QTest::qWaitForWindowActive(window)); // its keys are its own
-            window->Text1->setFocus();
-            window->Text1->insertPlainText(QStringLiteral("补写的"));
-            QTest::keySequence(window->Text1, QKeySequence(Qt::CTRL | Qt::Key_Return));
-        }, writeKey));
+        QVERIFY(withNewEntryWindow(
+            *form,
+            [&](Form2 *window) {
+                frameTitle = window->Frame1->title();
+                QVERIFY(QTest::qWaitForWindowActive(window)); // its keys are its own
+                window->Text1->setFocus();
+                window->Text1->insertPlainText(QStringLiteral("补写的"));
+                QTest::keySequence(window->Text1, QKeySequence(Qt::CTRL | Qt::Key_Return));
+            },
+            writeKey));
         QCOMPARE(frameTitle, Form2::dayLine(day));
         QCOMPARE(diary->entriesOn(day), QList<QVariant>{QStringLiteral("补写的")});
         QCOMPARE(diary->entriesOn(today), QList<QVariant>{QStringLiteral("today")});
@@ -384,8 +387,8 @@ private slots:
         diary->addEntry(today, QStringLiteral("today"));
         auto form = openMainWindow();
         click(*form, Action(action));
-        QCOMPARE(boxes->messages, QStringList{action == Modify ? Form1::EmptyCannotModifyMessage
-                                                                : Form1::EmptyCannotDeleteMessage});
+        QCOMPARE(boxes->messages,
+                 QStringList{action == Modify ? Form1::EmptyCannotModifyMessage : Form1::EmptyCannotDeleteMessage});
         QCOMPARE(diary->entriesOn(today), QList<QVariant>{QStringLiteral("today")});
     }
 
@@ -397,8 +400,8 @@ private slots:
         QTest::newRow("today, loaded") << true << QVariant(QStringLiteral("old")) << QStringLiteral("new");
         QTest::newRow("a loaded day") << false << QVariant(QStringLiteral("old")) << QStringLiteral("new");
         QTest::newRow("a loaded day, blanks") << false << QVariant(QStringLiteral("old")) << QStringLiteral("   ");
-        QTest::newRow("a loaded day, line breaks") << false << QVariant(QStringLiteral("old"))
-                                                   << QStringLiteral("\n\n");
+        QTest::newRow("a loaded day, line breaks")
+            << false << QVariant(QStringLiteral("old")) << QStringLiteral("\n\n");
         QTest::newRow("a loaded day with a Null text") << false << QVariant() << QStringLiteral("filled in");
         QTest::newRow("a loaded day with an empty text") << false << QVariant(QString()) << QStringLiteral("x");
     }
@@ -442,8 +445,7 @@ private slots:
         boxes->messages.clear();
         QTest::mouseClick(form->edit, Qt::LeftButton);
         QTest::mouseClick(form->Label2, Qt::LeftButton);
-        QCOMPARE(boxes->messages,
-                 QStringList({Form1::NoEntryCannotModifyMessage, Form1::NoEntryCannotDeleteMessage}));
+        QCOMPARE(boxes->messages, QStringList({Form1::NoEntryCannotModifyMessage, Form1::NoEntryCannotDeleteMessage}));
         QCOMPARE(boxes->questions.size(), 1);
         QCOMPARE(diary->entryCount(), rowsBefore - 1);
     }
@@ -543,10 +545,16 @@ private slots:
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("expected");
         QTest::newRow("CRLF, untouched") << "a\r\nb\r\n" << QString() << "a\r\nb\r\n";
-        QTest::newRow("CRLF, edited") << "a\r\nb" << "!" << "a\r\nb!";
+        QTest::newRow("CRLF, edited") << "a\r\nb"
+                                      << "!"
+                                      << "a\r\nb!";
         QTest::newRow("CR, untouched") << "a\rb" << QString() << "a\rb";
-        QTest::newRow("mixed breaks, edited") << "a\r\nb\nc" << "!" << "a\nb\nc!";
-        QTest::newRow("no-break space, edited") << "a\u00a0b" << "!" << "a\u00a0b!";
+        QTest::newRow("mixed breaks, edited") << "a\r\nb\nc"
+                                              << "!"
+                                              << "a\nb\nc!";
+        QTest::newRow("no-break space, edited") << "a\u00a0b"
+                                                << "!"
+                                                << "a\u00a0b!";
     }
     void overwritingKeepsTheEntrysOwnText()
     {
@@ -659,20 +667,20 @@ private slots:
         QTest::newRow("other letter case") << hash << QStringList{"SECRET"} << wrong << "secret";
         QTest::newRow("trailing blank") << hash << QStringList{"secret "} << wrong << "secret";
         QTest::newRow("cancelled") << hash << QStringList{QString()} << wrong << "secret";
-        QTest::newRow("empty new password") << hash << QStringList{"secret", QString()}
-                                            << Form1::EmptyNewPasswordMessage << "secret";
+        QTest::newRow("empty new password")
+            << hash << QStringList{"secret", QString()} << Form1::EmptyNewPasswordMessage << "secret";
         // A typo in either typing of the new password changes nothing.
-        QTest::newRow("typed twice, differently") << hash << QStringList{"secret", "n3w 密码", "n3w 密马"} << mismatch
-                                                  << "secret";
-        QTest::newRow("second typing with a blank") << hash << QStringList{"secret", "new", "new "} << mismatch
-                                                    << "secret";
-        QTest::newRow("second typing cancelled") << hash << QStringList{"secret", "new", QString()} << mismatch
-                                                 << "secret";
+        QTest::newRow("typed twice, differently")
+            << hash << QStringList{"secret", "n3w 密码", "n3w 密马"} << mismatch << "secret";
+        QTest::newRow("second typing with a blank")
+            << hash << QStringList{"secret", "new", "new "} << mismatch << "secret";
+        QTest::newRow("second typing cancelled")
+            << hash << QStringList{"secret", "new", QString()} << mismatch << "secret";
         QTest::newRow("null password") << QVariant() << QStringList{QString()} << wrong << QString();
         QTest::newRow("clear text") << QVariant(QStringLiteral("plain")) << QStringList{"plain", "hashed", "hashed"}
                                     << QString() << "hashed";
-        QTest::newRow("empty stored text") << QVariant(QString()) << QStringList{QString(), "fresh", "fresh"}
-                                           << QString() << "fresh";
+        QTest::newRow("empty stored text")
+            << QVariant(QString()) << QStringList{QString(), "fresh", "fresh"} << QString() << "fresh";
         QTest::newRow("200 characters") << hash << QStringList{"secret", QString(200, u'长'), QString(200, u'长')}
                                         << QString() << QString(200, u'长');
     }
@@ -724,7 +732,8 @@ private slots:
             auto *field = dialog->findChild<QLineEdit *>();
             const qsizetype box = leftInBoxes.size();
             leftInBoxes << QString();
-            connect(field, &QLineEdit::textChanged, [&leftInBoxes, box](const QString &text) { leftInBoxes[box] = text; });
+            connect(field, &QLineEdit::textChanged,
+                    [&leftInBoxes, box](const QString &text) { leftInBoxes[box] = text; });
             QTest::keyClicks(field, typed.value(box));
             dialog->accept();
         });
@@ -744,8 +753,8 @@ private slots:
         boxes->answers = {TestDiary::Password};
         QTest::mouseClick(form->Label5, Qt::LeftButton);
         QCOMPARE(boxes->messages, QStringList{Form1::WrongPasswordMessage});
-        boxes->answers = {QStringLiteral("first change"), QStringLiteral("second change"),
-                          QStringLiteral("second change")};
+        boxes->answers
+            = {QStringLiteral("first change"), QStringLiteral("second change"), QStringLiteral("second change")};
         QTest::mouseClick(form->Label5, Qt::LeftButton);
         QCOMPARE(boxes->messages.size(), 1);
         QVERIFY(Password::matches(diary->storedPassword(), QStringLiteral("second change")));

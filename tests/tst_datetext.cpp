@@ -57,10 +57,10 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("afternoon") << QDateTime(QDate(2026, 12, 13), QTime(15, 4, 5))
                                    << QStringLiteral("12/13/2026 3:04:05 PM");
-        QTest::newRow("midnight is the date alone") << QDateTime(QDate(2026, 12, 13), QTime(0, 0, 0))
-                                                    << QStringLiteral("12/13/2026");
-        QTest::newRow("a second past midnight") << QDateTime(QDate(2026, 12, 13), QTime(0, 0, 1))
-                                                << QStringLiteral("12/13/2026 12:00:01 AM");
+        QTest::newRow("midnight is the date alone")
+            << QDateTime(QDate(2026, 12, 13), QTime(0, 0, 0)) << QStringLiteral("12/13/2026");
+        QTest::newRow("a second past midnight")
+            << QDateTime(QDate(2026, 12, 13), QTime(0, 0, 1)) << QStringLiteral("12/13/2026 12:00:01 AM");
     }
     void clockText()
     {

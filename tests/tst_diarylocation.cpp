@@ -71,8 +71,9 @@ private slots:
         QCOMPARE(App::diaryPlaces().portable, portablePath);
         QCOMPARE(App::diaryPlaces().user, home.diaryPath());
 
-        const AdminRun exported = runAdmin({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("json")},
-                                           TestDiary::Password.toUtf8() + '\n', admin);
+        const AdminRun exported
+            = runAdmin({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("json")},
+                       TestDiary::Password.toUtf8() + '\n', admin);
         if (exists) {
             QCOMPARE(exported.exitCode, 0);
             const QString text = portable ? QStringLiteral("beside the program") : QStringLiteral("in the data folder");
@@ -102,7 +103,8 @@ private slots:
         QCOMPARE(namesIn(programFolder.path()),
                  portable ? QStringList({QStringLiteral("data.sql"), QStringLiteral("mossvale-admin")})
                           : QStringList{QStringLiteral("mossvale-admin")});
-        QCOMPARE(namesIn(home.diaryFolder()), portable && !user ? QStringList() : QStringList{QStringLiteral("data.sql")});
+        QCOMPARE(namesIn(home.diaryFolder()),
+                 portable && !user ? QStringList() : QStringList{QStringLiteral("data.sql")});
     }
 
     // A program in a system folder of programs looks only in the user's data

@@ -304,8 +304,7 @@ private slots:
         QVERIFY(drafts && drafts->size() == 1);
         const QString kept = drafts->first().text;
         // Two seconds' keys at most are missing, and a moment's slack.
-        QVERIFY2(steady.startsWith(kept) && kept.size() >= steady.size() - 2000 / SteadyKeyMs - 2,
-                 qPrintable(kept));
+        QVERIFY2(steady.startsWith(kept) && kept.size() >= steady.size() - 2000 / SteadyKeyMs - 2, qPrintable(kept));
 
         boxes->questionAnswers = {false}; // 恢复
         WindowFlow flow;
@@ -320,8 +319,10 @@ private slots:
     {
         const QDate day = App::today().addDays(-1);
         diary->addEntry(App::today(), QStringLiteral("今天"));
-        putDrafts(*diary, {DraftFile::Draft{Place::NewEntryWindow, day, QStringLiteral("丢掉的"), QDateTime::currentDateTimeUtc()},
-                           DraftFile::Draft{Place::MainTextArea, day, QStringLiteral("留下的"), QDateTime::currentDateTimeUtc()}});
+        putDrafts(
+            *diary,
+            {DraftFile::Draft{Place::NewEntryWindow, day, QStringLiteral("丢掉的"), QDateTime::currentDateTimeUtc()},
+             DraftFile::Draft{Place::MainTextArea, day, QStringLiteral("留下的"), QDateTime::currentDateTimeUtc()}});
         boxes->questionAnswers = {true, false}; // 放弃, 恢复
         WindowFlow flow;
         QVERIFY(!throughThePassword(flow));
@@ -515,7 +516,8 @@ private slots:
         const QByteArray bytes = fileBytes(draftPath(*diary));
         QCOMPARE(modeOf(draftPath(*diary)), 0600);
         const bool sealed = kind == TestDiary::Kind::Sealed;
-        QCOMPARE(clearTextIn(bytes, {secret, QStringLiteral("只有我知道"), QStringLiteral("known-only")}).isEmpty(), sealed);
+        QCOMPARE(clearTextIn(bytes, {secret, QStringLiteral("只有我知道"), QStringLiteral("known-only")}).isEmpty(),
+                 sealed);
         QVERIFY(draftHolds(*diary, Place::MainTextArea, secret));
         if (!sealed)
             return;
@@ -539,10 +541,12 @@ private slots:
         AdminRun before = runAdmin({QStringLiteral("verify"), QStringLiteral("--db"), diary->path()});
         QCOMPARE(before.exitCode, 0);
         QVERIFY2(before.outLines().contains(none), before.out.constData());
-        putDrafts(*diary, {DraftFile::Draft{Place::NewEntryWindow, App::today(), Typed, QDateTime::currentDateTimeUtc()}});
+        putDrafts(*diary,
+                  {DraftFile::Draft{Place::NewEntryWindow, App::today(), Typed, QDateTime::currentDateTimeUtc()}});
         AdminRun with = runAdmin({QStringLiteral("verify"), QStringLiteral("--db"), diary->path()});
         QCOMPARE(with.exitCode, 0);
-        QVERIFY2(with.outText().contains(QStringLiteral("unsaved draft: %1 (0 minutes old, encrypted)").arg(draftPath(*diary))),
+        QVERIFY2(with.outText().contains(
+                     QStringLiteral("unsaved draft: %1 (0 minutes old, encrypted)").arg(draftPath(*diary))),
                  with.out.constData());
         QVERIFY2(!with.outText().contains(QStringLiteral("does not open")), with.out.constData());
         // Sealed under another key, it is told as not opening.
@@ -550,10 +554,14 @@ private slots:
         QFile::remove(draftPath(other));
         QVERIFY(QFile::copy(draftPath(*diary), draftPath(other)));
         AdminRun foreign = runAdmin({QStringLiteral("verify"), QStringLiteral("--db"), other.path()});
-        QVERIFY2(foreign.outText().contains(QStringLiteral("warning: the unsaved draft does not open")), foreign.out.constData());
+        QVERIFY2(foreign.outText().contains(QStringLiteral("warning: the unsaved draft does not open")),
+                 foreign.out.constData());
 
         const QString folder = QDir(diary->folder()).filePath(QStringLiteral("copies"));
-        QCOMPARE(runAdmin({QStringLiteral("backup"), QStringLiteral("--db"), diary->path(), QStringLiteral("--to"), folder}).exitCode, 0);
+        QCOMPARE(
+            runAdmin({QStringLiteral("backup"), QStringLiteral("--db"), diary->path(), QStringLiteral("--to"), folder})
+                .exitCode,
+            0);
         const QStringList copies = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(copies.size(), 1);
         QVERIFY(copies.first().endsWith(QLatin1String(".sql")));

@@ -128,7 +128,7 @@ private slots:
     {
         QTest::addColumn<TestDiary::Kind>("kind");
         QTest::addColumn<QString>("words");
-        QTest::addColumn<bool>("planted"); // 2025-01-09's text put back in the clear behind the program
+        QTest::addColumn<bool>("planted");       // 2025-01-09's text put back in the clear behind the program
         QTest::addColumn<QList<QDate>>("found"); // newest first
         const QList<QDate> none;
         const auto sealed = TestDiary::Kind::Sealed;
@@ -153,11 +153,10 @@ private slots:
             diary = std::make_unique<TestDiary>(kind);
             App::setFolderForTesting(diary->folder());
         }
-        const QList<QPair<QDate, QString>> entries{
-            {QDate(2024, 5, 17), QStringLiteral("今天去公园散步, 遇见了Anna.")},
-            {QDate(2024, 6, 2), QStringLiteral("公园里的咖啡很好喝, coffee!")},
-            {QDate(2025, 1, 9), QStringLiteral("在家读书。鹤鸣于九皋")},
-            {QDate(2023, 3, 3), QStringLiteral("Coffee with ANNA at the café")}};
+        const QList<QPair<QDate, QString>> entries{{QDate(2024, 5, 17), QStringLiteral("今天去公园散步, 遇见了Anna.")},
+                                                   {QDate(2024, 6, 2), QStringLiteral("公园里的咖啡很好喝, coffee!")},
+                                                   {QDate(2025, 1, 9), QStringLiteral("在家读书。鹤鸣于九皋")},
+                                                   {QDate(2023, 3, 3), QStringLiteral("Coffee with ANNA at the café")}};
         for (const auto &[day, text] : entries)
             diary->addEntry(day, text);
         if (planted)
@@ -237,15 +236,15 @@ private slots:
         QTest::addColumn<QDate>("today");
         QTest::addColumn<QList<QDate>>("written");
         QTest::addColumn<QList<QDate>>("listed"); // newest first
-        QTest::newRow("earlier years")
-            << QDate(2026, 12, 13)
-            << QList<QDate>{QDate(2020, 12, 13), QDate(2025, 12, 13), QDate(2026, 12, 13), QDate(2025, 12, 14)}
-            << QList<QDate>{QDate(2025, 12, 13), QDate(2020, 12, 13)};
+        QTest::newRow("earlier years") << QDate(2026, 12, 13)
+                                       << QList<QDate>{QDate(2020, 12, 13), QDate(2025, 12, 13), QDate(2026, 12, 13),
+                                                       QDate(2025, 12, 14)}
+                                       << QList<QDate>{QDate(2025, 12, 13), QDate(2020, 12, 13)};
         QTest::newRow("none") << QDate(2026, 12, 13) << QList<QDate>{QDate(2025, 12, 14), QDate(2026, 12, 13)}
                               << QList<QDate>();
-        QTest::newRow("29 February")
-            << QDate(2028, 2, 29) << QList<QDate>{QDate(2024, 2, 28), QDate(2024, 2, 29), QDate(2020, 2, 29)}
-            << QList<QDate>{QDate(2024, 2, 29), QDate(2020, 2, 29)};
+        QTest::newRow("29 February") << QDate(2028, 2, 29)
+                                     << QList<QDate>{QDate(2024, 2, 28), QDate(2024, 2, 29), QDate(2020, 2, 29)}
+                                     << QList<QDate>{QDate(2024, 2, 29), QDate(2020, 2, 29)};
         QTest::newRow("28 February of a common year")
             << QDate(2027, 2, 28) << QList<QDate>{QDate(2024, 2, 29), QDate(2024, 2, 28), QDate(2026, 2, 28)}
             << QList<QDate>{QDate(2026, 2, 28), QDate(2024, 2, 29), QDate(2024, 2, 28)};
@@ -318,8 +317,7 @@ private slots:
             QCOMPARE(form->Label4->text(), DateText::fromDate(reached));
             QCOMPARE(form->Text1->toPlainText(), textOf(reached));
         } else {
-            QCOMPARE(boxes->messages,
-                     QStringList{later ? Form1::NoLaterEntryMessage : Form1::NoEarlierEntryMessage});
+            QCOMPARE(boxes->messages, QStringList{later ? Form1::NoLaterEntryMessage : Form1::NoEarlierEntryMessage});
             QCOMPARE(form->Label4->text(), date);
             QCOMPARE(form->Text1->toPlainText(), text);
         }

@@ -58,11 +58,11 @@ private slots:
     {
         QTest::addColumn<Start>("start");
         QTest::addColumn<QKeySequence>("keys");
-        QTest::addColumn<QStringList>("answers");       // for the input boxes, in order
-        QTest::addColumn<QString>("newEntry");          // typed into the new entry window and saved
-        QTest::addColumn<QStringList>("messages");      // message boxes shown
+        QTest::addColumn<QStringList>("answers");        // for the input boxes, in order
+        QTest::addColumn<QString>("newEntry");           // typed into the new entry window and saved
+        QTest::addColumn<QStringList>("messages");       // message boxes shown
         QTest::addColumn<QList<QVariant>>("dayEntries"); // stored on Day afterwards
-        QTest::addColumn<QString>("shown");             // in the text area afterwards
+        QTest::addColumn<QString>("shown");              // in the text area afterwards
         QTest::addColumn<bool>("calendarShown");
         QTest::addColumn<bool>("ended");
         QTest::addColumn<QString>("password"); // the one that opens the diary afterwards
@@ -70,8 +70,8 @@ private slots:
 
         const QKeySequence write(Qt::CTRL | Qt::Key_N), modify(Qt::CTRL | Qt::Key_S),
             remove(Qt::CTRL | Qt::SHIFT | Qt::Key_D), calendar(Qt::CTRL | Qt::Key_G), go(Qt::CTRL | Qt::Key_Return),
-            goKeypad(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter)), password(Qt::CTRL | Qt::Key_P),
-            close(Qt::CTRL | Qt::Key_Q);
+            goKeypad(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter)),
+            password(Qt::CTRL | Qt::Key_P), close(Qt::CTRL | Qt::Key_Q);
         const QStringList none;
         const QList<QVariant> kept{Stored};
         const QString secret = TestDiary::Password;
@@ -80,37 +80,36 @@ private slots:
         QTest::newRow("write") << Start::DayLoaded << write << none << "written by keys" << none << kept << Edited
                                << false << false << secret << false;
         QTest::newRow("overwrite") << Start::DayLoaded << modify << none << QString()
-                                   << QStringList{Form1::ModifiedMessage} << QList<QVariant>{Edited} << Edited
-                                   << false << false << secret << false;
-        QTest::newRow("delete") << Start::DayLoaded << remove << none << QString()
-                                << QStringList{Form1::DeletedMessage} << QList<QVariant>() << Edited << false
-                                << false << secret << true;
+                                   << QStringList{Form1::ModifiedMessage} << QList<QVariant>{Edited} << Edited << false
+                                   << false << secret << false;
+        QTest::newRow("delete") << Start::DayLoaded << remove << none << QString() << QStringList{Form1::DeletedMessage}
+                                << QList<QVariant>() << Edited << false << false << secret << true;
         QTest::newRow("open the calendar") << Start::DayLoaded << calendar << none << QString() << none << kept
                                            << Edited << true << false << secret << false;
         QTest::newRow("go") << Start::DayLoaded << go << none << QString() << none << kept << Stored << false << false
                             << secret << true;
-        QTest::newRow("go, keypad Enter") << Start::DayLoaded << goKeypad << none << QString() << none << kept
-                                          << Stored << false << false << secret << true;
-        QTest::newRow("password") << Start::DayLoaded << password << newPassword << QString() << none << kept
-                                  << Edited << false << false << "by-keys" << false;
-        QTest::newRow("wrong old password") << Start::DayLoaded << password << QStringList{"wrong"} << QString()
-                                            << QStringList{Form1::WrongPasswordMessage} << kept << Edited << false
-                                            << false << secret << false;
+        QTest::newRow("go, keypad Enter") << Start::DayLoaded << goKeypad << none << QString() << none << kept << Stored
+                                          << false << false << secret << true;
+        QTest::newRow("password") << Start::DayLoaded << password << newPassword << QString() << none << kept << Edited
+                                  << false << false << "by-keys" << false;
+        QTest::newRow("wrong old password")
+            << Start::DayLoaded << password << QStringList{"wrong"} << QString()
+            << QStringList{Form1::WrongPasswordMessage} << kept << Edited << false << false << secret << false;
         QTest::newRow("close") << Start::DayLoaded << close << none << QString() << none << kept << Edited << false
                                << true << secret << false;
 
         // The disabled go label's key does nothing.
-        QTest::newRow("go while disabled") << Start::Opened << go << none << QString() << none << kept << Edited
-                                           << false << false << secret << false;
+        QTest::newRow("go while disabled")
+            << Start::Opened << go << none << QString() << none << kept << Edited << false << false << secret << false;
 
         // Over the calendar the labels take their keys; under it, not.
-        QTest::newRow("calendar: overwrite") << Start::Calendar << modify << none << QString()
-                                             << QStringList{Form1::ChooseDayFirstMessage} << kept << Edited << true
-                                             << false << secret << false;
+        QTest::newRow("calendar: overwrite")
+            << Start::Calendar << modify << none << QString() << QStringList{Form1::ChooseDayFirstMessage} << kept
+            << Edited << true << false << secret << false;
         QTest::newRow("calendar: close") << Start::Calendar << close << none << QString() << none << kept << Edited
                                          << true << true << secret << false;
-        QTest::newRow("calendar: go is covered") << Start::Calendar << go << none << QString() << none << kept
-                                                 << Edited << true << false << secret << false;
+        QTest::newRow("calendar: go is covered")
+            << Start::Calendar << go << none << QString() << none << kept << Edited << true << false << secret << false;
         QTest::newRow("calendar: password is covered") << Start::Calendar << password << none << QString() << none
                                                        << kept << Edited << true << false << secret << false;
     }
@@ -162,8 +161,7 @@ private slots:
         QCOMPARE(boxes->questions.size(), asks ? 1 : 0);
         diary->passwordChangedTo(password); // the entries are read with the key it opens
         QCOMPARE(diary->entriesOn(Day), dayEntries);
-        QCOMPARE(diary->entriesOn(App::today()),
-                 newEntry.isEmpty() ? QList<QVariant>() : QList<QVariant>{newEntry});
+        QCOMPARE(diary->entriesOn(App::today()), newEntry.isEmpty() ? QList<QVariant>() : QList<QVariant>{newEntry});
         QCOMPARE(form->Text1->toPlainText(), shown);
         QCOMPARE(form->MonthView1->isVisible(), calendarShown);
         QCOMPARE(form->Label4->text(), dateLabel);
@@ -178,18 +176,21 @@ private slots:
         QTest::addColumn<QKeySequence>("keys");
         QTest::addColumn<QDate>("taken"); // invalid: none
         // The calendar opens on 2003-12-13, a Saturday.
-        QTest::newRow("right, down, Return") << QKeySequence(Qt::Key_Right, Qt::Key_Down, Qt::Key_Return)
-                                             << QDate(2003, 12, 21);
+        QTest::newRow("right, down, Return")
+            << QKeySequence(Qt::Key_Right, Qt::Key_Down, Qt::Key_Return) << QDate(2003, 12, 21);
         QTest::newRow("left, keypad Enter")
-            << QKeySequence(QKeyCombination(Qt::Key_Left), QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter)) << QDate(2003, 12, 12);
+            << QKeySequence(QKeyCombination(Qt::Key_Left), QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter))
+            << QDate(2003, 12, 12);
         QTest::newRow("up into the month before, Return")
             << QKeySequence(Qt::Key_Up, Qt::Key_Up, Qt::Key_Return) << QDate(2003, 11, 29);
         QTest::newRow("right, Escape") << QKeySequence(Qt::Key_Right, Qt::Key_Escape) << QDate();
         // Back to today, or to the day loaded (none here: nothing moves).
-        QTest::newRow("ctrl+t, Return") << QKeySequence(QKeyCombination(Qt::CTRL | Qt::Key_T), QKeyCombination(Qt::Key_Return))
+        QTest::newRow("ctrl+t, Return") << QKeySequence(QKeyCombination(Qt::CTRL | Qt::Key_T),
+                                                        QKeyCombination(Qt::Key_Return))
                                         << App::today();
         QTest::newRow("ctrl+l with no day loaded, Return")
-            << QKeySequence(QKeyCombination(Qt::CTRL | Qt::Key_L), QKeyCombination(Qt::Key_Return)) << QDate(2003, 12, 13);
+            << QKeySequence(QKeyCombination(Qt::CTRL | Qt::Key_L), QKeyCombination(Qt::Key_Return))
+            << QDate(2003, 12, 13);
     }
     void calendarKeys()
     {
@@ -245,13 +246,20 @@ private slots:
         QTest::addColumn<QAccessible::Role>("role");
         QTest::addColumn<QString>("accessibleName");
         QTest::addColumn<QString>("keys");
-        QTest::newRow("write") << "write" << QAccessible::Button << "写日记" << "Ctrl+N";
-        QTest::newRow("overwrite") << "edit" << QAccessible::Button << "修改日记" << "Ctrl+S";
-        QTest::newRow("delete") << "Label2" << QAccessible::Button << "删除日记" << "Ctrl+Shift+D";
-        QTest::newRow("date") << "Label4" << QAccessible::Button << "----请点击----" << "Ctrl+G";
-        QTest::newRow("go") << "Label6" << QAccessible::Button << "Go..." << "Ctrl+Return";
-        QTest::newRow("password") << "Label5" << QAccessible::Button << "修改密码" << "Ctrl+P";
-        QTest::newRow("close") << "Label1" << QAccessible::Button << ">>关闭<<" << "Ctrl+Q";
+        QTest::newRow("write") << "write" << QAccessible::Button << "写日记"
+                               << "Ctrl+N";
+        QTest::newRow("overwrite") << "edit" << QAccessible::Button << "修改日记"
+                                   << "Ctrl+S";
+        QTest::newRow("delete") << "Label2" << QAccessible::Button << "删除日记"
+                                << "Ctrl+Shift+D";
+        QTest::newRow("date") << "Label4" << QAccessible::Button << "----请点击----"
+                              << "Ctrl+G";
+        QTest::newRow("go") << "Label6" << QAccessible::Button << "Go..."
+                            << "Ctrl+Return";
+        QTest::newRow("password") << "Label5" << QAccessible::Button << "修改密码"
+                                  << "Ctrl+P";
+        QTest::newRow("close") << "Label1" << QAccessible::Button << ">>关闭<<"
+                               << "Ctrl+Q";
         QTest::newRow("clock") << "Label3" << QAccessible::StaticText << "时钟" << QString();
     }
     void accessibleLabels()
@@ -300,8 +308,8 @@ private slots:
                                   << QStringList{Form1::WrongPasswordMessage} << false;
         QTest::newRow("disabled go") << "Label6" << false << QStringList() << QStringList() << false;
         QTest::newRow("password under the calendar") << "Label5" << true << QStringList() << QStringList() << true;
-        QTest::newRow("delete over the calendar") << "Label2" << true << QStringList()
-                                                  << QStringList{Form1::EmptyCannotDeleteMessage} << false;
+        QTest::newRow("delete over the calendar")
+            << "Label2" << true << QStringList() << QStringList{Form1::EmptyCannotDeleteMessage} << false;
     }
     void pressAction()
     {
@@ -332,9 +340,9 @@ private slots:
         Form2 newEntry;
         Form3 passwordWindow;
         const QList<QPair<QWidget *, QString>> named{{form->Text1, QStringLiteral("日记内容")},
-                                                      {form->MonthView1, QStringLiteral("日历")},
-                                                      {newEntry.Text1, QStringLiteral("今天的日记")},
-                                                      {passwordWindow.Text1, QStringLiteral("密码")}};
+                                                     {form->MonthView1, QStringLiteral("日历")},
+                                                     {newEntry.Text1, QStringLiteral("今天的日记")},
+                                                     {passwordWindow.Text1, QStringLiteral("密码")}};
         for (const auto &[widget, name] : named) {
             QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
             QVERIFY(iface);

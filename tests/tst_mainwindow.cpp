@@ -200,8 +200,8 @@ private slots:
                 const int after = QTime::currentTime().msec();
                 if (after < before)
                     continue;
-                return form->Timer1.isActive() && form->Timer1.isSingleShot()
-                    && remaining + before <= 1002 && remaining + after >= 1000;
+                return form->Timer1.isActive() && form->Timer1.isSingleShot() && remaining + before <= 1002
+                    && remaining + after >= 1000;
             }
         };
         // On a loaded machine the first tick may be overdue, its remaining time 0
@@ -269,16 +269,17 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("toldNotWritten");
         QTest::newRow("no row") << QList<QVariant>() << QString() << true;
-        QTest::newRow("text") << QList<QVariant>{QStringLiteral("晴, 去了公园")} << QStringLiteral("晴, 去了公园") << false;
+        QTest::newRow("text") << QList<QVariant>{QStringLiteral("晴, 去了公园")} << QStringLiteral("晴, 去了公园")
+                              << false;
         QTest::newRow("empty text") << QList<QVariant>{QString()} << QString() << true;
         QTest::newRow("null text") << QList<QVariant>{QVariant()} << QString() << true;
         QTest::newRow("blanks") << QList<QVariant>{QStringLiteral("   ")} << QStringLiteral("   ") << false;
         QTest::newRow("line breaks") << QList<QVariant>{QStringLiteral("一\n\n二\n")} << QStringLiteral("一\n\n二\n")
                                      << false;
-        QTest::newRow("two rows: the first") << QList<QVariant>{QStringLiteral("first"), QStringLiteral("second")}
-                                             << QStringLiteral("first") << false;
-        QTest::newRow("two rows, first empty") << QList<QVariant>{QString(), QStringLiteral("second")} << QString()
-                                               << true;
+        QTest::newRow("two rows: the first")
+            << QList<QVariant>{QStringLiteral("first"), QStringLiteral("second")} << QStringLiteral("first") << false;
+        QTest::newRow("two rows, first empty")
+            << QList<QVariant>{QString(), QStringLiteral("second")} << QString() << true;
     }
     void loadingADay()
     {

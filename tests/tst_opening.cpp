@@ -170,8 +170,7 @@ private slots:
         QTest::newRow("a planted text") << sealed << Damage::Planted << right << Outcome::Opens << 0;
         QTest::newRow("plain, right password") << plain << Damage::None << right << Outcome::Opens << 0;
         QTest::newRow("plain, wrong password") << plain << Damage::None << wrong << Outcome::WrongPassword << 0;
-        QTest::newRow("password in the clear, right")
-            << plain << Damage::ClearPassword << right << Outcome::Opens << 0;
+        QTest::newRow("password in the clear, right") << plain << Damage::ClearPassword << right << Outcome::Opens << 0;
         QTest::newRow("password in the clear, wrong")
             << plain << Damage::ClearPassword << wrong << Outcome::WrongPassword << 0;
     }
@@ -202,7 +201,8 @@ private slots:
             if (damaged == Damage::Planted || damaged == Damage::ClearStraggler) {
                 // Left out, and said so.
                 QVERIFY(!exported.outText().contains(clearB));
-                QVERIFY2(exported.err.contains(QStringLiteral("left out")) && exported.err.contains(dayB.toString(Qt::ISODate)),
+                QVERIFY2(exported.err.contains(QStringLiteral("left out"))
+                             && exported.err.contains(dayB.toString(Qt::ISODate)),
                          qPrintable(exported.err));
             } else {
                 QVERIFY(exported.outText().contains(textB));
@@ -291,8 +291,8 @@ private slots:
             // mossvale-admin encrypt never seals a planted text into the
             // owner's: it names it and leaves it.
             diary.addClearRow(stored(dayD), clearB);
-            const AdminRun run =
-                runAdmin({QStringLiteral("encrypt"), QStringLiteral("--db"), diary.path()}, typed.toUtf8() + '\n');
+            const AdminRun run
+                = runAdmin({QStringLiteral("encrypt"), QStringLiteral("--db"), diary.path()}, typed.toUtf8() + '\n');
             QVERIFY2(run.exitCode != 0 && run.err.contains(dayD.toString(Qt::ISODate)), qPrintable(run.err));
             QCOMPARE(diary.queryOne(QStringLiteral("SELECT count(*) FROM yz WHERE typeof(yz) <> 'blob'")),
                      QStringLiteral("1"));
@@ -324,16 +324,16 @@ private slots:
         diary.addEntry(dayB, texts[1]);
         diary.addEntry(dayC, texts[2]);
         // Overwritten and deleted before: their old pages must go too.
-        diary.exec(QStringLiteral("UPDATE yz SET yz = 'an earlier draft, overwritten' WHERE date = '%1'")
-                       .arg(stored(dayC)));
+        diary.exec(
+            QStringLiteral("UPDATE yz SET yz = 'an earlier draft, overwritten' WHERE date = '%1'").arg(stored(dayC)));
         diary.exec(QStringLiteral("UPDATE yz SET yz = '%1' WHERE date = '%2'").arg(texts[2], stored(dayC)));
         if (clearPassword)
             damage(diary, Damage::ClearPassword);
         const QByteArray before = fileBytes(diary.path());
         QVERIFY(!clearTextIn(before, texts).isEmpty()); // what the check below would see
 
-        const AdminRun run =
-            runAdmin({QStringLiteral("encrypt"), QStringLiteral("--db"), diary.path()}, typed.toUtf8() + '\n');
+        const AdminRun run
+            = runAdmin({QStringLiteral("encrypt"), QStringLiteral("--db"), diary.path()}, typed.toUtf8() + '\n');
         if (typed != TestDiary::Password) {
             QVERIFY(run.exitCode != 0);
             QVERIFY2(run.err.contains(QStringLiteral("wrong password")), qPrintable(run.err));

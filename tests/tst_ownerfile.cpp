@@ -47,7 +47,8 @@ void put(const QString &path, const QByteArray &bytes)
 
 bool isLink(const QString &path)
 {
-    struct stat status {};
+    struct stat status
+    { };
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
@@ -55,7 +56,7 @@ bool isLink(const QString &path)
 // bytes it writes there.
 struct Scene
 {
-    explicit Scene(qsizetype newSize) : written(newBytes(newSize)) {}
+    explicit Scene(qsizetype newSize) : written(newBytes(newSize)) { }
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("data.out"));
@@ -64,14 +65,15 @@ struct Scene
     QString at(const QString &name) const { return folder.filePath(name); }
     QStringList names() const
     {
-        return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                             QDir::Name);
+        return QDir(folder.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
 };
 
 mode_t modeOf(const QString &path)
 {
-    struct stat status {};
+    struct stat status
+    { };
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
@@ -97,7 +99,7 @@ public:
 
 private:
     sighandler_t m_handler;
-    rlimit m_before {};
+    rlimit m_before{};
 };
 
 enum class Fault { None, DiskFills, NameTaken, LinkAtName, DanglingLinkAtName };
@@ -148,7 +150,8 @@ private slots:
             << Fault::LinkAtName << Operation::WriteWholeReplacing << 0 << Holds::NewFile;
         QTest::newRow("link at the name, beside, never replacing")
             << Fault::LinkAtName << Operation::WriteWholeNeverReplacing << EEXIST << Holds::TheLink;
-        QTest::newRow("link at the name, new file") << Fault::LinkAtName << Operation::WriteNew << EEXIST << Holds::TheLink;
+        QTest::newRow("link at the name, new file")
+            << Fault::LinkAtName << Operation::WriteNew << EEXIST << Holds::TheLink;
         QTest::newRow("dangling link at the name, beside, never replacing")
             << Fault::DanglingLinkAtName << Operation::WriteWholeNeverReplacing << EEXIST << Holds::TheLink;
         QTest::newRow("dangling link at the name, new file")
@@ -369,8 +372,9 @@ private slots:
             QVERIFY2(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0), "the writer failed");
 
             const QByteArray found = bytesAt(path);
-            QVERIFY2(found == OldBytes || found == written,
-                     qPrintable(QStringLiteral("run %1: %2 bytes at the name, neither file").arg(run).arg(found.size())));
+            QVERIFY2(
+                found == OldBytes || found == written,
+                qPrintable(QStringLiteral("run %1: %2 bytes at the name, neither file").arg(run).arg(found.size())));
             (found == OldBytes ? keptOld : madeNew) += 1;
             if (holds != Holds::Nothing)
                 QCOMPARE(found == OldBytes ? Holds::OldFile : Holds::NewFile, holds);

@@ -31,8 +31,7 @@ InputMethodView askedByInputMethod(QLineEdit *box)
 {
     QInputMethodQueryEvent query(Qt::ImEnabled | Qt::ImHints);
     QApplication::sendEvent(box, &query);
-    return {query.value(Qt::ImEnabled).toBool(),
-            (query.value(Qt::ImHints).toInt() & Qt::ImhHiddenText) != 0};
+    return {query.value(Qt::ImEnabled).toBool(), (query.value(Qt::ImHints).toInt() & Qt::ImhHiddenText) != 0};
 }
 
 // The real input boxes, everything else scripted.
@@ -90,10 +89,10 @@ private slots:
         } else if (where == QLatin1String("new diary")) {
             const QString path = diary->folder() + QStringLiteral("/new/data.sql");
             QVERIFY(NewDiary::offer(App::diaryPlaces(), path));
-            QVERIFY(Password::matches(TestDiary(QFileInfo(path).absolutePath(), TestDiary::Kind::Sealed,
-                                                TestDiary::Make::Existing)
-                                          .storedPassword(),
-                                      typed));
+            QVERIFY(Password::matches(
+                TestDiary(QFileInfo(path).absolutePath(), TestDiary::Kind::Sealed, TestDiary::Make::Existing)
+                    .storedPassword(),
+                typed));
         } else {
             auto form = openMainWindow();
             QTest::mouseClick(form->Label5, Qt::LeftButton);

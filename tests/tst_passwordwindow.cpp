@@ -14,8 +14,8 @@
 #include "tests/mainwindowtest.h"
 #include "tests/testsupport.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStyle>
@@ -58,8 +58,7 @@ private slots:
         QCOMPARE(form.Label1->text(), QStringLiteral("输入密码才可以看我的日记哦"));
         QCOMPARE(form.Label2->text(), QStringLiteral("Enter"));
         QCOMPARE(form.Text1->echoMode(), QLineEdit::Password);
-        QCOMPARE(form.Text1->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, form.Text1),
-                 int(u'*'));
+        QCOMPARE(form.Text1->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, form.Text1), int(u'*'));
         QCOMPARE(form.Label2->focusPolicy(), Qt::NoFocus);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -80,8 +79,8 @@ private slots:
         QTest::newRow("Return, right") << TestDiary::Password << ret << QString() << false;
         QTest::newRow("keypad Enter, right") << TestDiary::Password << enter << QString() << false;
         QTest::newRow("Return, empty") << QString() << ret << Form3::EmptyPasswordMessage << false;
-        QTest::newRow("keypad Enter, wrong") << QStringLiteral("guess") << enter << Form3::WrongPasswordMessage
-                                             << false;
+        QTest::newRow("keypad Enter, wrong")
+            << QStringLiteral("guess") << enter << Form3::WrongPasswordMessage << false;
         QTest::newRow("Escape") << TestDiary::Password << escape << QString() << true;
     }
     void keys()
@@ -146,8 +145,8 @@ private slots:
         QTest::newRow("blanks are not empty") << hash << QStringLiteral("   ") << wrong;
         QTest::newRow("null password") << QVariant() << QStringLiteral("secret") << wrong;
         QTest::newRow("empty stored password") << QVariant(QString()) << QStringLiteral("x") << wrong;
-        QTest::newRow("clear text, right") << QVariant(QStringLiteral(" 我的 Pass ")) << QStringLiteral(" 我的 Pass ")
-                                           << QString();
+        QTest::newRow("clear text, right")
+            << QVariant(QStringLiteral(" 我的 Pass ")) << QStringLiteral(" 我的 Pass ") << QString();
         QTest::newRow("clear text, other case") << QVariant(QStringLiteral("Pass")) << QStringLiteral("pass") << wrong;
         QTest::newRow("clear text of blanks") << QVariant(QStringLiteral("  ")) << QStringLiteral("  ") << QString();
         QTest::newRow("cjk, right") << QVariant(Password::hash(QStringLiteral("日记密码")))
@@ -214,15 +213,17 @@ private slots:
         TestDiary diary(TestDiary::Kind::Plain);
         if (clearPassword)
             diary.exec(QStringLiteral("UPDATE admin SET pass = 'secret'"));
-        const QStringList texts{QStringLiteral("今天下雨了 rainy confidential"), QStringLiteral("昨天的秘密 yesterday secret"),
-                                QStringLiteral("很久以前 long ago 𠀀")};
+        const QStringList texts{QStringLiteral("今天下雨了 rainy confidential"),
+                                QStringLiteral("昨天的秘密 yesterday secret"), QStringLiteral("很久以前 long ago 𠀀")};
         const QList<QDate> days{App::today(), App::today().addDays(-1), App::today().addDays(-400)};
         for (int i = 0; i < texts.size(); ++i)
             diary.addEntry(days[i], texts[i]);
         QVERIFY(diary.queryOne(QStringLiteral("SELECT count(*) FROM yz WHERE typeof(yz) = 'text' "
-                                              "AND date LIKE '% 00:00:00'")) == QStringLiteral("3"));
-        QVERIFY(QFile::setPermissions(diary.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                        | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+                                              "AND date LIKE '% 00:00:00'"))
+                == QStringLiteral("3"));
+        QVERIFY(QFile::setPermissions(diary.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                          | QFileDevice::ReadOther));
         QVERIFY(!clearTextInDiaryFiles(diary.path(), texts).isEmpty());
         App::setFolderForTesting(diary.folder());
         {
@@ -246,7 +247,8 @@ private slots:
                 QVERIFY(check.key);
                 QStringList opened;
                 DiaryEntries::forEach(
-                    sealed, [&](const DiaryEntry &entry) {
+                    sealed,
+                    [&](const DiaryEntry &entry) {
                         QVERIFY(entry.textIsSealed);
                         opened.prepend(entry.decodedText());
                     },
@@ -350,12 +352,13 @@ private slots:
         QTest::newRow("cancel") << QList<bool>{false} << QStringList() << QStringList() << false << false;
         QTest::newRow("empty, cancel") << QList<bool>{true, false} << QStringList{QString()} << QStringList{empty}
                                        << false << false;
-        QTest::newRow("mismatch, cancel") << QList<bool>{true, false} << QStringList{pw, pw + u' '}
-                                          << QStringList{mismatch} << false << false;
-        QTest::newRow("mismatch, then create") << QList<bool>{true, true} << QStringList{pw, QStringLiteral("x"), pw, pw}
-                                               << QStringList{mismatch, created} << true << false;
-        QTest::newRow("folder cannot be made") << QList<bool>{true} << QStringList{pw, pw} << QStringList() << false
-                                               << true;
+        QTest::newRow("mismatch, cancel")
+            << QList<bool>{true, false} << QStringList{pw, pw + u' '} << QStringList{mismatch} << false << false;
+        QTest::newRow("mismatch, then create")
+            << QList<bool>{true, true} << QStringList{pw, QStringLiteral("x"), pw, pw} << QStringList{mismatch, created}
+            << true << false;
+        QTest::newRow("folder cannot be made")
+            << QList<bool>{true} << QStringList{pw, pw} << QStringList() << false << true;
     }
     void firstRun()
     {

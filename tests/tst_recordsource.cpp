@@ -63,8 +63,7 @@ private slots:
         data.setRecordSource(QStringLiteral("select * from yz"));
         data.Refresh();
         QVERIFY(!data.Recordset().Fields(QStringLiteral("yz")).Value().isValid());
-        QCOMPARE(data.Recordset().Fields(QStringLiteral("date")).Value().toDateTime(),
-                 QDate(2026, 1, 2).startOfDay());
+        QCOMPARE(data.Recordset().Fields(QStringLiteral("date")).Value().toDateTime(), QDate(2026, 1, 2).startOfDay());
         QVERIFY_THROWS_EXCEPTION(StoreError, data.Recordset().Fields(QStringLiteral("nosuch")).Value());
     }
 
@@ -83,8 +82,7 @@ private slots:
         data.Refresh();
 
         diary.exec(QStringLiteral("UPDATE yz SET yz = 'changed elsewhere'"));
-        QCOMPARE(data.Recordset().Fields(QStringLiteral("yz")).Value().toString(),
-                 QStringLiteral("changed elsewhere"));
+        QCOMPARE(data.Recordset().Fields(QStringLiteral("yz")).Value().toString(), QStringLiteral("changed elsewhere"));
 
         OpenResult &rs = data.Recordset();
         rs.Edit();
@@ -227,8 +225,8 @@ private slots:
         QTest::newRow("other condition") << QStringLiteral("select * from yz where yz='a'") << refused;
         QTest::newRow("unpaired bracket") << QStringLiteral("select * from yz where [date=#2026-01-01#") << refused;
         QTest::newRow("no such table") << QStringLiteral("select * from nosuch") << refused;
-        QTest::newRow("a day of the password table") << QStringLiteral("select * from admin where date=#2026-01-01#")
-                                                     << refused;
+        QTest::newRow("a day of the password table")
+            << QStringLiteral("select * from admin where date=#2026-01-01#") << refused;
     }
     void refusedQueryTexts()
     {

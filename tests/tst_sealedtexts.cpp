@@ -144,8 +144,8 @@ private slots:
         // Whoever kept the old file and learned the old password holds the
         // old key: it opens no text of the diary as it is now.
         SQLite::Database old(oldCopy.toStdString(), SQLite::OPEN_READONLY);
-        const std::optional<DataKey> oldKey =
-            KeyEnvelope::open(DiaryFormat::readPasswordRow(old)->stored.toString(), oldPassword);
+        const std::optional<DataKey> oldKey
+            = KeyEnvelope::open(DiaryFormat::readPasswordRow(old)->stored.toString(), oldPassword);
         QVERIFY(oldKey);
         SQLite::Database now(diary->path().toStdString(), SQLite::OPEN_READONLY);
         SQLite::Statement rows(now, "SELECT yz, date FROM yz");

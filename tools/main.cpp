@@ -53,7 +53,8 @@ int main(int argc, char *argv[])
     AdminText::install();
 
     CLI::App cli{AdminText::tr("mossvale-admin: look after a Mossvale diary (data.sql). Results go to standard output, "
-                 "messages to standard error; the exit status is 0 on success.").toStdString()};
+                               "messages to standard error; the exit status is 0 on success.")
+                     .toStdString()};
     cli.require_subcommand(1);
     AdminCli admin(cli);
     // Answered before the subcommand is asked for.

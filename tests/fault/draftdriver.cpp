@@ -28,8 +28,8 @@ int main(int argc, char *argv[])
         const QString path = QString::fromLocal8Bit(argv[1]);
         std::string line;
         std::getline(std::cin, line);
-        const Password::Check check = Password::check(Diary::inspect(path).passwordRow()->stored,
-                                                      QString::fromStdString(line));
+        const Password::Check check
+            = Password::check(Diary::inspect(path).passwordRow()->stored, QString::fromStdString(line));
         if (!check.matched) {
             std::fprintf(stderr, "wrong password\n");
             return 1;

@@ -39,8 +39,7 @@ QByteArray bytesOf(const QString &path)
 
 QStringList namesIn(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 bool runsAsRoot()
@@ -65,8 +64,7 @@ bool run(const QString &program, const QStringList &arguments)
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(program, arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
-           && process.exitCode() == 0;
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 // --- Another program holding the file ---------------------------------------
@@ -107,9 +105,9 @@ SmallDisk::SmallDisk(qint64 bytes)
 {
     if (!runsAsRoot() || !m_dir.isValid())
         return;
-    m_mounted = run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                              QStringLiteral("size=%1").arg(bytes), QStringLiteral("tmpfs"),
-                                              m_dir.path()});
+    m_mounted = run(QStringLiteral("mount"),
+                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                     QStringLiteral("size=%1").arg(bytes), QStringLiteral("tmpfs"), m_dir.path()});
 }
 
 SmallDisk::~SmallDisk()
@@ -129,8 +127,7 @@ void SmallDisk::fill()
     // Large blocks first, then single bytes, so that not one byte stays free.
     static const char zeros[4096] = {};
     for (size_t block : {sizeof zeros, size_t(1)}) {
-        while (::write(fd, zeros, block) == ssize_t(block)) {
-        }
+        while (::write(fd, zeros, block) == ssize_t(block)) { }
     }
     ::close(fd);
 }
@@ -167,7 +164,6 @@ void ReadOnlyFolder::undo()
 
 // --- The windows ------------------------------------------------------------
 
-
 // --- Changes under a fault ---------------------------------------------------
 
 QStringList entriesOn(const QString &path, const QDate &day, const QString &password)
@@ -179,7 +175,6 @@ QStringList entriesOn(const QString &path, const QDate &day, const QString &pass
         texts << text.toString();
     return texts;
 }
-
 
 namespace {
 
@@ -386,8 +381,8 @@ QString nameOf(Change change)
     return {};
 }
 
-QString checkChangeUnderFault(const QString &folder, Change change, int number,
-                              const std::function<void()> &makeFault, const std::function<void()> &clearFault)
+QString checkChangeUnderFault(const QString &folder, Change change, int number, const std::function<void()> &makeFault,
+                              const std::function<void()> &clearFault)
 {
     QString description;
     tryChangeUnderFault(folder, change, number, makeFault, clearFault, description);

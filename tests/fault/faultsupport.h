@@ -21,9 +21,9 @@ class Form2;
 // windows driven as a user drives them.
 namespace Fault {
 
+using ::loadAndShow;
 using ::loadDay;
 using ::withNewEntryWindow;
-using ::loadAndShow;
 
 QByteArray bytesOf(const QString &path);
 // The names in `folder`, sorted: a journal or a new file left behind shows.
@@ -100,8 +100,8 @@ QString nameOf(Change change);
 // open), that the program goes on and that the file kept every byte. Then
 // clears the fault, tries again and checks that the file holds the whole
 // change. Returns the run-time error's description.
-QString checkChangeUnderFault(const QString &folder, Change change, int number,
-                              const std::function<void()> &makeFault, const std::function<void()> &clearFault);
+QString checkChangeUnderFault(const QString &folder, Change change, int number, const std::function<void()> &makeFault,
+                              const std::function<void()> &clearFault);
 
 // A diary with an entry yesterday and none today, for checkReadOnlyDiary.
 QString makeReadOnlyTestDiary(const QString &folder);

@@ -10,8 +10,8 @@
 inline quint32 seedOfRun()
 {
     const quint32 seed = qEnvironmentVariableIsSet("MOSSVALE_KILL_SEED")
-                             ? quint32(qEnvironmentVariableIntValue("MOSSVALE_KILL_SEED"))
-                             : QRandomGenerator::global()->generate();
+        ? quint32(qEnvironmentVariableIntValue("MOSSVALE_KILL_SEED"))
+        : QRandomGenerator::global()->generate();
     qInfo() << "seed" << seed;
     return seed;
 }

@@ -234,7 +234,8 @@ private slots:
 
         // A diary made by hand keeps it in the clear: compared exactly as text.
         TestDiary plain(TestDiary::Kind::Plain);
-        plain.exec(QStringLiteral("UPDATE admin SET pass = '%1'").arg(QString(password).replace(u'\'', QStringLiteral("''"))));
+        plain.exec(
+            QStringLiteral("UPDATE admin SET pass = '%1'").arg(QString(password).replace(u'\'', QStringLiteral("''"))));
         QCOMPARE(plain.storedPassword(), QVariant(password));
         DataControl admin;
         admin.setDatabaseName(plain.path());

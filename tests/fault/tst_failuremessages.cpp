@@ -107,7 +107,8 @@ class TestFailureMessages : public QObject
             WindowFlow flow;
             flow.start();
             QVERIFY(!QFileInfo::exists(home.diaryPath()));
-            QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFile::setPermissions(home.path(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             flow.passwordWindow()->close();
             return;
         }
@@ -208,22 +209,21 @@ private slots:
         // An errno is never read as an SQLite code: 13 is no full disk, 5 no busy file.
         change("errno EACCES", system(EACCES), EACCES, {QStringLiteral("没有权限"), QStringLiteral("系统错误 13")},
                {full, QStringLiteral("SQLite")});
-        change("errno EIO", system(EIO), EIO, {QStringLiteral("输入/输出错误"), QStringLiteral("系统错误 5")},
-               {busy});
+        change("errno EIO", system(EIO), EIO, {QStringLiteral("输入/输出错误"), QStringLiteral("系统错误 5")}, {busy});
 
         // The same causes elsewhere: nothing was typed, nothing was under way.
-        QTest::newRow("opening, busy") << Activity::Opening << Making::Thrown << sqlite(5) << 5
-                                       << QStringList{busy} << QStringList();
-        QTest::newRow("loading a day, busy") << Activity::LoadingDay << Making::Thrown << sqlite(5) << 5
-                                             << QStringList{busy} << QStringList();
+        QTest::newRow("opening, busy") << Activity::Opening << Making::Thrown << sqlite(5) << 5 << QStringList{busy}
+                                       << QStringList();
+        QTest::newRow("loading a day, busy")
+            << Activity::LoadingDay << Making::Thrown << sqlite(5) << 5 << QStringList{busy} << QStringList();
         QTest::newRow("loading a day, sealed text damaged")
-            << Activity::LoadingDay << Making::Thrown << store(StoreError::EntryDamaged) << int(StoreError::EntryDamaged)
-            << QStringList{QStringLiteral("已损坏")} << QStringList();
+            << Activity::LoadingDay << Making::Thrown << store(StoreError::EntryDamaged)
+            << int(StoreError::EntryDamaged) << QStringList{QStringLiteral("已损坏")} << QStringList();
         QTest::newRow("changing the password, disk full")
             << Activity::PasswordChange << Making::Thrown << sqlite(13) << 13 << QStringList{full} << QStringList();
-        QTest::newRow("backup, errno ENOSPC") << Activity::Backup << Making::Thrown << system(ENOSPC) << ENOSPC
-                                              << QStringList{full, QStringLiteral("系统错误 28")}
-                                              << QStringList{QStringLiteral("SQLite")};
+        QTest::newRow("backup, errno ENOSPC")
+            << Activity::Backup << Making::Thrown << system(ENOSPC) << ENOSPC
+            << QStringList{full, QStringLiteral("系统错误 28")} << QStringList{QStringLiteral("SQLite")};
         QTest::newRow("creating, an unknown failure")
             << Activity::Creating << Making::Thrown << store(StoreError::FromEngine) << 0
             << QStringList{QStringLiteral("创建日记时出错了")} << QStringList{QStringLiteral("日记文件出错了")};

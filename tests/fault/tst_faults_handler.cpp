@@ -42,8 +42,8 @@ private slots:
             const char *name;
             int number;
         } causes[] = {
-            {Cause::HeldByOtherProgram, "held by another program", 5}, // SQLITE_BUSY
-            {Cause::DiskFull, "disk full", 13},                        // SQLITE_FULL
+            {Cause::HeldByOtherProgram, "held by another program", 5},    // SQLITE_BUSY
+            {Cause::DiskFull, "disk full", 13},                           // SQLITE_FULL
             {Cause::FolderTurnedReadOnly, "folder turned read-only", 14}, // SQLITE_CANTOPEN: no journal
         };
         for (const auto &c : causes)

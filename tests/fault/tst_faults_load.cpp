@@ -181,10 +181,9 @@ private slots:
         QTest::newRow("no table yz") << Damage::NoTableYz << noTable << QStringLiteral("没有表 yz");
         QTest::newRow("no table admin") << Damage::NoTableAdmin << noTable << QStringLiteral("没有表 admin");
         QTest::newRow("no field yz.yz") << Damage::NoFieldYz << noField << QStringLiteral("表 yz 里没有字段 yz");
-        QTest::newRow("no field yz.date") << Damage::NoFieldDate << noField
-                                          << QStringLiteral("表 yz 里没有字段 date");
-        QTest::newRow("no field admin.pass") << Damage::NoFieldPass << noField
-                                             << QStringLiteral("表 admin 里没有字段 pass");
+        QTest::newRow("no field yz.date") << Damage::NoFieldDate << noField << QStringLiteral("表 yz 里没有字段 date");
+        QTest::newRow("no field admin.pass")
+            << Damage::NoFieldPass << noField << QStringLiteral("表 admin 里没有字段 pass");
     }
     void passwordWindowTellsAndLeavesTheFile()
     {
@@ -286,8 +285,7 @@ private slots:
 
         enter(flow.passwordWindow(), QStringLiteral("secret"));
         QCOMPARE(boxes.messages.size(), 1);
-        checkToldClearly(boxes.messages.first(), path, QStringLiteral("缺少日记需要的表"),
-                         QStringLiteral("没有表 yz"));
+        checkToldClearly(boxes.messages.first(), path, QStringLiteral("缺少日记需要的表"), QStringLiteral("没有表 yz"));
         QVERIFY(boxes.errors.isEmpty());
         QVERIFY(!flow.mainWindow());
         QCOMPARE(boxes.endCalls, 1);
@@ -317,8 +315,7 @@ private slots:
 
         QTest::mouseClick(form->write, Qt::LeftButton);
         QCOMPARE(boxes.messages.size(), 1);
-        checkToldClearly(boxes.messages.first(), path, QStringLiteral("是空的 (0 字节)"),
-                         QStringLiteral("错误 1102"));
+        checkToldClearly(boxes.messages.first(), path, QStringLiteral("是空的 (0 字节)"), QStringLiteral("错误 1102"));
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(boxes.errors.isEmpty());
         QCOMPARE(boxes.endCalls, 0);

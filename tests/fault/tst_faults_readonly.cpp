@@ -17,9 +17,9 @@
 #include "tests/testsupport.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -117,8 +117,8 @@ private slots:
             flow.start();
             flow.passwordWindow()->Text1->setText(TestDiary::Password);
             QTest::mouseClick(flow.passwordWindow()->Label2, Qt::LeftButton);
-            QCOMPARE(boxes.messages, QStringList({readOnlyMessage(diary.path()),
-                                                  diaryStaysUnsealedMessage(diary.path(), nullptr)}));
+            QCOMPARE(boxes.messages,
+                     QStringList({readOnlyMessage(diary.path()), diaryStaysUnsealedMessage(diary.path(), nullptr)}));
             QVERIFY(flow.mainWindow() && flow.mainWindow()->isVisible());
             QCOMPARE(boxes.errors.size(), 0);
             QCOMPARE(bytesOf(diary.path()), bytesBefore);

@@ -97,7 +97,8 @@ private slots:
         const QStringList all = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         // Every other file is a copy cut short, under its temporary name.
         for (const QString &name : all)
-            QVERIFY2(name.endsWith(QLatin1String(".sql")) || (name.startsWith(u'.') && name.contains(QLatin1String(".part-"))),
+            QVERIFY2(name.endsWith(QLatin1String(".sql"))
+                         || (name.startsWith(u'.') && name.contains(QLatin1String(".part-"))),
                      qPrintable(name));
         // A driver killed between putting its copy in place and saying so
         // leaves one more whole backup than it reported.

@@ -84,7 +84,8 @@ private slots:
         int kept = 0, newer = 0, cutShort = 0;
         for (int run = 0; run < Runs; ++run) {
             const int printed = runDriver(diary.path(), last + 1, random.bounded(60));
-            const auto drafts = DraftFile::read(draft, key ? &*key : nullptr, Diary::inspect(diary.path()).draftBinding());
+            const auto drafts
+                = DraftFile::read(draft, key ? &*key : nullptr, Diary::inspect(diary.path()).draftBinding());
             QVERIFY(drafts);
             QCOMPARE(drafts->size(), 1);
             const DraftFile::Draft &found = drafts->first();
@@ -105,7 +106,8 @@ private slots:
         // The next whole write takes every copy cut short before it away (the
         // kill after it may cut one short of its own).
         const auto partsNow = [&] {
-            return QDir(diary.folder()).entryList({QStringLiteral(".data.sql.draft.part-*")}, QDir::Files | QDir::Hidden);
+            return QDir(diary.folder())
+                .entryList({QStringLiteral(".data.sql.draft.part-*")}, QDir::Files | QDir::Hidden);
         };
         QFile planted(QDir(diary.folder()).filePath(QStringLiteral(".data.sql.draft.part-cutshort")));
         QVERIFY(planted.open(QIODevice::WriteOnly) && planted.write("cut sh") == 6);

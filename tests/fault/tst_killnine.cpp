@@ -147,8 +147,9 @@ private slots:
 
         for (int run = 1; run <= Runs; ++run) {
             const int first = run * RunBlock;
-            const QList<QByteArray> lines = runAndKill({diary.path(), QStringLiteral("entries"), QString::number(first)},
-                                                       TestDiary::Password.toUtf8() + '\n', random, LatestKillMs);
+            const QList<QByteArray> lines
+                = runAndKill({diary.path(), QStringLiteral("entries"), QString::number(first)},
+                             TestDiary::Password.toUtf8() + '\n', random, LatestKillMs);
             int next = first;
             for (const QByteArray &line : lines) {
                 acknowledged << line.toInt();
@@ -234,10 +235,9 @@ private slots:
                 latestKillMs = adjustedKillMs(latestKillMs, changed, interrupted);
             }
             const int next = 1 - current;
-            const QList<QByteArray> lines =
-                runAndKill({diary.path(), QStringLiteral("password")},
-                           (passwords[current] + u'\n' + passwords[next] + u'\n').toUtf8(), random,
-                           latestKillMs);
+            const QList<QByteArray> lines
+                = runAndKill({diary.path(), QStringLiteral("password")},
+                             (passwords[current] + u'\n' + passwords[next] + u'\n').toUtf8(), random, latestKillMs);
             const bool printedChanged = lines.contains("changed");
             if (QFile::exists(diary.path() + QStringLiteral("-journal")))
                 ++journalsLeft;
@@ -284,10 +284,11 @@ private slots:
     {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QStringList>("arguments"); // %1: the diary
-        QTest::newRow("the password window") << QStringLiteral(MOSSVALE_KILL_DRIVER)
-                                             << QStringList{QStringLiteral("%1"), QStringLiteral("encrypt")};
+        QTest::newRow("the password window")
+            << QStringLiteral(MOSSVALE_KILL_DRIVER) << QStringList{QStringLiteral("%1"), QStringLiteral("encrypt")};
         QTest::newRow("mossvale-admin encrypt")
-            << QStringLiteral(MOSSVALE_ADMIN) << QStringList{QStringLiteral("encrypt"), QStringLiteral("--db"), QStringLiteral("%1")};
+            << QStringLiteral(MOSSVALE_ADMIN)
+            << QStringList{QStringLiteral("encrypt"), QStringLiteral("--db"), QStringLiteral("%1")};
     }
     void killedWhileSealingLeavesNoPlainCopy()
     {

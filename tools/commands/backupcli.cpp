@@ -15,9 +15,11 @@ void addBackupCommand(AdminCli &cli)
         int keep = 30;
     };
     auto values = std::make_shared<Values>();
-    CLI::App *backup = cli.addCommand("backup",
-                                      AdminText::tr("Copy the diary through SQLite's online backup (safe while the diary is "
-                                      "open), check the copy, and keep the newest copies.").toStdString());
+    CLI::App *backup
+        = cli.addCommand("backup",
+                         AdminText::tr("Copy the diary through SQLite's online backup (safe while the diary is "
+                                       "open), check the copy, and keep the newest copies.")
+                             .toStdString());
     backup->add_option("--to", values->folder,
                        AdminText::tr("The folder for backups (default: backups beside the diary)").toStdString());
     backup->add_option("--keep", values->keep, AdminText::tr("How many of the newest backups to keep").toStdString())
@@ -25,10 +27,10 @@ void addBackupCommand(AdminCli &cli)
             [](std::string &input) {
                 bool isNumber = false;
                 const int keep = QString::fromStdString(input).toInt(&isNumber);
-                return isNumber && keep >= 0
-                           ? std::string()
-                           : AdminText::tr("%1 is not a whole number of 0 or more").arg(QString::fromStdString(input))
-                                 .toStdString();
+                return isNumber && keep >= 0 ? std::string()
+                                             : AdminText::tr("%1 is not a whole number of 0 or more")
+                                                   .arg(QString::fromStdString(input))
+                                                   .toStdString();
             },
             "N"))
         ->capture_default_str();

@@ -13,8 +13,8 @@ int runBackup(const BackupOptions &options)
     const QString folder = options.folder.isEmpty() ? DiaryBackup::defaultFolder(options.database) : options.folder;
     const DiaryBackup::Made made = DiaryBackup::make(source, options.database, folder, options.keep);
     AdminIo::resultLine(made.path);
-    AdminIo::message(AdminText::tr("Backed up %1 to %2; SQLite's integrity check found it sound.")
-                         .arg(options.database, made.path));
+    AdminIo::message(
+        AdminText::tr("Backed up %1 to %2; SQLite's integrity check found it sound.").arg(options.database, made.path));
     for (const QString &removed : made.removed)
         AdminIo::message(AdminText::tr("Removed the old backup %1.").arg(QFileInfo(removed).fileName()));
     for (const QString &kept : made.notRemoved)

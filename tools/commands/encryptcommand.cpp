@@ -54,10 +54,11 @@ int tellPlanted(Diary &diary)
         AdminIo::message(AdminText::tr("The diary is encrypted already; every text is sealed."));
         return AdminIo::Success;
     }
-    return AdminIo::fail(AdminText::tr("The diary is encrypted already, but %1 stored in the clear, which the "
-                                       "program did not write, and which is left as it is: %2.")
-                             .arg(AdminIo::counted(planted.size(), AdminText::tr("text is"), AdminText::tr("texts are")),
-                                  planted.join(QStringLiteral(", "))));
+    return AdminIo::fail(
+        AdminText::tr("The diary is encrypted already, but %1 stored in the clear, which the "
+                      "program did not write, and which is left as it is: %2.")
+            .arg(AdminIo::counted(planted.size(), AdminText::tr("text is"), AdminText::tr("texts are")),
+                 planted.join(QStringLiteral(", "))));
 }
 
 } // namespace
@@ -86,24 +87,27 @@ int runEncrypt(const QString &databasePath)
     DiaryLock windowLock(databasePath);
     if (windowLock.take() == DiaryLock::State::HeldElsewhere)
         return AdminIo::fail(AdminText::tr("%1 is open in the diary window; close the window first. "
-                                           "Nothing was changed.").arg(databasePath));
+                                           "Nothing was changed.")
+                                 .arg(databasePath));
     const CheckedPassword checked = askForPassword(row->stored);
 
     const DiaryEncryption::Encrypted encrypted = DiaryEncryption::encrypt(diary, checked.password.text());
     tellRemoved(encrypted.removedLeftovers);
-    AdminIo::message(AdminText::tr("Encrypted %1.").arg(AdminIo::counted(encrypted.sealed, AdminText::tr("text"),
-                                                                         AdminText::tr("texts"))));
+    AdminIo::message(AdminText::tr("Encrypted %1.")
+                         .arg(AdminIo::counted(encrypted.sealed, AdminText::tr("text"), AdminText::tr("texts"))));
     AdminIo::message(AdminText::tr("%1 is encrypted: its texts open only with its password.").arg(databasePath));
     AdminIo::message(AdminText::tr("Older backups and exports of it are not encrypted and stay readable "
-                                    "without the password; delete them if that matters."));
+                                   "without the password; delete them if that matters."));
     return AdminIo::Success;
 }
 
 void addEncryptCommand(AdminCli &cli)
 {
-    CLI::App *encrypt = cli.addCommand("encrypt",
-                                       AdminText::tr("Encrypt the texts of a diary made before encryption, under its own "
+    CLI::App *encrypt
+        = cli.addCommand("encrypt",
+                         AdminText::tr("Encrypt the texts of a diary made before encryption, under its own "
                                        "password (asked for as by the other commands). Older backups and exports "
-                                       "stay readable without it.").toStdString());
+                                       "stay readable without it.")
+                             .toStdString());
     encrypt->callback([&cli] { cli.run([&] { return runEncrypt(cli.database()); }); });
 }

@@ -35,7 +35,8 @@ int checkFolder(const QString &out)
     const auto everything = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
     if (info.exists() && (!info.isDir() || !QDir(out).isEmpty(everything)))
         return AdminIo::fail(AdminText::tr("%1 already exists and is not an empty folder; "
-                                            "nothing was written.").arg(out));
+                                           "nothing was written.")
+                                 .arg(out));
     return AdminIo::Success;
 }
 
@@ -43,8 +44,7 @@ int checkFolder(const QString &out)
 class ExportSink
 {
 public:
-    ExportSink(Format format, const QString &out, const OutputFile::Rule &rule)
-        : m_format(format), m_out(out)
+    ExportSink(Format format, const QString &out, const OutputFile::Rule &rule) : m_format(format), m_out(out)
     {
         if (format == Format::Text) {
             OutputFile::makeFolder(out);
@@ -77,8 +77,8 @@ public:
         case Format::Markdown:
             if (text && MarkdownFormat::splitsEntry(*text))
                 AdminIo::message(AdminText::tr("warning: the entry of %1 holds a line that reads like a day "
-                                                "heading; importing this markdown would split it there. "
-                                                "The JSON format keeps it whole.")
+                                               "heading; importing this markdown would split it there. "
+                                               "The JSON format keeps it whole.")
                                      .arg(date.iso()));
             MarkdownFormat::append(m_buffer, date, text.value_or(QByteArrayView()));
             break;
@@ -119,9 +119,9 @@ private:
 
 int runExport(const ExportOptions &options)
 {
-    const Format format = options.format == QLatin1String("text")   ? Format::Text
-                          : options.format == QLatin1String("json") ? Format::Json
-                                                                    : Format::Markdown;
+    const Format format = options.format == QLatin1String("text") ? Format::Text
+        : options.format == QLatin1String("json")                 ? Format::Json
+                                                                  : Format::Markdown;
     if (format == Format::Text && checkFolder(options.out) != AdminIo::Success)
         return AdminIo::Failure;
     if (format != Format::Text && !options.out.isEmpty()) // before the password is asked for
@@ -133,26 +133,29 @@ int runExport(const ExportOptions &options)
     QStringList undated;
     QStringList planted;
     qint64 done = 0;
-    DiaryEntries::forEach(diary.diary, [&](const DiaryEntry &entry) {
-        progress.advance(++done);
-        if (entry.textIsPlanted) {
-            planted << entry.dayName();
-            return;
-        }
-        if (!entry.date) {
-            undated << (entry.storedDate.isEmpty() ? QStringLiteral("Null") : QString::fromUtf8(entry.storedDate));
-            return;
-        }
-        if (entry.text.isValidUtf8()) {
-            sink.add(*entry.date, entry.textOrNull());
-            return;
-        }
-        // The export is UTF-8 throughout; bytes that are none become U+FFFD.
-        AdminIo::message(AdminText::tr("warning: the entry of %1 is not stored as UTF-8; "
-                                        "its bad bytes are exported as U+FFFD.")
-                             .arg(entry.date->iso()));
-        sink.add(*entry.date, QByteArrayView(entry.decodedText().toUtf8()));
-    }, diary.keyOrNull());
+    DiaryEntries::forEach(
+        diary.diary,
+        [&](const DiaryEntry &entry) {
+            progress.advance(++done);
+            if (entry.textIsPlanted) {
+                planted << entry.dayName();
+                return;
+            }
+            if (!entry.date) {
+                undated << (entry.storedDate.isEmpty() ? QStringLiteral("Null") : QString::fromUtf8(entry.storedDate));
+                return;
+            }
+            if (entry.text.isValidUtf8()) {
+                sink.add(*entry.date, entry.textOrNull());
+                return;
+            }
+            // The export is UTF-8 throughout; bytes that are none become U+FFFD.
+            AdminIo::message(AdminText::tr("warning: the entry of %1 is not stored as UTF-8; "
+                                           "its bad bytes are exported as U+FFFD.")
+                                 .arg(entry.date->iso()));
+            sink.add(*entry.date, QByteArrayView(entry.decodedText().toUtf8()));
+        },
+        diary.keyOrNull());
     progress.finish();
     sink.finish();
 
@@ -160,14 +163,14 @@ int runExport(const ExportOptions &options)
                          .arg(AdminIo::counted(sink.count(), AdminText::tr("entry"), AdminText::tr("entries")))
                          .arg(options.out.isEmpty() ? QString() : AdminText::tr(" to ") + options.out));
     AdminIo::message(AdminText::tr("Note: the export is not protected by the diary's password; "
-                                    "keep it where only you can read it."));
+                                   "keep it where only you can read it."));
     AdminIo::leftOutPlanted(planted);
     if (!undated.isEmpty()) {
-        return AdminIo::fail(AdminText::tr("%1 left out because the date is no day "
-                                            "(such as \"2026-12-13 00:00:00\"): %2")
-                                 .arg(AdminIo::counted(undated.size(), AdminText::tr("row was"),
-                                                       AdminText::tr("rows were")))
-                                 .arg(undated.mid(0, 10).join(QStringLiteral(", "))));
+        return AdminIo::fail(
+            AdminText::tr("%1 left out because the date is no day "
+                          "(such as \"2026-12-13 00:00:00\"): %2")
+                .arg(AdminIo::counted(undated.size(), AdminText::tr("row was"), AdminText::tr("rows were")))
+                .arg(undated.mid(0, 10).join(QStringLiteral(", "))));
     }
     return AdminIo::Success;
 }
@@ -183,11 +186,16 @@ void addExportCommand(AdminCli &cli)
     auto values = std::make_shared<Values>();
     CLI::App *command = cli.addCommand("export",
                                        AdminText::tr("Write every entry, in date order, as markdown, as a folder of "
-                                       "text files or as JSON. The export is not password-protected.").toStdString());
-    command->add_option("--format", values->format, AdminText::tr("markdown (one file), text (a folder of YYYY-MM-DD.txt) or json").toStdString())
+                                                     "text files or as JSON. The export is not password-protected.")
+                                           .toStdString());
+    command
+        ->add_option("--format", values->format,
+                     AdminText::tr("markdown (one file), text (a folder of YYYY-MM-DD.txt) or json").toStdString())
         ->required()
         ->check(CLI::IsMember({"markdown", "text", "json"}));
-    command->add_option("--out", values->out, AdminText::tr("The file (default: standard output) or, for text, the new folder").toStdString());
+    command->add_option(
+        "--out", values->out,
+        AdminText::tr("The file (default: standard output) or, for text, the new folder").toStdString());
     command->add_flag("--force", values->force,
                       AdminText::tr("Replace an existing file (never the diary itself)").toStdString());
     command->callback([&cli, values] {

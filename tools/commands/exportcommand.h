@@ -9,8 +9,8 @@
 struct ExportOptions
 {
     QString database;
-    QString format; // "markdown", "text" or "json"
-    QString out;    // empty: standard output (not for "text")
+    QString format;     // "markdown", "text" or "json"
+    QString out;        // empty: standard output (not for "text")
     bool force = false; // an existing file (never the diary) may be replaced
 };
 

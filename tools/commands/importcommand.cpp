@@ -39,8 +39,7 @@ class ImportPlan
 public:
     ImportPlan(DiaryEntries::Writer &diary, ConflictPolicy policy, bool dryRun)
         : m_diary(diary), m_policy(policy), m_dryRun(dryRun)
-    {
-    }
+    { }
 
     Action take(ExchangeEntry &&entry)
     {
@@ -52,9 +51,9 @@ public:
                 m_diary.add(entry.date, entry.text);
             return Action::Add;
         }
-        const Action action = m_policy == ConflictPolicy::Replace  ? Action::Replace
-                              : m_policy == ConflictPolicy::Append ? Action::Append
-                                                                   : Action::Skip;
+        const Action action = m_policy == ConflictPolicy::Replace ? Action::Replace
+            : m_policy == ConflictPolicy::Append                  ? Action::Append
+                                                                  : Action::Skip;
         if (m_dryRun || action == Action::Skip)
             return action;
         m_diary.setText(found->row, found->storedDate,
@@ -148,27 +147,33 @@ void addImportCommand(AdminCli &cli)
         bool dryRun = false;
     };
     auto values = std::make_shared<Values>();
-    CLI::App *command = cli.addCommand("import",
-                                       AdminText::tr("Add the entries of a folder of YYYY-MM-DD.txt (or .md) files, of an "
-                                                     "exported JSON or markdown file, or (with --from) of another "
-                                                     "program's diary, in one transaction.").toStdString());
-    command->add_option("SOURCE", values->source, AdminText::tr("The folder or file to import").toStdString())->required();
+    CLI::App *command
+        = cli.addCommand("import",
+                         AdminText::tr("Add the entries of a folder of YYYY-MM-DD.txt (or .md) files, of an "
+                                       "exported JSON or markdown file, or (with --from) of another "
+                                       "program's diary, in one transaction.")
+                             .toStdString());
+    command->add_option("SOURCE", values->source, AdminText::tr("The folder or file to import").toStdString())
+        ->required();
     command
         ->add_option("--on-conflict", values->onConflict,
                      AdminText::tr("For a day that has an entry: skip the new text, replace the old one, or append "
-                     "the new text after a blank line").toStdString())
+                                   "the new text after a blank line")
+                         .toStdString())
         ->check(CLI::IsMember({"skip", "replace", "append"}))
         ->capture_default_str();
     command
         ->add_option("--from", values->from,
                      AdminText::tr("Read another program's diary: a RedNotebook data folder, an Almanah diary.db "
-                                   "or a Lifeograph diary file").toStdString())
+                                   "or a Lifeograph diary file")
+                         .toStdString())
         ->check(CLI::IsMember({"rednotebook", "almanah", "lifeograph"}));
-    command->add_flag("--dry-run", values->dryRun, AdminText::tr("Change nothing; print what would happen").toStdString());
+    command->add_flag("--dry-run", values->dryRun,
+                      AdminText::tr("Change nothing; print what would happen").toStdString());
     command->callback([&cli, values] {
-        const ConflictPolicy policy = values->onConflict == "replace"  ? ConflictPolicy::Replace
-                                      : values->onConflict == "append" ? ConflictPolicy::Append
-                                                                       : ConflictPolicy::Skip;
+        const ConflictPolicy policy = values->onConflict == "replace" ? ConflictPolicy::Replace
+            : values->onConflict == "append"                          ? ConflictPolicy::Append
+                                                                      : ConflictPolicy::Skip;
         std::optional<OtherDiary> from;
         if (values->from == "rednotebook")
             from = OtherDiary::RedNotebook;

@@ -41,8 +41,10 @@ int runInit(const QString &databasePath)
 
 void addInitCommand(AdminCli &cli)
 {
-    CLI::App *init = cli.addCommand("init",
-                                    AdminText::tr("Create a new diary with a first password, typed twice at a hidden prompt "
-                                    "(or read as one line from standard input when it is not a terminal).").toStdString());
+    CLI::App *init
+        = cli.addCommand("init",
+                         AdminText::tr("Create a new diary with a first password, typed twice at a hidden prompt "
+                                       "(or read as one line from standard input when it is not a terminal).")
+                             .toStdString());
     init->callback([&cli] { cli.run([&] { return runInit(cli.database()); }); });
 }

@@ -30,7 +30,7 @@ constexpr std::chrono::minutes CheckLimit{5};
 QString keepCurrent(const QString &current)
 {
     const QString base = current + QStringLiteral(".bak-")
-                         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss'Z'"));
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss'Z'"));
     try {
         return OwnerFile::linkToFreeName(current, base, QString());
     } catch (const StoreError &) {
@@ -48,7 +48,7 @@ QString keepCurrent(const QString &current)
 // The current diary, held under an exclusive lock that is never committed.
 struct HeldDiary
 {
-    explicit HeldDiary(Diary opened) : diary(std::move(opened)), lock(diary, Diary::Transaction::Kind::Exclusive) {}
+    explicit HeldDiary(Diary opened) : diary(std::move(opened)), lock(diary, Diary::Transaction::Kind::Exclusive) { }
     Diary diary;
     Diary::Transaction lock; // goes before the diary
 };
@@ -62,10 +62,10 @@ std::unique_ptr<HeldDiary> lockCurrent(const QString &path)
         return std::make_unique<HeldDiary>(Diary::open(path));
     } catch (const StoreError &error) {
         if (error.cause() == StoreError::Cause::Busy)
-            throw StoreError(error.code(),
-                             AdminText::tr("the diary %1 is being written by another program; nothing was restored")
-                                 .arg(path),
-                             error.engine());
+            throw StoreError(
+                error.code(),
+                AdminText::tr("the diary %1 is being written by another program; nothing was restored").arg(path),
+                error.engine());
     }
     AdminIo::message(AdminText::tr("warning: %1 cannot be opened as a diary; it is kept as it is.").arg(path));
     return nullptr;
@@ -80,7 +80,7 @@ DiaryReport inspectBackup(const QString &path)
     if (limit.passed())
         throw StoreError(StoreError::WorkLimitPassed,
                          AdminText::tr("the check of %1 ran past its time limit and was stopped: the file may be "
-                                        "built to make a reader run for ever; nothing was restored")
+                                       "built to make a reader run for ever; nothing was restored")
                              .arg(path));
     return report;
 }
@@ -110,7 +110,8 @@ int runRestore(const RestoreOptions &options)
     DiaryLock windowLock(target);
     if (windowLock.take() == DiaryLock::State::HeldElsewhere)
         return AdminIo::fail(AdminText::tr("%1 is open in the diary window; close the window first. "
-                                           "Nothing was restored.").arg(target));
+                                           "Nothing was restored.")
+                                 .arg(target));
     if (!QFileInfo(options.backup).isFile())
         return AdminIo::fail(AdminText::tr("%1 is no file; nothing was restored.").arg(options.backup));
 
@@ -120,8 +121,8 @@ int runRestore(const RestoreOptions &options)
     if (!report.usable()) {
         for (const QString &problem : report.problems)
             AdminIo::message(AdminText::tr("problem: ") + problem);
-        return AdminIo::fail(AdminText::tr("the backup %1 cannot be used as a diary; nothing was restored.")
-                                 .arg(options.backup));
+        return AdminIo::fail(
+            AdminText::tr("the backup %1 cannot be used as a diary; nothing was restored.").arg(options.backup));
     }
 
     // A plain backup over a sealed diary would undo its encryption.
@@ -182,7 +183,8 @@ void addRestoreCommand(AdminCli &cli)
     CLI::App *restore = cli.addCommand("restore",
                                        AdminText::tr("Check a backup, keep the current diary as data.sql.bak-<UTC "
                                                      "time> and put the backup in its place. Close the diary window "
-                                                     "first.").toStdString());
+                                                     "first.")
+                                           .toStdString());
     auto force = std::make_shared<bool>(false);
     restore->add_option("BACKUP", *from, AdminText::tr("The backup file").toStdString())->required();
     restore->add_flag("--force", *force,

@@ -2,11 +2,11 @@
 #include "tools/commands/searchcommand.h"
 
 #include "store/parallelscan.h"
+#include "store/textsearch.h"
 #include "tools/common/admincli.h"
 #include "tools/common/adminio.h"
 #include "tools/common/admintext.h"
 #include "tools/common/diaryunlock.h"
-#include "store/textsearch.h"
 
 #include <QThread>
 #include <algorithm>
@@ -61,9 +61,8 @@ int runSearch(const SearchOptions &options)
     for (auto &part : found)
         std::move(part.begin(), part.end(), std::back_inserter(hits));
     // Newest first; rows of one date in the order they were written.
-    std::sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {
-        return a.date != b.date ? a.date > b.date : a.row > b.row;
-    });
+    std::sort(hits.begin(), hits.end(),
+              [](const Hit &a, const Hit &b) { return a.date != b.date ? a.date > b.date : a.row > b.row; });
 
     QStringList plantedDays;
     for (const QStringList &part : planted)
@@ -78,16 +77,18 @@ int runSearch(const SearchOptions &options)
     AdminIo::message(hits.empty() ? AdminText::tr("No entry holds %1.").arg(options.words.join(u' '))
                                   : AdminIo::counted(static_cast<qint64>(hits.size()), AdminText::tr("entry"),
                                                      AdminText::tr("entries"))
-                                        + AdminText::tr(" found."));
+                             + AdminText::tr(" found."));
     return AdminIo::Success;
 }
 
 void addSearchCommand(AdminCli &cli)
 {
     auto words = std::make_shared<std::vector<std::string>>();
-    CLI::App *search = cli.addCommand("search",
-                                      AdminText::tr("Print the date and an excerpt of every entry that holds all the words, "
-                                      "newest first. Letter case does not count.").toStdString());
+    CLI::App *search
+        = cli.addCommand("search",
+                         AdminText::tr("Print the date and an excerpt of every entry that holds all the words, "
+                                       "newest first. Letter case does not count.")
+                             .toStdString());
     search->add_option("WORDS", *words, AdminText::tr("The words, Chinese or Latin").toStdString())->required();
     search->callback([&cli, words] {
         QStringList list;

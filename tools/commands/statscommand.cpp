@@ -35,8 +35,7 @@ int runStats(const StatsOptions &options)
     const DiaryStats stats = computeStats(diary.diary, options.today, diary.keyOrNull());
 
     QStringList lines;
-    lines << AdminText::tr("entries: %1").arg(stats.entries)
-          << AdminText::tr("first day: %1").arg(day(stats.firstDay))
+    lines << AdminText::tr("entries: %1").arg(stats.entries) << AdminText::tr("first day: %1").arg(day(stats.firstDay))
           << AdminText::tr("last day: %1").arg(day(stats.lastDay))
           << AdminText::tr("longest run: %1").arg(run(stats.longestRun))
           << AdminText::tr("current run: %1").arg(run(stats.currentRun))
@@ -51,13 +50,13 @@ int runStats(const StatsOptions &options)
 
     if (stats.undatedRows > 0)
         AdminIo::message(AdminText::tr("warning: rows whose date is no day: %1; they count as entries "
-                                        "but not for days, runs, years or length.")
+                                       "but not for days, runs, years or length.")
                              .arg(stats.undatedRows));
     if (!options.heatmap.isEmpty()) {
         OutputFile::write(options.heatmap, Heatmap::drawPng(stats.lengthPerDay, options.today, AdminText::locale()),
-                           {options.database, options.force});
-        AdminIo::message(AdminText::tr("Drew the year up to %1 into %2.")
-                             .arg(options.today.toString(Qt::ISODate), options.heatmap));
+                          {options.database, options.force});
+        AdminIo::message(
+            AdminText::tr("Drew the year up to %1 into %2.").arg(options.today.toString(Qt::ISODate), options.heatmap));
     }
     return AdminIo::Success;
 }
@@ -71,19 +70,23 @@ void addStatsCommand(AdminCli &cli)
         bool force = false;
     };
     auto values = std::make_shared<Values>();
-    CLI::App *stats = cli.addCommand("stats",
-                                     AdminText::tr("Entries, first and last day, the longest and the current run of days, "
-                                     "entries per year and the diary's length.").toStdString());
-    stats->add_option("--heatmap", values->heatmap, AdminText::tr("Also draw the last year as a calendar grid into this PNG file").toStdString());
-    stats->add_option("--today", values->today,
-                      AdminText::tr("Count the current run and draw the heatmap as of this day (YYYY-MM-DD)").toStdString());
+    CLI::App *stats
+        = cli.addCommand("stats",
+                         AdminText::tr("Entries, first and last day, the longest and the current run of days, "
+                                       "entries per year and the diary's length.")
+                             .toStdString());
+    stats->add_option("--heatmap", values->heatmap,
+                      AdminText::tr("Also draw the last year as a calendar grid into this PNG file").toStdString());
+    stats->add_option(
+        "--today", values->today,
+        AdminText::tr("Count the current run and draw the heatmap as of this day (YYYY-MM-DD)").toStdString());
     stats->add_flag("--force", values->force,
                     AdminText::tr("Replace an existing picture file (never the diary itself)").toStdString());
     stats->callback([&cli, values] {
         cli.run([&] {
             const QDate day = values->today.empty()
-                                  ? QDate::currentDate()
-                                  : QDate::fromString(QString::fromStdString(values->today), Qt::ISODate);
+                ? QDate::currentDate()
+                : QDate::fromString(QString::fromStdString(values->today), Qt::ISODate);
             if (!day.isValid())
                 return AdminIo::fail(AdminText::tr("--today takes a day such as 2026-12-13."));
             return runStats({cli.database(), QString::fromStdString(values->heatmap), day, values->force});

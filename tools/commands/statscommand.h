@@ -10,8 +10,8 @@
 struct StatsOptions
 {
     QString database;
-    QString heatmap; // empty: no picture
-    QDate today;     // the day the current run and the heatmap end with
+    QString heatmap;    // empty: no picture
+    QDate today;        // the day the current run and the heatmap end with
     bool force = false; // an existing picture file (never the diary) may be replaced
 };
 

@@ -26,9 +26,10 @@ QStringList exposure(const QString &databasePath)
 {
     QStringList found;
     const QString folder = QFileInfo(databasePath).absolutePath();
-    for (const auto &[path, what] : {std::pair{databasePath, AdminText::tr("the diary file")},
-                                     std::pair{folder, AdminText::tr("its folder")}}) {
-        struct stat info {};
+    for (const auto &[path, what] :
+         {std::pair{databasePath, AdminText::tr("the diary file")}, std::pair{folder, AdminText::tr("its folder")}}) {
+        struct stat info
+        { };
         if (::stat(QFile::encodeName(path).constData(), &info) == 0 && (info.st_mode & 077) != 0)
             found << AdminText::tr("%1 %2 lets other users in (mode %3); chmod %4 makes it the owner's alone")
                          .arg(what, path, QString::number(info.st_mode & 0777, 8),
@@ -112,7 +113,7 @@ int runVerify(const QString &databasePath, bool openTexts)
     DiaryReport report = inspectDiary(*diary, key ? &*key : nullptr);
     if (limit.passed())
         return AdminIo::fail(AdminText::tr("the check of %1 ran past its time limit and was stopped: the file "
-                                            "may be built to make a reader run for ever.")
+                                           "may be built to make a reader run for ever.")
                                  .arg(databasePath));
     report.warnings << exposure(databasePath);
     if (report.sealed && !key)
@@ -126,10 +127,10 @@ int runVerify(const QString &databasePath, bool openTexts)
     AdminIo::resultLine(AdminText::tr("newest backup: ") + backup);
     AdminIo::resultLine(AdminText::tr("unsaved draft: ") + draft);
     if (!report.usable())
-        return AdminIo::fail(AdminText::tr("%1 cannot be used as it is (%2).")
-                                 .arg(databasePath,
-                                      AdminIo::counted(report.problems.size(), AdminText::tr("problem"),
-                                                       AdminText::tr("problems"))));
+        return AdminIo::fail(
+            AdminText::tr("%1 cannot be used as it is (%2).")
+                .arg(databasePath,
+                     AdminIo::counted(report.problems.size(), AdminText::tr("problem"), AdminText::tr("problems"))));
     AdminIo::message(AdminText::tr("%1 is a usable diary.").arg(databasePath));
     return AdminIo::Success;
 }
@@ -137,11 +138,14 @@ int runVerify(const QString &databasePath, bool openTexts)
 void addVerifyCommand(AdminCli &cli)
 {
     auto noPassword = std::make_shared<bool>(false);
-    CLI::App *verify = cli.addCommand("verify",
-                                      AdminText::tr("Check the diary: SQLite's integrity check, the tables and fields, the "
-                                      "password row, and rows the windows cannot show. Exits 1 when the diary "
-                                      "cannot be used as it is.").toStdString());
+    CLI::App *verify
+        = cli.addCommand("verify",
+                         AdminText::tr("Check the diary: SQLite's integrity check, the tables and fields, the "
+                                       "password row, and rows the windows cannot show. Exits 1 when the diary "
+                                       "cannot be used as it is.")
+                             .toStdString());
     verify->add_flag("--no-password", *noPassword,
-                     AdminText::tr("For an encrypted diary: check the structure alone, without asking for the password").toStdString());
+                     AdminText::tr("For an encrypted diary: check the structure alone, without asking for the password")
+                         .toStdString());
     verify->callback([&cli, noPassword] { cli.run([&] { return runVerify(cli.database(), !*noPassword); }); });
 }

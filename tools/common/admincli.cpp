@@ -82,8 +82,7 @@ AdminCli::AdminCli(CLI::App &app) : m_app(app)
     app.group(AdminText::tr("Subcommands").toStdString());
     app.failure_message([](const CLI::App *, const CLI::Error &error) {
         return cliErrorText(error.what()).toStdString() + '\n'
-               + AdminText::tr("Run with %1 for more information.").arg(QStringLiteral("--help")).toStdString()
-               + '\n';
+            + AdminText::tr("Run with %1 for more information.").arg(QStringLiteral("--help")).toStdString() + '\n';
     });
 }
 
@@ -93,8 +92,9 @@ CLI::App *AdminCli::addCommand(const std::string &name, const std::string &descr
     // Only one subcommand runs, so they all share the one value.
     command->add_option("--db", m_database,
                         AdminText::tr("The diary file (default: data.sql in the user's data folder, "
-                        "~/.local/share/Mossvale; beside a copy of mossvale outside the system's "
-                        "program folders, a data.sql there comes first)").toStdString());
+                                      "~/.local/share/Mossvale; beside a copy of mossvale outside the system's "
+                                      "program folders, a data.sql there comes first)")
+                            .toStdString());
     return command;
 }
 

@@ -72,7 +72,7 @@ void movedAside(const QList<DiaryFile::MovedAside> &moved)
 {
     for (const DiaryFile::MovedAside &move : moved)
         message(AdminText::tr("%1 was left by an interrupted change to an earlier file; it is kept as %2 so "
-                               "that it is never played into the new one.")
+                              "that it is never played into the new one.")
                     .arg(move.from, move.to));
 }
 

@@ -14,12 +14,11 @@ std::optional<DataKey> unlockTexts(const QVariant &stored)
     if (!typed)
         throw StoreError(StoreError::WrongPassword,
                          AdminText::tr("the diary is encrypted and no password was given; nothing was read or "
-                                        "changed"));
+                                       "changed"));
     const SecretText password = typedPassword(std::move(*typed));
     Password::Check check = Password::check(stored, password.text());
     if (!check.matched)
-        throw StoreError(StoreError::WrongPassword,
-                         AdminText::tr("wrong password; nothing was read or changed"));
+        throw StoreError(StoreError::WrongPassword, AdminText::tr("wrong password; nothing was read or changed"));
     return std::move(check.key);
 }
 

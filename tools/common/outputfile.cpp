@@ -24,7 +24,8 @@ struct FileId
 
 std::optional<FileId> idOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return std::nullopt;
     return FileId{info.st_dev, info.st_ino};
@@ -44,9 +45,10 @@ bool isTheDiary(const FileId &id, const QString &diary)
 
 [[noreturn]] void refuseTheDiary(const QString &path)
 {
-    throw StoreError(StoreError::OutputRefused, AdminText::tr("%1 is the diary itself; it is never written over, "
-                                                              "not even with --force. Nothing was written.")
-                                                    .arg(path));
+    throw StoreError(StoreError::OutputRefused,
+                     AdminText::tr("%1 is the diary itself; it is never written over, "
+                                   "not even with --force. Nothing was written.")
+                         .arg(path));
 }
 
 } // namespace
@@ -55,7 +57,8 @@ void checkOutput(const QString &path, const Rule &rule)
 {
     const std::optional<FileId> id = idOf(path);
     if (!id) {
-        struct stat link {};
+        struct stat link
+        { };
         // A dangling link would lead the rename past nothing, but it is still a name taken.
         if (::lstat(QFile::encodeName(path).constData(), &link) != 0)
             return;
@@ -63,15 +66,17 @@ void checkOutput(const QString &path, const Rule &rule)
         refuseTheDiary(path);
     }
     if (!rule.force)
-        throw StoreError(StoreError::OutputRefused,
-                         AdminText::tr("%1 already exists; give --force to replace it. Nothing was written.").arg(path));
+        throw StoreError(
+            StoreError::OutputRefused,
+            AdminText::tr("%1 already exists; give --force to replace it. Nothing was written.").arg(path));
 }
 
 Writer::Writer(const QString &path, const Rule &rule) : m_path(path), m_rule(rule)
 {
     if (path.isEmpty()) {
         // `>> data.sql` would add the export to the diary's own file.
-        struct stat out {};
+        struct stat out
+        { };
         if (::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode)
             && isTheDiary({out.st_dev, out.st_ino}, rule.diary))
             refuseTheDiary(AdminText::tr("standard output"));

@@ -5,9 +5,9 @@
 
 #include <QByteArrayView>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <iostream>
-#include <cerrno>
 #include <stdexcept>
 #include <string.h>
 #include <termios.h>
@@ -35,8 +35,10 @@ public:
     HiddenInput()
     {
         if (::tcgetattr(STDIN_FILENO, &g_saved) != 0)
-            throw std::runtime_error(AdminText::tr("cannot read the terminal's settings; no password was read").toStdString());
-        struct sigaction action {};
+            throw std::runtime_error(
+                AdminText::tr("cannot read the terminal's settings; no password was read").toStdString());
+        struct sigaction action
+        { };
         action.sa_handler = restoreAndRaise;
         sigemptyset(&action.sa_mask);
         for (size_t i = 0; i < std::size(Signals); ++i)
@@ -45,7 +47,8 @@ public:
         hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden) != 0) {
             restoreSignals();
-            throw std::runtime_error(AdminText::tr("cannot turn the terminal's echo off; no password was read").toStdString());
+            throw std::runtime_error(
+                AdminText::tr("cannot turn the terminal's echo off; no password was read").toStdString());
         }
     }
     ~HiddenInput()
@@ -62,15 +65,17 @@ private:
         for (size_t i = 0; i < std::size(Signals); ++i)
             ::sigaction(Signals[i], &m_previous[i], nullptr);
     }
-    struct sigaction m_previous[std::size(Signals)] {};
+    struct sigaction m_previous[std::size(Signals)]{};
 };
 
 std::optional<std::string> checked(std::optional<std::string> line)
 {
     if (line && !QByteArrayView(*line).isValidUtf8()) {
         wipe(*line);
-        throw std::runtime_error(AdminText::tr("the password is not valid UTF-8 text, so the diary window could never "
-                                 "take it; type it in a UTF-8 terminal (or give it as UTF-8 on standard input)").toStdString());
+        throw std::runtime_error(
+            AdminText::tr("the password is not valid UTF-8 text, so the diary window could never "
+                          "take it; type it in a UTF-8 terminal (or give it as UTF-8 on standard input)")
+                .toStdString());
     }
     return line;
 }

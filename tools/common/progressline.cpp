@@ -33,7 +33,8 @@ void ProgressLine::advance(qint64 done)
     const qint64 now = m_clock.elapsed();
     if (now < QuietMs || (lineShowing && now - m_shownAt < RefreshMs))
         return;
-    const QByteArray line = AdminText::tr("%1: %2% (%3 of %4)").prepend(u'\r')
+    const QByteArray line = AdminText::tr("%1: %2% (%3 of %4)")
+                                .prepend(u'\r')
                                 .arg(m_label)
                                 .arg(done * 100 / m_total)
                                 .arg(done)

@@ -63,9 +63,11 @@ void AlmanahFormat::read(const QString &path, const std::function<void(ExchangeE
         OtherDatabase::Rows count(db, "SELECT count(*) FROM entries");
         count.next();
         ProgressLine progress(AdminText::tr("reading"), count.integer(0));
-        OtherDatabase::Rows rows(db, db.hasColumn("entries", "version")
-                                         ? "SELECT year, month, day, content, version FROM entries ORDER BY year, month, day"
-                                         : "SELECT year, month, day, content, 1 FROM entries ORDER BY year, month, day");
+        OtherDatabase::Rows rows(
+            db,
+            db.hasColumn("entries", "version")
+                ? "SELECT year, month, day, content, version FROM entries ORDER BY year, month, day"
+                : "SELECT year, month, day, content, 1 FROM entries ORDER BY year, month, day");
         qsizetype done = 0;
         while (rows.next()) {
             progress.advance(done++);
@@ -88,6 +90,7 @@ void AlmanahFormat::read(const QString &path, const std::function<void(ExchangeE
             take({EntryDate(day), TagLine::withTags(text, tags.value(day))});
         }
     } catch (const StoreError &error) {
-        throw ExchangeError(AdminText::tr("%1 is no Almanah diary that can be read: %2").arg(shown, error.description()));
+        throw ExchangeError(
+            AdminText::tr("%1 is no Almanah diary that can be read: %2").arg(shown, error.description()));
     }
 }

@@ -17,7 +17,7 @@ const QString ControlElement = QStringLiteral("mossvale-control");
 bool allowedInXml(uint code)
 {
     return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF)
-           || (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+        || (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
 }
 
 // Almanah writes control characters as "&#x1;", which strict XML readers
@@ -35,7 +35,8 @@ QByteArray withControlsAsElements(const QByteArray &xml)
     for (const QRegularExpressionMatch &match : reference.globalMatch(text)) {
         const QStringView digits = match.capturedView(1);
         bool ok = false;
-        const qulonglong code = digits.startsWith(u'x') ? digits.mid(1).toULongLong(&ok, 16) : digits.toULongLong(&ok, 10);
+        const qulonglong code
+            = digits.startsWith(u'x') ? digits.mid(1).toULongLong(&ok, 16) : digits.toULongLong(&ok, 10);
         if (ok && code <= 0x10FFFF && allowedInXml(static_cast<uint>(code)))
             continue;
         out += QStringView(text).mid(from, match.capturedStart() - from);
@@ -62,7 +63,7 @@ QString textWithin(QXmlStreamReader &xml)
             if (xml.name() == ControlElement)
                 text += QChar(xml.attributes().value(QLatin1String("code")).toInt());
             links << (xml.name() == QLatin1String("link") ? xml.attributes().value(QLatin1String("uri")).toString()
-                                                           : QString());
+                                                          : QString());
             break;
         case QXmlStreamReader::EndElement: {
             --depth;
@@ -102,7 +103,8 @@ QString fromGtkSerialisation(const QByteArray &content, const QString &where)
 {
     const qsizetype start = GtkSerialisation.size() + 4;
     if (content.size() < start)
-        throw ExchangeError(AdminText::tr("the entry of %1 is damaged: %2").arg(where, AdminText::tr("it is cut short")));
+        throw ExchangeError(
+            AdminText::tr("the entry of %1 is damaged: %2").arg(where, AdminText::tr("it is cut short")));
     const auto *size = reinterpret_cast<const uchar *>(content.constData() + GtkSerialisation.size());
     const quint32 length = (quint32(size[0]) << 24) | (quint32(size[1]) << 16) | (quint32(size[2]) << 8) | size[3];
     QXmlStreamReader xml(withControlsAsElements(content.mid(start, length)));

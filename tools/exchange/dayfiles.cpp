@@ -35,7 +35,8 @@ std::optional<Name> parse(const QString &fileName)
         return std::nullopt;
     bool ok = false;
     const int occurrence = rest.sliced(1).toInt(&ok);
-    const bool digitsOnly = std::all_of(rest.begin() + 1, rest.end(), [](QChar c) { return c.isDigit() && c.unicode() < 0x80; });
+    const bool digitsOnly
+        = std::all_of(rest.begin() + 1, rest.end(), [](QChar c) { return c.isDigit() && c.unicode() < 0x80; });
     if (!ok || !digitsOnly || occurrence < 2)
         return std::nullopt;
     return Name{*date, occurrence};

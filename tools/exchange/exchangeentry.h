@@ -21,7 +21,7 @@ struct ExchangeEntry
 class ExchangeError : public std::runtime_error
 {
 public:
-    explicit ExchangeError(const QString &text) : std::runtime_error(text.toStdString()) {}
+    explicit ExchangeError(const QString &text) : std::runtime_error(text.toStdString()) { }
 };
 
 // Refuses bytes that are no UTF-8; `where` names the source.

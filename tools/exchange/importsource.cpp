@@ -61,8 +61,7 @@ void readFolder(const QString &path, const std::function<void(ExchangeEntry &&)>
 
 } // namespace
 
-void readImportSource(const QString &path, const std::function<void(ExchangeEntry &&)> &take,
-                      QStringList &skippedNames)
+void readImportSource(const QString &path, const std::function<void(ExchangeEntry &&)> &take, QStringList &skippedNames)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -88,7 +87,7 @@ void readImportSource(const QString &path, const std::function<void(ExchangeEntr
 void requireEntryLimit(const ExchangeEntry &entry, const QString &source)
 {
     if (entry.text && entry.text->size() > MaxEntryBytes)
-        throw ExchangeError(AdminText::tr("the entry of %1 in %2 is larger than %3 MiB, the most one entry may hold")
-                                .arg(entry.date.iso(), AdminIo::printable(source),
-                                     QString::number(MaxEntryBytes / (1024 * 1024))));
+        throw ExchangeError(
+            AdminText::tr("the entry of %1 in %2 is larger than %3 MiB, the most one entry may hold")
+                .arg(entry.date.iso(), AdminIo::printable(source), QString::number(MaxEntryBytes / (1024 * 1024))));
 }

@@ -20,13 +20,27 @@ void appendEscaped(QByteArray &out, QByteArrayView text)
         out += text.sliced(plainFrom, i - plainFrom);
         plainFrom = i + 1;
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
         default:
             out += "\\u00";
             out += hex[c >> 4];
@@ -129,20 +143,21 @@ private:
                         text = string();
                     else if (!literal("null"))
                         throw ExchangeError(AdminText::tr("entry %1 of the JSON file has a text that is "
-                                                           "neither a string nor null").arg(number));
+                                                          "neither a string nor null")
+                                                .arg(number));
                 } else {
                     skipValue(2);
                 }
             } while (take(','));
             expect('}');
         }
-        const std::optional<EntryDate> day =
-            date ? EntryDate::fromIso(QString::fromUtf8(*date)) : std::nullopt;
+        const std::optional<EntryDate> day = date ? EntryDate::fromIso(QString::fromUtf8(*date)) : std::nullopt;
         if (!day)
-            throw ExchangeError(AdminText::tr("entry %1 of the JSON file has no date such as \"2026-12-13\"")
-                                    .arg(number));
+            throw ExchangeError(
+                AdminText::tr("entry %1 of the JSON file has no date such as \"2026-12-13\"").arg(number));
         if (!hasText)
-            throw ExchangeError(AdminText::tr("entry %1 of the JSON file (%2) has no text").arg(number).arg(day->iso()));
+            throw ExchangeError(
+                AdminText::tr("entry %1 of the JSON file (%2) has no text").arg(number).arg(day->iso()));
         return {*day, text};
     }
 
@@ -192,16 +207,34 @@ private:
             fail(AdminText::tr("a string is not closed"));
         const char c = m_json[m_at++];
         switch (c) {
-        case '"': out += '"'; return;
-        case '\\': out += '\\'; return;
-        case '/': out += '/'; return;
-        case 'b': out += '\b'; return;
-        case 'f': out += '\f'; return;
-        case 'n': out += '\n'; return;
-        case 'r': out += '\r'; return;
-        case 't': out += '\t'; return;
-        case 'u': break;
-        default: fail(AdminText::tr("unknown escape \\%1").arg(QLatin1Char(c)));
+        case '"':
+            out += '"';
+            return;
+        case '\\':
+            out += '\\';
+            return;
+        case '/':
+            out += '/';
+            return;
+        case 'b':
+            out += '\b';
+            return;
+        case 'f':
+            out += '\f';
+            return;
+        case 'n':
+            out += '\n';
+            return;
+        case 'r':
+            out += '\r';
+            return;
+        case 't':
+            out += '\t';
+            return;
+        case 'u':
+            break;
+        default:
+            fail(AdminText::tr("unknown escape \\%1").arg(QLatin1Char(c)));
         }
         char32_t code = hexQuad();
         if (code >= 0xD800 && code <= 0xDBFF) {

@@ -53,9 +53,10 @@ void headerChecked(const QList<QByteArray> &lines, const QString &shownPath, qsi
     };
     const std::optional<QByteArray> version = field("V ");
     if (version != SupportedVersion)
-        notLifeograph(shownPath, AdminText::tr("its format version is %1; only version 2000, which Lifeograph 2 "
-                                               "writes, can be read. Open it in Lifeograph 2 and save it first")
-                                     .arg(version ? QString::fromUtf8(*version) : AdminText::tr("not given")));
+        notLifeograph(shownPath,
+                      AdminText::tr("its format version is %1; only version 2000, which Lifeograph 2 "
+                                    "writes, can be read. Open it in Lifeograph 2 and save it first")
+                          .arg(version ? QString::fromUtf8(*version) : AdminText::tr("not given")));
     if (field("E ") != QByteArray("n"))
         throw ExchangeError(AdminText::tr("%1 is an encrypted Lifeograph diary. Open it in Lifeograph, save a copy "
                                           "without a password, and import the copy")
@@ -137,8 +138,8 @@ void LifeographFormat::read(const QByteArray &bytes, const QString &shownPath,
     if (chapters + undated + trashed + notADay > 0)
         skipped << AdminText::tr("skipped entries of %1: chapters %2, undated %3 (tags among them), in the trash "
                                  "%4, of no calendar day %5")
-                       .arg(shownPath, QString::number(chapters), QString::number(undated),
-                            QString::number(trashed), QString::number(notADay));
+                       .arg(shownPath, QString::number(chapters), QString::number(undated), QString::number(trashed),
+                            QString::number(notADay));
 
     for (auto day = days.begin(); day != days.end(); ++day) {
         std::stable_sort(day->begin(), day->end(),

@@ -82,7 +82,7 @@ QList<ExchangeEntry> read(QByteArrayView utf8)
         if (!heading) {
             const qsizetype line = utf8.first(at).count('\n') + 1;
             throw ExchangeError(AdminText::tr("line %1 of the markdown file is not a day heading such as "
-                                               "\"## 2026-12-13\" followed by a blank line")
+                                              "\"## 2026-12-13\" followed by a blank line")
                                     .arg(line));
         }
         const qsizetype start = heading->second;

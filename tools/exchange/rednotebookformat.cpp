@@ -29,7 +29,8 @@ struct MonthFile
 
 std::optional<QDate> monthOfName(const QString &name)
 {
-    static const QRegularExpression monthName(QRegularExpression::anchoredPattern(QStringLiteral("(\\d{4})-(\\d{2})\\.txt")));
+    static const QRegularExpression monthName(
+        QRegularExpression::anchoredPattern(QStringLiteral("(\\d{4})-(\\d{2})\\.txt")));
     const QRegularExpressionMatch match = monthName.match(name);
     if (!match.hasMatch())
         return std::nullopt;
@@ -83,7 +84,8 @@ QMap<int, QByteArray> readMonth(const QByteArray &bytes, const QDate &month, con
     if (root.IsNull())
         return days; // an empty month
     if (!root.IsMap())
-        throw ExchangeError(AdminText::tr("%1 is no RedNotebook month: it maps no days").arg(AdminIo::printable(shownPath)));
+        throw ExchangeError(
+            AdminText::tr("%1 is no RedNotebook month: it maps no days").arg(AdminIo::printable(shownPath)));
     for (const auto &field : root) {
         bool isNumber = false;
         const int dayNumber = text(field.first).toInt(&isNumber);
@@ -120,8 +122,8 @@ void RedNotebookFormat::read(const QString &folderPath, const std::function<void
                            .arg(AdminIo::printable(QFile::decodeName(name)));
     }
     if (months.isEmpty())
-        throw ExchangeError(AdminText::tr("%1 holds no month file of RedNotebook (2024-03.txt)")
-                                .arg(AdminIo::printable(folderPath)));
+        throw ExchangeError(
+            AdminText::tr("%1 holds no month file of RedNotebook (2024-03.txt)").arg(AdminIo::printable(folderPath)));
     std::sort(months.begin(), months.end(), [](const MonthFile &a, const MonthFile &b) { return a.month < b.month; });
     skipped.sort();
 

@@ -48,7 +48,8 @@ QByteArray readOpenFile(int fd, const struct stat &opened, qint64 limit, const Q
             break;
         size += got;
     }
-    struct stat after {};
+    struct stat after
+    { };
     if (size != opened.st_size || ::fstat(fd, &after) != 0 || after.st_size != opened.st_size
         || after.st_mtim.tv_sec != opened.st_mtim.tv_sec || after.st_mtim.tv_nsec != opened.st_mtim.tv_nsec)
         throw ExchangeError(AdminText::tr("%1 changed while it was being read").arg(AdminIo::printable(path)));
@@ -61,7 +62,8 @@ QByteArray readSourceFile(const QString &path)
     const Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0)
         cannotRead(path, systemError(errno));
-    struct stat info {};
+    struct stat info
+    { };
     if (::fstat(fd.get(), &info) != 0)
         cannotRead(path, systemError(errno));
     if (!S_ISREG(info.st_mode))
@@ -77,7 +79,8 @@ std::optional<QByteArray> readFileAt(int folder, const QByteArray &name, qint64 
             return std::nullopt; // a link
         cannotRead(shownPath, systemError(errno));
     }
-    struct stat info {};
+    struct stat info
+    { };
     if (::fstat(fd.get(), &info) != 0)
         cannotRead(shownPath, systemError(errno));
     if (!S_ISREG(info.st_mode))
@@ -119,7 +122,8 @@ QList<QByteArray> namesIn(const QString &path)
 
 void requireRegularFile(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         cannotRead(path, systemError(errno));
     if (!S_ISREG(info.st_mode))

@@ -20,7 +20,8 @@ void tellMissing(const Inspection &found, DiaryReport &report)
 {
     for (const DiaryCheck::MissingPart &part : found.missing) {
         if (!part.field)
-            report.problems << AdminText::tr("the %1 %2 is missing").arg(tableRole(part.table), QLatin1String(part.table));
+            report.problems
+                << AdminText::tr("the %1 %2 is missing").arg(tableRole(part.table), QLatin1String(part.table));
         else
             report.problems << AdminText::tr("the %1 %2 has no field %3")
                                    .arg(tableRole(part.table), QLatin1String(part.table), QLatin1String(part.field));
@@ -61,7 +62,7 @@ void tellPassword(const Inspection &found, DiaryReport &report)
     case Kind::DamagedEnvelope:
         report.password = AdminText::tr("key envelope, damaged");
         report.problems << AdminText::tr("the key envelope is damaged, so no password opens the diary: ")
-                               + found.envelopeDamage;
+                + found.envelopeDamage;
         break;
     case Kind::Hash:
         report.password = AdminText::tr("Argon2id hash (texts not encrypted)");
@@ -73,8 +74,8 @@ void tellPassword(const Inspection &found, DiaryReport &report)
     case Kind::InTheClear:
         report.password = AdminText::tr("in the clear");
         report.warnings << AdminText::tr("the password is stored in the clear; the next right password "
-                                          "typed at the password window encrypts the whole diary under it "
-                                          "(as mossvale-admin encrypt does)");
+                                         "typed at the password window encrypts the whole diary under it "
+                                         "(as mossvale-admin encrypt does)");
         break;
     }
     if (found.morePasswordRows)
@@ -96,18 +97,18 @@ void tellRows(const Inspection &found, DiaryReport &report)
         report.warnings << AdminText::tr("days with more than one row: %1; the windows show only the first")
                                .arg(report.crowdedDays);
     if (report.timedRows > 0)
-        report.warnings << AdminText::tr("rows with a time of day: %1; the windows never show them")
-                               .arg(report.timedRows);
+        report.warnings
+            << AdminText::tr("rows with a time of day: %1; the windows never show them").arg(report.timedRows);
     if (report.undatedRows > 0)
         report.warnings << AdminText::tr("rows whose date is no day (such as 2026-12-13 00:00:00): %1; "
-                                          "the windows never show them")
+                                         "the windows never show them")
                                .arg(report.undatedRows);
     if (report.nullTexts > 0)
-        report.warnings << AdminText::tr("rows with a Null text: %1; the windows show them as not written")
-                               .arg(report.nullTexts);
+        report.warnings
+            << AdminText::tr("rows with a Null text: %1; the windows show them as not written").arg(report.nullTexts);
     if (!census.plantedDays.isEmpty())
         report.problems << AdminText::tr("texts stored in the clear in a diary whose texts are all encrypted, so "
-                                          "not written by the program (changed behind its back?): %1 (%2)")
+                                         "not written by the program (changed behind its back?): %1 (%2)")
                                .arg(census.plantedDays.size())
                                .arg(census.plantedDays.join(QStringLiteral(", ")));
     if (!found.damagedDays.isEmpty())

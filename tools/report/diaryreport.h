@@ -25,7 +25,7 @@ struct DiaryReport
     qint64 timedRows = 0;   // rows whose date carries a time of day
     qint64 undatedRows = 0; // rows whose date is no day at all
     qint64 nullTexts = 0;
-    bool sealed = false;    // the texts are encrypted under a key envelope
+    bool sealed = false; // the texts are encrypted under a key envelope
 
     bool usable() const { return problems.isEmpty(); }
     // The report as lines for standard output.

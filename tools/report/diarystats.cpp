@@ -111,29 +111,32 @@ DiaryStats computeStats(Diary &diary, const QDate &today, const DataKey *key)
             stats.longestRun = {days, runStart, previous};
     };
 
-    DiaryEntries::forEach(diary, [&](const DiaryEntry &entry) {
-        ++stats.entries;
-        if (!entry.date) {
-            ++stats.undatedRows;
-            return;
-        }
-        const QDate day = entry.date->day();
-        const TextLength length = measureText(entry.text);
-        stats.length += length;
-        stats.lengthPerDay[day] += length.total();
-        ++stats.entriesPerYear[day.year()];
-        if (!stats.firstDay)
-            stats.firstDay = day;
-        stats.lastDay = day;
+    DiaryEntries::forEach(
+        diary,
+        [&](const DiaryEntry &entry) {
+            ++stats.entries;
+            if (!entry.date) {
+                ++stats.undatedRows;
+                return;
+            }
+            const QDate day = entry.date->day();
+            const TextLength length = measureText(entry.text);
+            stats.length += length;
+            stats.lengthPerDay[day] += length.total();
+            ++stats.entriesPerYear[day.year()];
+            if (!stats.firstDay)
+                stats.firstDay = day;
+            stats.lastDay = day;
 
-        if (day == previous)
-            return;
-        if (!previous.isValid() || previous.addDays(1) != day) {
-            closeRun();
-            runStart = day;
-        }
-        previous = day;
-    }, key);
+            if (day == previous)
+                return;
+            if (!previous.isValid() || previous.addDays(1) != day) {
+                closeRun();
+                runStart = day;
+            }
+            previous = day;
+        },
+        key);
     closeRun();
 
     // The current run counts back from today, or from yesterday while today

@@ -20,8 +20,8 @@ constexpr int DayLabels = 14;   // the weekday initials' column, left of the gri
 constexpr int MonthLabels = 14; // the month names' row, above the grid
 
 const QColor Empty(0xeb, 0xed, 0xf0);
-const QColor Greens[] = {QColor(0x9b, 0xe9, 0xa8), QColor(0x40, 0xc4, 0x63), QColor(0x30, 0xa1, 0x4e),
-                         QColor(0x21, 0x6e, 0x39)};
+const QColor Greens[]
+    = {QColor(0x9b, 0xe9, 0xa8), QColor(0x40, 0xc4, 0x63), QColor(0x30, 0xa1, 0x4e), QColor(0x21, 0x6e, 0x39)};
 
 // The three lengths that part the written days of the year into four equal groups.
 QList<qint64> quartiles(QList<qint64> lengths)
@@ -88,8 +88,8 @@ QByteArray drawPng(const QHash<QDate, qint64> &lengthPerDay, const QDate &today,
         QColor colour = Empty;
         if (lengthPerDay.contains(day)) {
             const qint64 length = lengthPerDay.value(day);
-            const int level = static_cast<int>(std::count_if(bounds.cbegin(), bounds.cend(),
-                                                             [&](qint64 bound) { return length > bound; }));
+            const int level = static_cast<int>(
+                std::count_if(bounds.cbegin(), bounds.cend(), [&](qint64 bound) { return length > bound; }));
             colour = Greens[level];
         }
         painter.setBrush(colour);

@@ -15,7 +15,6 @@ constexpr int Weeks = 53;
 
 // The PNG picture of the 53 weeks that end with the week of `today`, its
 // month names and weekday initials in the language of `labels`.
-QByteArray drawPng(const QHash<QDate, qint64> &lengthPerDay, const QDate &today,
-                   const QLocale &labels = QLocale::c());
+QByteArray drawPng(const QHash<QDate, qint64> &lengthPerDay, const QDate &today, const QLocale &labels = QLocale::c());
 
 } // namespace Heatmap
