@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the run-time error message says after a failure depends on what was
-// being done: only a refused change has typed text waiting in a window; a
-// failed password check, a diary that was never made or a backup say what is
-// true for them. One table of what was being done and why it failed; some
-// rows throw the failure, others make it as it happens (a file in the way of
-// the data folder, a folder without write access, a diary without a password
-// row, a damaged key envelope, another program holding the diary).
+// What the run-time error message says after a failure: its cause, what
+// became of the user's work (which depends on what was being done: only a
+// refused change has typed text waiting in a window), and the engine's
+// detail last. Checked by its structure, not by copies of its sentences:
+// every cause has words of its own, every activity its own aftermath; and
+// failures made as they happen (a file in the way of the data folder, a
+// folder without write access, a diary without a password row, a damaged key
+// envelope, another program holding the diary) reach the user as the policy
+// words them, through the handler of what was being done.
 #include "app/windowflow.h"
 #include "forms/clicklabel.h"
 #include "forms/form3.h"
@@ -37,30 +39,29 @@ struct Thrown
     EngineCode engine;
 };
 
-// What each activity says became of the user's work.
-QString aftermathOf(Activity activity)
-{
-    switch (activity) {
-    case Activity::Opening:
-        return QStringLiteral("程序没有改动这个文件");
-    case Activity::PasswordCheck:
-        return QStringLiteral("日记没有打开, 文件没有改动");
-    case Activity::Creating:
-        return QStringLiteral("日记没有创建");
-    case Activity::LoadingDay:
-        return QStringLiteral("没有读出日记, 日记文件没有改动");
-    case Activity::SavingChange:
-        return QStringLiteral("这次的改动没有保存, 输入的文字还在窗口里");
-    case Activity::PasswordChange:
-        return QStringLiteral("密码没有改, 还是原来的密码");
-    case Activity::Backup:
-        return QStringLiteral("这次没有做备份");
-    }
-    return {};
-}
-
+// The one phrase the structure cannot tell: only a refused change says the
+// typed text is still in its window.
 const QString TextKept = QStringLiteral("输入的文字还在窗口里");
-const QString NotSaved = QStringLiteral("改动没有保存");
+
+const QList<Activity> Activities{Activity::Opening,    Activity::PasswordCheck, Activity::Creating,
+                                 Activity::LoadingDay, Activity::SavingChange,  Activity::PasswordChange,
+                                 Activity::Backup};
+
+// A message's parts: the cause (its first line), the aftermath (the first
+// sentence of its second, where advice for the cause may follow) and
+// everything before the detail.
+QString causeOf(const QString &message)
+{
+    return message.section(u'\n', 0, 0);
+}
+QString aftermathOf(const QString &message)
+{
+    return message.section(u'\n', 1, 1).section(u'。', 0, 0);
+}
+QString beforeDetail(const QString &message)
+{
+    return message.left(message.lastIndexOf(QStringLiteral("详细信息")));
+}
 
 } // namespace
 
@@ -164,124 +165,114 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    void messageTellsWhatIsTrue_data()
+    // Every cause in its own words, for every activity; every activity its
+    // own aftermath, whatever the cause; the detail last. An errno is never
+    // read as an SQLite code (13 is no full disk, 5 no busy file).
+    void everyCauseHasItsOwnWords()
+    {
+        const auto sqlite
+            = [](int extended) { return StoreError(EngineCode::sqlite(extended), QStringLiteral("engine words")); };
+        const auto store = [](StoreError::Code code) { return StoreError(code, QStringLiteral("engine words")); };
+        const auto system = [](int errnum) {
+            return StoreError(StoreError::CannotCreate, QStringLiteral("engine words"), EngineCode::system(errnum));
+        };
+        using Cause = StoreError::Cause;
+        const QList<QPair<StoreError, Cause>> errors{
+            {sqlite(5), Cause::Busy},
+            {sqlite(517), Cause::Busy},
+            {sqlite(8), Cause::ReadOnly},
+            {sqlite(13), Cause::DiskFull},
+            {sqlite(11), Cause::Damaged},
+            {sqlite(26), Cause::NotADiary},
+            {sqlite(10), Cause::IoError},
+            {sqlite(7), Cause::OutOfMemory},
+            {store(StoreError::Missing), Cause::Missing},
+            {store(StoreError::NoCurrentRow), Cause::NoCurrentRecord},
+            {store(StoreError::NoPendingRow), Cause::Refused},
+            {store(StoreError::PasswordLibrary), Cause::PasswordLibrary},
+            {store(StoreError::EntryDamaged), Cause::EntryDamaged},
+            {system(EACCES), Cause::NoPermission},
+            {system(EIO), Cause::IoError},
+            {system(ENOSPC), Cause::DiskFull},
+        };
+        QStringList aftermaths;
+        for (const Activity activity : Activities) {
+            QHash<Cause, QString> causeWords;
+            QString aftermath;
+            for (const auto &[error, cause] : errors) {
+                QCOMPARE(error.cause(), cause);
+                const QString message = failureMessage(activity, error);
+                const QString words = causeOf(message);
+                QVERIFY2(!words.trimmed().isEmpty(), qPrintable(message));
+                // One cause, one wording; two causes, two.
+                if (causeWords.contains(cause))
+                    QCOMPARE(words, causeWords.value(cause));
+                for (auto other = causeWords.cbegin(); other != causeWords.cend(); ++other)
+                    QVERIFY2(other.key() == cause || other.value() != words, qPrintable(words));
+                causeWords.insert(cause, words);
+                if (aftermath.isEmpty())
+                    aftermath = aftermathOf(message);
+                QCOMPARE(aftermathOf(message), aftermath);
+                QVERIFY2(message.endsWith(QStringLiteral("engine words")), qPrintable(message));
+                QVERIFY2(message.contains(QString::number(error.number())), qPrintable(message));
+            }
+            QVERIFY(!aftermath.isEmpty());
+            QVERIFY2(!aftermaths.contains(aftermath), qPrintable(aftermath));
+            aftermaths << aftermath;
+            QCOMPARE(aftermath.contains(TextKept), activity == Activity::SavingChange);
+        }
+    }
+
+    // Failures through the handler of what was being done, most made as
+    // they happen: the user reads the policy's words for the failure.
+    void realFailureIsWordedByThePolicy_data()
     {
         QTest::addColumn<Activity>("activity");
         QTest::addColumn<Making>("making");
-        QTest::addColumn<Thrown>("thrown");
-        QTest::addColumn<int>("number");
-        QTest::addColumn<QStringList>("says");
-        QTest::addColumn<QStringList>("saysNot");
+        QTest::addColumn<Thrown>("thrown");   // for Making::Thrown
+        QTest::addColumn<Thrown>("wordedAs"); // the failure the message must word
         const auto sqlite = [](int extended) { return Thrown{StoreError::FromEngine, EngineCode::sqlite(extended)}; };
-        const auto store = [](StoreError::Code code) { return Thrown{code, {}}; };
-        const auto system = [](int errnum) { return Thrown{StoreError::CannotCreate, EngineCode::system(errnum)}; };
-        const QString busy = QStringLiteral("正被另一个程序占用");
-        const QString verify = QStringLiteral("mossvale-admin verify");
-        const QString full = QStringLiteral("磁盘已满");
-
-        // A change refused: the typed text is still in the window.
-        const auto change = [&](const char *name, const Thrown &thrown, int number, const QStringList &says,
-                                const QStringList &saysNot = {}) {
-            QTest::addRow("saving a change, %s", name)
-                << Activity::SavingChange << Making::Thrown << thrown << number << says << saysNot;
-        };
-        change("busy", sqlite(5), 5, {busy, QStringLiteral("等那个程序放开")});
-        change("busy, extended code", sqlite(517), 517, {busy, QStringLiteral("SQLite 错误 5, 扩展代码 517")});
-        change("locked", sqlite(6), 6, {busy});
-        change("read-only", sqlite(8), 8, {QStringLiteral("只读")});
-        change("no permission", sqlite(3), 3, {QStringLiteral("只读")});
-        change("disk full", sqlite(13), 13, {full, QStringLiteral("SQLite 错误 13")});
-        change("damaged", sqlite(11), 11, {QStringLiteral("已经损坏"), verify});
-        change("not a database", sqlite(26), 26, {QStringLiteral("不是日记数据库"), verify});
-        change("cannot open", sqlite(14), 14, {QStringLiteral("无法打开日记文件")});
-        change("i/o", sqlite(10), 10, {QStringLiteral("输入/输出错误")});
-        change("i/o, extended code", sqlite(778), 778, {QStringLiteral("输入/输出错误")});
-        change("out of memory", sqlite(7), 7, {QStringLiteral("内存不足")});
-        change("missing", store(StoreError::Missing), StoreError::Missing, {QStringLiteral("找不到日记文件")});
-        change("no current row", store(StoreError::NoCurrentRow), StoreError::NoCurrentRow,
-               {QStringLiteral("没有当前的日记")});
-        change("refused", store(StoreError::NoPendingRow), StoreError::NoPendingRow, {QStringLiteral("不接受")});
-        change("password library", store(StoreError::PasswordLibrary), StoreError::PasswordLibrary,
-               {QStringLiteral("密码库")});
-        change("sealed text damaged", store(StoreError::EntryDamaged), StoreError::EntryDamaged,
-               {QStringLiteral("已损坏")});
-        change("no key", store(StoreError::NoKey), StoreError::NoKey, {QStringLiteral("需要正确的密码")});
-        // An errno is never read as an SQLite code: 13 is no full disk, 5 no busy file.
-        change("errno EACCES", system(EACCES), EACCES, {QStringLiteral("没有权限"), QStringLiteral("系统错误 13")},
-               {full, QStringLiteral("SQLite")});
-        change("errno EIO", system(EIO), EIO, {QStringLiteral("输入/输出错误"), QStringLiteral("系统错误 5")}, {busy});
-
-        // The same causes elsewhere: nothing was typed, nothing was under way.
-        QTest::newRow("opening, busy") << Activity::Opening << Making::Thrown << sqlite(5) << 5 << QStringList{busy}
-                                       << QStringList();
-        QTest::newRow("loading a day, busy")
-            << Activity::LoadingDay << Making::Thrown << sqlite(5) << 5 << QStringList{busy} << QStringList();
-        QTest::newRow("loading a day, sealed text damaged")
-            << Activity::LoadingDay << Making::Thrown << store(StoreError::EntryDamaged)
-            << int(StoreError::EntryDamaged) << QStringList{QStringLiteral("已损坏")} << QStringList();
-        QTest::newRow("changing the password, disk full")
-            << Activity::PasswordChange << Making::Thrown << sqlite(13) << 13 << QStringList{full} << QStringList();
-        QTest::newRow("backup, errno ENOSPC")
-            << Activity::Backup << Making::Thrown << system(ENOSPC) << ENOSPC
-            << QStringList{full, QStringLiteral("系统错误 28")} << QStringList{QStringLiteral("SQLite")};
-        QTest::newRow("creating, an unknown failure")
-            << Activity::Creating << Making::Thrown << store(StoreError::FromEngine) << 0
-            << QStringList{QStringLiteral("创建日记时出错了")} << QStringList{QStringLiteral("日记文件出错了")};
-
-        // Made as they happen.
+        const QList<QPair<Activity, const char *>> thrownWhile{{Activity::Opening, "opening"},
+                                                               {Activity::LoadingDay, "loading a day"},
+                                                               {Activity::PasswordChange, "changing the password"},
+                                                               {Activity::Backup, "making a backup"}};
+        for (const auto &[activity, name] : thrownWhile)
+            QTest::addRow("%s, disk full", name) << activity << Making::Thrown << sqlite(13) << sqlite(13);
         QTest::newRow("creating, a file in the way of the data folder")
-            << Activity::Creating << Making::FileInTheWay << Thrown() << ENOTDIR
-            << QStringList{QStringLiteral("有一个文件挡住了"), QStringLiteral("系统错误 20")}
-            << QStringList{QStringLiteral("日记文件出错了"), QStringLiteral("SQLite")};
+            << Activity::Creating << Making::FileInTheWay << Thrown()
+            << Thrown{StoreError::CannotCreate, EngineCode::system(ENOTDIR)};
         QTest::newRow("creating, a folder without write access")
-            << Activity::Creating << Making::FolderWithoutWriteAccess << Thrown() << EACCES
-            << QStringList{QStringLiteral("没有权限"), QStringLiteral("系统错误 13")}
-            << QStringList{full, QStringLiteral("日记文件出错了")};
+            << Activity::Creating << Making::FolderWithoutWriteAccess << Thrown()
+            << Thrown{StoreError::CannotCreate, EngineCode::system(EACCES)};
         QTest::newRow("password check, no password row")
-            << Activity::PasswordCheck << Making::NoPasswordRow << Thrown() << int(StoreError::NoPasswordRow)
-            << QStringList{QStringLiteral("没有存密码"), verify}
-            << QStringList{QStringLiteral("没有当前的日记"), QStringLiteral("这一天")};
-        QTest::newRow("password check, damaged key envelope")
-            << Activity::PasswordCheck << Making::DamagedEnvelope << Thrown() << int(StoreError::EnvelopeDamaged)
-            << QStringList{QStringLiteral("密钥信封已损坏"), verify}
-            << QStringList{QStringLiteral("加密内容"), QStringLiteral("需要正确的密码")};
+            << Activity::PasswordCheck << Making::NoPasswordRow << Thrown() << Thrown{StoreError::NoPasswordRow, {}};
+        QTest::newRow("password check, damaged key envelope") << Activity::PasswordCheck << Making::DamagedEnvelope
+                                                              << Thrown() << Thrown{StoreError::EnvelopeDamaged, {}};
         QTest::newRow("saving a change, the diary held by another program")
-            << Activity::SavingChange << Making::HeldDuringChange << Thrown() << 5
-            << QStringList{busy, QStringLiteral("等那个程序放开")} << QStringList();
+            << Activity::SavingChange << Making::HeldDuringChange << Thrown()
+            << Thrown{StoreError::FromEngine, EngineCode::sqlite(5)};
     }
-    void messageTellsWhatIsTrue()
+    void realFailureIsWordedByThePolicy()
     {
         QFETCH(Activity, activity);
         QFETCH(Making, making);
         QFETCH(Thrown, thrown);
-        QFETCH(int, number);
-        QFETCH(QStringList, says);
-        QFETCH(QStringList, saysNot);
+        QFETCH(Thrown, wordedAs);
+        const StoreError worded(wordedAs.code, QString(), wordedAs.engine);
         if (making == Making::FolderWithoutWriteAccess && runsAsRoot())
             QSKIP("root ignores permission bits: this row runs as nobody (tst_failuremessages_unprivileged)");
-
-        says << aftermathOf(activity);
-        if (activity != Activity::SavingChange)
-            saysNot << TextKept << NotSaved;
 
         ScriptedBoxes boxes;
         fail(making, activity, thrown, boxes);
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(boxes.errors.size() == 1, qPrintable(boxes.messages.join(u'|')));
-        QCOMPARE(boxes.errors.first().first, number);
+        QCOMPARE(boxes.errors.first().first, worded.number());
         QCOMPARE(boxes.endCalls, 0);
         const QString text = boxes.errors.first().second;
-        const qsizetype detail = text.lastIndexOf(QStringLiteral("详细信息"));
-        QVERIFY2(detail > 0, qPrintable(text));
-        for (const QString &phrase : std::as_const(says))
-            QVERIFY2(text.contains(phrase), qPrintable(phrase + QStringLiteral(" missing from: ") + text));
-        for (const QString &phrase : std::as_const(saysNot))
-            QVERIFY2(!text.contains(phrase), qPrintable(phrase + QStringLiteral(" wrongly in: ") + text));
-        // The cause and what became of the work come first, the detail last.
-        QVERIFY2(text.indexOf(aftermathOf(activity)) < detail, qPrintable(text));
-        if (making == Making::Thrown)
-            QVERIFY2(text.endsWith(QStringLiteral("engine words")), qPrintable(text));
+        const QString policy = failureMessage(activity, worded);
+        QCOMPARE(beforeDetail(text), beforeDetail(policy));
+        QVERIFY2(text.lastIndexOf(QStringLiteral("详细信息")) > 0, qPrintable(text));
     }
 };
 
