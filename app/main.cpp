@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/windowflow.h"
 #include "forms/windowlook.h"
+#include "shell/appinfo.h"
 #include "store/storetext.h"
 #include "version.h"
 
@@ -23,17 +24,17 @@ bool answeredOnTheCommandLine(int argc, char *argv[])
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             // In the user's language, as mossvale-admin answers.
             if (StoreText::chineseWanted())
-                std::printf("用法: mossvale [--version | --help]\n"
+                std::printf("用法: mossvale [--version | --help] [日记文件]\n"
                             "先打开日记的密码窗口, 密码对了再打开日记本身。\n"
-                            "日记是 ~/.local/share/Mossvale 里的 data.sql (便携版在程序旁边);\n"
-                            "mossvale-admin 在命令行里管理日记。\n"
+                            "日记是命令行上给出的文件; 没有给出时是 ~/.local/share/Mossvale 里的\n"
+                            "data.sql (便携版在程序旁边); mossvale-admin 在命令行里管理日记。\n"
                             "详见 mossvale(1)。\n");
             else
-                std::printf("Usage: mossvale [--version | --help]\n"
+                std::printf("Usage: mossvale [--version | --help] [DIARY-FILE]\n"
                             "Opens the password window of the diary, then the diary itself.\n"
-                            "The diary is data.sql in ~/.local/share/Mossvale (or beside a portable copy\n"
-                            "of the program); mossvale-admin looks after it from the command line.\n"
-                            "See mossvale(1).\n");
+                            "The diary is the file given; without one, data.sql in ~/.local/share/Mossvale\n"
+                            "(or beside a portable copy of the program); mossvale-admin looks after it from\n"
+                            "the command line. See mossvale(1).\n");
             return true;
         }
     }
@@ -53,6 +54,17 @@ int main(int argc, char *argv[])
     prctl(PR_SET_DUMPABLE, 0);
 
     QApplication app(argc, argv);
+    // What is left once Qt has taken its own options: at most one diary file.
+    const QStringList files = app.arguments().mid(1);
+    if (files.size() > 1 || (!files.isEmpty() && files.first().startsWith(u'-'))) {
+        std::fprintf(stderr, "mossvale: %s\n",
+                     qPrintable(StoreText::chineseWanted()
+                                    ? QStringLiteral("最多给出一个日记文件; 见 mossvale --help")
+                                    : QStringLiteral("at most one diary file; see mossvale --help")));
+        return 2;
+    }
+    if (!files.isEmpty())
+        App::chooseDiary(files.first());
     app.setApplicationName(QStringLiteral("Mossvale"));
     // The windows speak Chinese, the store's descriptions in their messages too.
     StoreText::installChinese();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/form3.h"
 
+#include <QDir>
+
 #include "forms/clicklabel.h"
 #include "forms/windowlook.h"
 #include "shell/appinfo.h"
@@ -81,6 +83,16 @@ void Form3::Form_Load()
 {
     Data1.setDatabaseName(App::databasePath());
     Data1.setRecordSource(DiaryFormat::passwordQuery());
+    // Which diary the password opens, for the mouse and the screen reader:
+    // the window itself names none.
+    const QString diary = diaryNamed(Data1.DatabaseName());
+    setToolTip(diary);
+    setAccessibleDescription(diary);
+}
+
+QString Form3::diaryNamed(const QString &path)
+{
+    return QStringLiteral("日记: %1").arg(QDir::toNativeSeparators(path));
 }
 
 std::optional<StoreError> Form3::openRecordSourceAtLoad()

@@ -20,6 +20,8 @@ public:
     explicit Form3(QWidget *parent = nullptr);
 
     void Form_Load();
+    // What the window tells of the diary it opens (tooltip and description).
+    static QString diaryNamed(const QString &path);
     // The record source opens by itself once loading has finished; a failure
     // is told in a message box and the window stays open without a result.
     // A missing diary is returned untold: the window flow offers to make one.

@@ -2,6 +2,7 @@
 #include "shell/appinfo.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace App {
 
@@ -23,9 +24,22 @@ DiaryLocation::Places diaryPlaces()
     return DiaryLocation::placesFor(folder());
 }
 
+static QString &chosenDiary()
+{
+    static QString path;
+    return path;
+}
+
 QString databasePath()
 {
+    if (!chosenDiary().isEmpty())
+        return chosenDiary();
     return DiaryLocation::chosen(diaryPlaces());
+}
+
+void chooseDiary(const QString &path)
+{
+    chosenDiary() = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
 }
 
 void setFolderForTesting(const QString &folder)

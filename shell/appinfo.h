@@ -17,9 +17,12 @@ QString folder();
 // unless the program is installed in a system folder) and in the user's data
 // folder (see DiaryLocation).
 DiaryLocation::Places diaryPlaces();
-// The diary the windows open: the portable copy when it is there, otherwise
-// the one in the user's data folder.
+// The diary the windows open: the one named on the command line, else the
+// portable copy when it is there, otherwise the one in the user's data folder.
 QString databasePath();
+// The diary named on the command line (`mossvale PATH`), kept as a full
+// path; empty: the places above again.
+void chooseDiary(const QString &path);
 
 // Today's date from the system clock.
 QDate today();

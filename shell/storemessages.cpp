@@ -203,6 +203,8 @@ QString loadFailureMessage(const QString &databasePath, const StoreError &error)
 
 QString missingDiaryMessage(const DiaryLocation::Places &places, const QString &path)
 {
+    if (path != places.portable && path != places.user) // named on the command line
+        return QStringLiteral("找不到日记文件 %1。\n\n要在这里创建一本新日记吗?").arg(path);
     if (places.portable.isEmpty()) // an installed program looks in one place only
         return QStringLiteral("找不到日记文件。程序找过这个地方:\n"
                               "%1 (你的数据文件夹)\n\n"

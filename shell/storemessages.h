@@ -29,7 +29,7 @@ QString loadFailureMessage(const QString &databasePath, const StoreError &error)
 
 // No diary where it was looked for: names each place (one only for an
 // installed program) and asks whether to create one at `path` (see
-// NewDiary::offer).
+// NewDiary::offer); a `path` named on the command line is the one place.
 QString missingDiaryMessage(const DiaryLocation::Places &places, const QString &path);
 // A new diary was made at `path`.
 QString createdMessage(const QString &path);

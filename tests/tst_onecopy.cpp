@@ -113,6 +113,47 @@ private slots:
         close(running);
     }
 
+    // `mossvale PATH`: the diary named opens, wherever it lies, and the
+    // password window says which; a file not there yet is offered to be made
+    // there.
+    void aDiaryNamedOnTheCommandLine_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("a diary elsewhere") << true;
+        QTest::newRow("no file there yet") << false;
+    }
+    void aDiaryNamedOnTheCommandLine()
+    {
+        QFETCH(bool, exists);
+        TestDiary usual;
+        QTemporaryDir elsewhere;
+        const QString path = elsewhere.filePath(QStringLiteral("旅行日记.sql"));
+        std::optional<TestDiary> named;
+        if (exists)
+            named.emplace(elsewhere.path(), TestDiary::Kind::Sealed);
+        const QString diaryPath = exists ? named->path() : path;
+        ScriptedBoxes boxes;
+        boxes.createAnswers = {true};
+        boxes.answers = QStringList{TestDiary::Password, TestDiary::Password};
+        App::chooseDiary(diaryPath);
+        auto flow = startOn(usual.folder());
+        App::chooseDiary(QString());
+        QVERIFY(flow && flow->passwordWindow()->isVisible());
+        Form3 *window = flow->passwordWindow();
+        QCOMPARE(window->Data1.DatabaseName(), diaryPath);
+        QCOMPARE(window->accessibleDescription(), Form3::diaryNamed(diaryPath));
+        QCOMPARE(window->toolTip(), Form3::diaryNamed(diaryPath));
+        if (!exists) {
+            QCOMPARE(boxes.messages.size(), 1); // made
+            QVERIFY(QFileInfo::exists(diaryPath));
+        } else {
+            QVERIFY(boxes.messages.isEmpty());
+        }
+        QVERIFY(QFileInfo::exists(DiaryLock::pathFor(diaryPath)));
+        QVERIFY(!QFileInfo::exists(DiaryLock::pathFor(usual.path())));
+        close(flow);
+    }
+
     // kill -9 leaves the lock file behind; the next start takes it over.
     void killedCopyLocksNobodyOut()
     {
