@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/windowcall.h"
 
+#include "store/diaryfile.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -37,11 +39,8 @@ WindowCall::~WindowCall() = default;
 
 QString WindowCall::socketName(const QString &diaryPath)
 {
-    const QFileInfo diary(diaryPath);
-    const QString canonical = diary.canonicalFilePath();
     const QByteArray hash
-        = QCryptographicHash::hash((canonical.isEmpty() ? diary.absoluteFilePath() : canonical).toUtf8(),
-                                   QCryptographicHash::Sha256)
+        = QCryptographicHash::hash(DiaryFile::fullPath(diaryPath).toUtf8(), QCryptographicHash::Sha256)
               .toHex()
               .left(24);
     // Only in the user's own runtime folder (theirs, 0700): in a shared

@@ -98,6 +98,15 @@ DiaryEntries::Writer OpenResult::entryWriter(bool changing) const
     return DiaryEntries::Writer(m_diary, m_key);
 }
 
+void OpenResult::countedChange(const std::function<void(DiaryEntries::Writer &)> &change, bool sealing)
+{
+    Diary::Transaction transaction(m_diary);
+    DiaryEntries::Writer rows = entryWriter(sealing);
+    change(rows);
+    DiaryFormat::countWindowSave(m_diary.connection());
+    transaction.commit();
+}
+
 const DiaryEntries::Row &OpenResult::currentRow() const
 {
     if (!m_current)
@@ -193,10 +202,9 @@ void OpenResult::Update()
         return;
     }
     if (pending == Pending::AddNew) {
-        Diary::Transaction change(m_diary);
-        entryWriter(true).add(date ? storedDate(*date) : std::nullopt, text ? storedText(*text) : std::nullopt);
-        DiaryFormat::countWindowSave(m_diary.connection());
-        change.commit();
+        countedChange([&](DiaryEntries::Writer &rows) {
+            rows.add(date ? storedDate(*date) : std::nullopt, text ? storedText(*text) : std::nullopt);
+        });
         return;
     }
     // A day is the row's own: the windows change only its text, and the seal
@@ -207,10 +215,8 @@ void OpenResult::Update()
     if (!text)
         return;
     const DiaryEntries::Row &current = currentRow();
-    Diary::Transaction change(m_diary);
-    entryWriter(true).setText(current.row, current.storedDate, storedText(*text));
-    DiaryFormat::countWindowSave(m_diary.connection());
-    change.commit();
+    countedChange(
+        [&](DiaryEntries::Writer &rows) { rows.setText(current.row, current.storedDate, storedText(*text)); });
 }
 
 void OpenResult::Delete()
@@ -221,10 +227,7 @@ void OpenResult::Delete()
     m_pending = Pending::None;
     m_pendingText.reset();
     m_pendingDate.reset();
-    Diary::Transaction change(m_diary);
-    entryWriter(false).remove(current.row);
-    DiaryFormat::countWindowSave(m_diary.connection());
-    change.commit();
+    countedChange([&](DiaryEntries::Writer &rows) { rows.remove(current.row); }, false);
     m_current.reset();
 }
 

@@ -105,6 +105,9 @@ private:
     // diary whose texts are sealed is never written in the clear: without
     // its key, a change fails (NoKey).
     DiaryEntries::Writer entryWriter(bool changing) const;
+    // A change of the entries from the windows, counted with it in one
+    // transaction (DiaryFormat::countWindowSave). `sealing`: it writes a text.
+    void countedChange(const std::function<void(DiaryEntries::Writer &)> &change, bool sealing = true);
     const DataKey &key() const;
 
     Diary &m_diary;

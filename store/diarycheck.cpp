@@ -114,11 +114,10 @@ bool canWrite(SQLite::Database &db, int busyTimeoutMs)
         Diary::Transaction probe(db);
         // Rewriting the header field with its own value makes the engine
         // open its rollback journal beside the file, as any change would.
-        const int version = db.execAndGet("PRAGMA user_version").getInt();
-        db.exec("PRAGMA user_version = " + std::to_string(version));
-    } catch (const SQLite::Exception &e) {
-        const int code = engineCode(e).code;
-        writable = code != SQLITE_READONLY && code != SQLITE_CANTOPEN && code != SQLITE_PERM;
+        withStoreErrors([&] {
+            const int version = db.execAndGet("PRAGMA user_version").getInt();
+            db.exec("PRAGMA user_version = " + std::to_string(version));
+        });
     } catch (const StoreError &e) {
         const int code = e.engine().code;
         writable = code != SQLITE_READONLY && code != SQLITE_CANTOPEN && code != SQLITE_PERM;

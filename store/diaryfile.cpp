@@ -51,13 +51,6 @@ namespace {
 QMutex readOnlyGuard;
 QSet<QString> readOnlyPaths;
 
-QString fullPath(const QString &path)
-{
-    const QFileInfo file(path);
-    const QString canonical = file.canonicalFilePath();
-    return canonical.isEmpty() ? file.absoluteFilePath() : canonical;
-}
-
 bool keptReadOnly(const QString &path)
 {
     const QMutexLocker locked(&readOnlyGuard);
@@ -65,6 +58,13 @@ bool keptReadOnly(const QString &path)
 }
 
 } // namespace
+
+QString fullPath(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString canonical = file.canonicalFilePath();
+    return canonical.isEmpty() ? file.absoluteFilePath() : canonical;
+}
 
 void keepReadOnly(const QString &path)
 {

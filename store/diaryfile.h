@@ -31,6 +31,11 @@ void setBusyTimeoutForTesting(int milliseconds);
 // or the store's own number and a description naming the file.
 std::unique_ptr<SQLite::Database> open(const QString &path);
 
+// The diary's own full path: through links to the file itself, or as given
+// (made absolute) while there is no file yet. What lies beside the diary
+// (its lock, its draft) and what names it (the second start's call) follow it.
+QString fullPath(const QString &path);
+
 // From now on this process opens the diary at `path` for reading only: it
 // could not take the diary's lock (a folder that takes no lock file), so
 // another copy of the program may take it later and write; two writers never

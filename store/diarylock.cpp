@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/diarylock.h"
 
+#include "store/diaryfile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
 
 QString DiaryLock::pathFor(const QString &diaryPath)
 {
-    const QFileInfo diary(diaryPath);
-    const QString canonical = diary.canonicalFilePath();
-    return (canonical.isEmpty() ? diary.absoluteFilePath() : canonical) + QStringLiteral(".lock");
+    return DiaryFile::fullPath(diaryPath) + QStringLiteral(".lock");
 }
 
 DiaryLock::DiaryLock(const QString &diaryPath) : m_file(pathFor(diaryPath))

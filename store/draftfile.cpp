@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/draftfile.h"
 
+#include "store/diaryfile.h"
+
 #include "store/entryseal.h"
 #include "store/ownerfile.h"
 #include "store/secrettext.h"
@@ -107,9 +109,7 @@ std::optional<QList<Draft>> draftsOf(const QByteArray &payload)
 
 QString pathFor(const QString &diaryPath)
 {
-    const QFileInfo diary(diaryPath);
-    const QString canonical = diary.canonicalFilePath();
-    return (canonical.isEmpty() ? diary.absoluteFilePath() : canonical) + QStringLiteral(".draft");
+    return DiaryFile::fullPath(diaryPath) + QStringLiteral(".draft");
 }
 
 QByteArray encode(const QList<Draft> &drafts, const DataKey *key, const Binding &binding)

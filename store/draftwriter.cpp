@@ -9,11 +9,9 @@ DraftWriter::DraftWriter()
     m_task.start([this](std::stop_token stop) { run(stop); }, QThread::LowPriority);
 }
 
-DraftWriter::~DraftWriter()
-{
-    m_task.requestStop();
-    m_task.wait();
-}
+// The task, the last member, goes first: it stops the writer and waits for
+// it while the lock and the job are still there.
+DraftWriter::~DraftWriter() = default;
 
 void DraftWriter::post(const QString &path, std::optional<QByteArray> bytes)
 {
