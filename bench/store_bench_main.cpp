@@ -22,6 +22,12 @@
 //              the clear: the password checked and the diary sealed as a
 //              whole (a checked copy renamed into place), on a fresh copy of
 //              the diary each time (plain diaries of at most 100,000 days)
+//   check      what the windows ask before every read and change: whether
+//              the file their two record sources have open is still the one
+//              at the diary's path
+//   follow     the same after a byte copy of the diary was renamed over it,
+//              as a sync service puts a file in place: the new file opened
+//              and checked, the key tried on it, both record sources reopened
 //   password   the password label: the old password checked, then changed
 //              (to itself), every text sealed anew in a sealed diary (at
 //              most 100,000 days: a change takes seconds)
@@ -105,6 +111,17 @@ qint64 countDays(const QString &path)
 {
     Diary diary = Diary::inspect(path);
     return DiaryEntries::count(diary);
+}
+
+// A byte copy of the diary renamed over it, as a sync service puts a file in
+// place: the same days and texts in another file.
+void replaceByCopy(const QString &path)
+{
+    const QString copy = path + QStringLiteral(".arriving");
+    QFile::remove(copy);
+    if (!QFile::copy(path, copy)
+        || std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()) != 0)
+        throw std::runtime_error("cannot put a copy in the diary's place");
 }
 
 void benchSealing(const QString &path, qint64 days)
@@ -246,6 +263,33 @@ void benchDiary(const QString &path)
     overwrite.print(days, "overwrite");
     remove.print(days, "delete");
     save.print(days, "save");
+
+    Samples sameFile;
+    for (int i = 0; i < LoadSamples; ++i)
+        sameFile.time([&] {
+            if (data1.fileReplaced() || form2Data1.fileReplaced())
+                throw std::runtime_error("the diary was replaced under the benchmark");
+        });
+    sameFile.print(days, "check");
+
+    Samples follow;
+    for (int i = 0; i < OpenSamples; ++i) {
+        replaceByCopy(path);
+        follow.time([&] {
+            if (!data1.fileReplaced())
+                throw std::runtime_error("a file renamed over the diary went unseen");
+            DataControl arrived;
+            arrived.useKey(lent());
+            arrived.setDatabaseName(path);
+            arrived.setRecordSource(DiaryFormat::passwordQuery());
+            arrived.Refresh();
+            if (!arrived.sameKeyAs(data1))
+                throw std::runtime_error("the key does not open a byte copy of its diary");
+            data1.reopen();
+            form2Data1.reopen();
+        });
+    }
+    follow.print(days, "follow");
 
     if (days > PasswordDaysAtMost)
         return;

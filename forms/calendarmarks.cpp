@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/calendarmarks.h"
 
+#include "forms/diaryfollower.h"
 #include "shell/failurepolicy.h"
 #include "store/datacontrol.h"
 
@@ -23,8 +24,8 @@ QDate firstShownDay(const QCalendarWidget *calendar)
 
 } // namespace
 
-CalendarMarks::CalendarMarks(QCalendarWidget *calendar, DataControl &source)
-    : QObject(calendar), m_calendar(calendar), m_source(source)
+CalendarMarks::CalendarMarks(QCalendarWidget *calendar, DataControl &source, DiaryFollower *follower)
+    : QObject(calendar), m_calendar(calendar), m_source(source), m_follower(follower)
 {
     calendar->installEventFilter(this);
     connect(calendar, &QCalendarWidget::currentPageChanged, this, &CalendarMarks::refresh);
@@ -43,8 +44,10 @@ void CalendarMarks::refresh()
         return;
     const QDate first = firstShownDay(m_calendar);
     QList<QDate> days;
-    if (!runHandler(Activity::LoadingDay,
-                    [&] { days = m_source.daysWithEntries(first, first.addDays(ShownDays - 1)); }))
+    if (!runHandler(Activity::LoadingDay, [&] {
+            if (!m_follower || m_follower->follow())
+                days = m_source.daysWithEntries(first, first.addDays(ShownDays - 1));
+        }))
         days.clear();
     m_marked = days;
     m_calendar->setDateTextFormat(QDate(), QTextCharFormat()); // every mark off

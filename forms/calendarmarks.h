@@ -7,6 +7,7 @@
 #include <QObject>
 
 class DataControl;
+class DiaryFollower;
 class QCalendarWidget;
 
 // Marks the days that hold an entry on a month calendar: drawn in bold,
@@ -24,7 +25,9 @@ public:
     // Dark blue: apart from the weekend's red, about 9:1 on the white cells.
     static inline const QColor MarkColour{0, 70, 160};
 
-    CalendarMarks(QCalendarWidget *calendar, DataControl &source);
+    // The marks are read from `source`, once `follower` (when there is one)
+    // has it on the file at the diary's path.
+    CalendarMarks(QCalendarWidget *calendar, DataControl &source, DiaryFollower *follower = nullptr);
 
     // Reads the marks of the month shown again, while the calendar is shown.
     void refresh();
@@ -41,5 +44,6 @@ protected:
 private:
     QCalendarWidget *m_calendar;
     DataControl &m_source;
+    DiaryFollower *m_follower;
     QList<QDate> m_marked;
 };

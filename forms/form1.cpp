@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/form1.h"
 
-#include "forms/searchwindow.h"
-
+#include "forms/calendarmarks.h"
 #include "forms/clicklabel.h"
+#include "forms/searchwindow.h"
 #include "forms/windowlook.h"
 #include "shell/appinfo.h"
 #include "shell/boxes.h"
@@ -137,6 +137,11 @@ Form1::Form1(QWidget *parent) : QWidget(parent)
 
     setTabOrder(Text1, MonthView1);
     Text1->setFocus();
+    m_follower.track(Data1);
+    connect(&m_follower, &DiaryFollower::keyOpened, this, [this](const DataKey *opened) {
+        receiveKey(opened ? std::optional<DataKey>(opened->duplicate()) : std::nullopt);
+    });
+    connect(&m_follower, &DiaryFollower::followed, this, &Form1::diaryFollowed);
     setUpFinding();
 }
 
@@ -257,6 +262,8 @@ void Form1::Label1_Click()
 void Form1::Label4_Click()
 {
     runHandler(Activity::LoadingDay, [this] {
+        if (!m_follower.follow())
+            return;
         MonthView1->setVisible(true);
         MonthView1->setFocus();
         Label6->setEnabled(true);
@@ -276,6 +283,8 @@ void Form1::MonthView1_DateClick(const QDate &day)
 void Form1::Label6_Click()
 {
     runHandler(Activity::LoadingDay, [this] {
+        if (!m_follower.follow())
+            return;
         const QDate day = DateText::toDate(Label4->text());
         if (!day.isValid())
             return; // the date label holds no day yet: nothing to load
@@ -318,6 +327,35 @@ void Form1::Label6_Click()
     });
 }
 
+void Form1::diaryFollowed()
+{
+    m_marks->refresh();
+    if (m_searchWindow) {
+        m_searchWindow->useKey(key());
+        m_searchWindow->diaryChanged();
+    }
+    // The drafts are bound to the new file from now on.
+    m_drafts.flush();
+    // A loaded day nobody typed over shows what the new file holds for it;
+    // typed text stays as it is, for the user to save.
+    if (!m_dayLoaded || textAreaText(Text1) != m_untouchedText)
+        return;
+    QString stored;
+    OpenResult &entry = Data1.Recordset();
+    if (!(entry.BOF() || entry.EOF_())) {
+        try {
+            stored = entry.Fields(QLatin1String(DiaryFormat::TextField)).Value().toString();
+        } catch (const StoreError &) {
+            return; // told when the day is loaded again
+        }
+    }
+    showInTextArea(stored);
+    if (stored.isEmpty())
+        m_shownEntry.reset();
+    else
+        m_shownEntry = ShownEntry{stored, textAreaText(Text1)};
+}
+
 void Form1::showInTextArea(const QString &text)
 {
     Text1->setPlainText(text);
@@ -343,6 +381,8 @@ bool Form1::loadedEntryIsShown(const QString &noEntryMessage)
 void Form1::edit_Click()
 {
     runHandler(Activity::SavingChange, [this] {
+        if (!m_follower.follow())
+            return;
         const QString areaText = textAreaText(Text1);
         if (areaText.isEmpty()) {
             MsgBox(EmptyCannotModifyMessage);
@@ -367,6 +407,8 @@ void Form1::edit_Click()
 void Form1::Label2_Click()
 {
     runHandler(Activity::SavingChange, [this] {
+        if (!m_follower.follow())
+            return;
         if (textAreaText(Text1).isEmpty()) {
             MsgBox(EmptyCannotDeleteMessage);
             return;
@@ -393,6 +435,8 @@ void Form1::Label2_Click()
 void Form1::Label5_Click()
 {
     runHandler(Activity::PasswordChange, [this] {
+        if (!m_follower.follow())
+            return;
         // Each answer is wiped as the handler ends, whichever way it ends.
         const SecretText oldPassword(InputBox(OldPasswordPrompt, true));
         OpenResult &admin = Data2.Recordset();

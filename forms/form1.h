@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "forms/diaryfollower.h"
 #include "forms/draftkeeper.h"
 #include "forms/textarea.h"
 #include "store/datacontrol.h"
@@ -99,6 +100,9 @@ public:
     // it. Nothing is stored until the user saves as usual.
     void restoreDraft(const DraftFile::Draft &draft);
     DraftKeeper &drafts() { return m_drafts; }
+    // Keeps the window's record sources, and the new entry window's, on the
+    // file at the diary's path (see DiaryFollower).
+    DiaryFollower &follower() { return m_follower; }
 
 signals:
     // The password was changed: the backups made before open with the old one.
@@ -138,6 +142,10 @@ private:
     // new entry window (Ctrl+Shift+N): a day missed can be written later.
     void writeLoadedDay();
 
+    // A new file was put in the diary's place and the record sources are
+    // open on it: the marks, the search and an untouched loaded day follow.
+    void diaryFollowed();
+
     // Finding days (form1finding.cpp).
     void setUpFinding();
     void showSearchWindow();
@@ -170,6 +178,7 @@ private:
     // The day the text area's text is typed for: today from the window's
     // loading, then the day the go label last loaded.
     QDate m_textAreaDay;
+    DiaryFollower m_follower{Data2};
     // Last, so that it goes first: what it writes as the window goes reads
     // the members above.
     DraftKeeper m_drafts;

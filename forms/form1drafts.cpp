@@ -26,8 +26,12 @@ void Form1::keepDrafts()
 
 void Form1::openNewEntryWindow(const std::optional<QDate> &day, const std::optional<QString> &restoredText)
 {
+    bool onDiaryFile = false;
+    if (!runHandler(Activity::LoadingDay, [&] { onDiaryFile = m_follower.follow(); }) || !onDiaryFile)
+        return;
     Form2 form2;
     form2.Data1.useKey(key());
+    form2.followWith(&m_follower);
     // One reading of the clock for the check and the day the window names;
     // a save for today reads it again, in case the day turns meanwhile.
     const QDate shownDay = day.value_or(App::today());

@@ -14,7 +14,7 @@
 
 void Form1::setUpFinding()
 {
-    m_marks = new CalendarMarks(MonthView1, Data1);
+    m_marks = new CalendarMarks(MonthView1, Data1, &m_follower);
     // A change of the diary changes the marks and what a search finds: these
     // labels' handlers have run to their end when this is told.
     for (ClickLabel *change : {write, edit, Label2}) {
@@ -48,8 +48,11 @@ void Form1::setUpFinding()
 
 void Form1::showSearchWindow()
 {
+    bool onDiaryFile = false;
+    if (!runHandler(Activity::LoadingDay, [&] { onDiaryFile = m_follower.follow(); }) || !onDiaryFile)
+        return;
     if (!m_searchWindow) {
-        m_searchWindow = new SearchWindow(Data1.DatabaseName(), this);
+        m_searchWindow = new SearchWindow(Data1.DatabaseName(), &m_follower, this);
         // However it closes, the keys go back to this window.
         connect(m_searchWindow, &QDialog::finished, this, [this] { activateWindow(); });
         connect(m_searchWindow, &SearchWindow::dayChosen, this, [this](const QDate &day) {
@@ -83,11 +86,15 @@ void Form1::loadChosenDay(const QDate &day)
 void Form1::loadNeighbourDay(bool later)
 {
     std::optional<QDate> day;
+    bool onDiaryFile = false;
     const bool read = runHandler(Activity::LoadingDay, [&] {
+        onDiaryFile = m_follower.follow();
+        if (!onDiaryFile)
+            return;
         const QDate from = m_loadedDay.value_or(App::today());
         day = later ? Data1.dayWithEntryAfter(from) : Data1.dayWithEntryBefore(from);
     });
-    if (!read)
+    if (!read || !onDiaryFile)
         return;
     if (!day) {
         MsgBox(later ? NoLaterEntryMessage : NoEarlierEntryMessage);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/form2.h"
 
+#include "forms/diaryfollower.h"
 #include "forms/textarea.h"
 #include "forms/windowlook.h"
 #include "shell/appinfo.h"
@@ -67,6 +68,19 @@ Form2::Form2(QWidget *parent) : QDialog(parent)
     Command1->setFocus();
 }
 
+Form2::~Form2()
+{
+    if (m_follower)
+        m_follower->untrack(Data1);
+}
+
+void Form2::followWith(DiaryFollower *follower)
+{
+    m_follower = follower;
+    if (follower)
+        follower->track(Data1);
+}
+
 QString Form2::dayLine(const QDate &day)
 {
     return DateText::fromDate(day) + QStringLiteral("的日记");
@@ -117,6 +131,10 @@ void Form2::Command1_Click()
         // One reading of the clock for the check and the row: across midnight
         // two readings would add a second row for a day that has one. The
         // day may have turned since the window opened: it is checked again.
+        // A file put in the diary's place meanwhile is the one written; one
+        // that does not open keeps the text here, as typed.
+        if (m_follower && !m_follower->follow())
+            return;
         const QDate day = entryDay();
         if (!dayIsWritten(day)) {
             // An empty entry left by a stray key gives its row to the text.

@@ -5,7 +5,10 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QPointer>
 #include <optional>
+
+class DiaryFollower;
 
 class QGroupBox;
 class QPlainTextEdit;
@@ -25,6 +28,11 @@ public:
     }
 
     explicit Form2(QWidget *parent = nullptr);
+    ~Form2() override;
+
+    // Data1 follows the diary's file with the main window's record sources:
+    // a save first makes sure it writes the file now at the diary's path.
+    void followWith(DiaryFollower *follower);
 
     void Form_Load();
     // Points Data1 at today's rows: true when today already has a written
@@ -65,6 +73,8 @@ protected:
 private:
     void Command1_Click();
     void Command2_Click();
+
+    QPointer<DiaryFollower> m_follower;
 
     std::optional<QDate> m_entryDay;
 };

@@ -126,6 +126,10 @@ void Form3::Label2_Click()
             emit diaryMissing();
             return;
         }
+        // The password is checked against the file at the diary's path now,
+        // should one have been put there while the window waited.
+        if (Data1.fileReplaced())
+            Data1.reopen();
         OpenResult &admin = Data1.Recordset();
         // In a sealed diary the right password also opens the diary's key.
         Password::Check check = admin.checkPassword(typed.text());

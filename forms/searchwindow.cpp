@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/searchwindow.h"
 
+#include "forms/diaryfollower.h"
 #include "forms/searchrun.h"
 #include "forms/windowlook.h"
 #include "shell/appinfo.h"
 #include "shell/boxes.h"
+#include "shell/failurepolicy.h"
 #include "shell/storemessages.h"
 #include "store/datetext.h"
 
@@ -17,8 +19,8 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-SearchWindow::SearchWindow(const QString &path, QWidget *parent)
-    : QDialog(parent), m_path(path), m_run(new SearchRun(this))
+SearchWindow::SearchWindow(const QString &path, DiaryFollower *follower, QWidget *parent)
+    : QDialog(parent), m_path(path), m_follower(follower), m_run(new SearchRun(this))
 {
     setObjectName(QStringLiteral("SearchWindow"));
     setWindowTitle(Title);
@@ -122,6 +124,10 @@ void SearchWindow::hideEvent(QHideEvent *event)
 
 void SearchWindow::search()
 {
+    // The search reads the file at the diary's path: with the key that opens it.
+    bool onDiaryFile = true;
+    if (m_follower && (!runHandler(Activity::LoadingDay, [&] { onDiaryFile = m_follower->follow(); }) || !onDiaryFile))
+        return;
     const QStringList list = words->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     m_onThisDay = list.isEmpty();
     m_complete = false;

@@ -13,6 +13,7 @@ class QListWidgetItem;
 class SearchRun;
 class StoreError;
 class DataKey;
+class DiaryFollower;
 
 // The main window's search: a box for the words and the list of the days
 // whose entry holds them all, newest first, each with its date and a line
@@ -32,8 +33,9 @@ public:
     static inline const QString Searching = QStringLiteral("正在查找...");
     static inline const QString NothingFound = QStringLiteral("没有找到含有这些字词的日记.");
 
-    // `path` is the diary's.
-    explicit SearchWindow(const QString &path, QWidget *parent = nullptr);
+    // `path` is the diary's; each search first has `follower` (when there
+    // is one) make sure the windows are on the file at that path.
+    explicit SearchWindow(const QString &path, DiaryFollower *follower = nullptr, QWidget *parent = nullptr);
     ~SearchWindow() override;
 
     // Shows the window: with an empty box it lists the entries on this day
@@ -76,6 +78,7 @@ private:
     void addNote(const QString &text);
 
     QString m_path;
+    DiaryFollower *m_follower;
     const DataKey *m_key = nullptr;
     SearchRun *m_run;
     bool m_onThisDay = false;

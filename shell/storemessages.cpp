@@ -239,6 +239,18 @@ QString doubtfulLockQuestion(const QString &databasePath, const QString &host, c
         .arg(databasePath, origin, DateText::fromDateTime(written));
 }
 
+QString replacedByNoDiaryMessage(const QString &databasePath, const StoreError &error)
+{
+    const QString aftermath = QStringLiteral("这次什么都没有做, 窗口里的文字都还在.");
+    if (error.cause() == StoreError::Cause::Missing)
+        return QStringLiteral("日记文件 %1 不见了 (被移走或删掉了). ").arg(databasePath) + aftermath;
+    return QStringLiteral("日记文件 %1 被换成了打不开的文件 (错误 %2: %3). ")
+               .arg(databasePath)
+               .arg(error.number())
+               .arg(error.description())
+        + aftermath;
+}
+
 QString readOnlyMessage(const QString &databasePath)
 {
     return QStringLiteral("日记文件 %1 是只读的, 可以查看, 但修改不能保存.").arg(databasePath);

@@ -43,6 +43,11 @@ QString doubtfulLockQuestion(const QString &databasePath, const QString &host, c
 inline const QString TakeOverButton = QStringLiteral("接管");
 inline const QString QuitButton = QStringLiteral("退出");
 
+// The file at the diary's path is no longer the one the windows have open,
+// and what is there now does not open as a diary (`error` says why: gone,
+// no database, damaged): the windows changed nothing and keep what was typed.
+QString replacedByNoDiaryMessage(const QString &databasePath, const StoreError &error);
+
 // The diary opened, but only for reading.
 QString readOnlyMessage(const QString &databasePath);
 

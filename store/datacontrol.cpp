@@ -329,6 +329,27 @@ DraftFile::Binding DataControl::draftBinding()
     return openDiary().draftBinding();
 }
 
+bool DataControl::fileReplaced() const
+{
+    return m_diary && m_diary->fileMoved();
+}
+
+void DataControl::reopen()
+{
+    m_result.reset();
+    m_diary.reset();
+    Refresh();
+}
+
+bool DataControl::sameKeyAs(DataControl &before)
+{
+    const std::optional<DiaryFormat::PasswordRow> now = openDiary().passwordRow();
+    const std::optional<DiaryFormat::PasswordRow> then = before.openDiary().passwordRow();
+    if (now && then && now->stored.isValid() && now->stored == then->stored)
+        return true;
+    return m_key && DiaryEntries::keyOpens(openDiary(), *m_key);
+}
+
 bool DataControl::readOnly() const
 {
     return m_diary && m_diary->isReadOnly();

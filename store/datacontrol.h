@@ -150,6 +150,7 @@ public:
     // clear. The owner keeps it alive (and in place) while this record
     // source is in use.
     void useKey(const DataKey *key) { m_key = key; }
+    const DataKey *borrowedKey() const { return m_key; }
 
     // Which days hold a written entry, for the windows' calendar and their
     // next and previous entry: the days from `first` to `last`, and the
@@ -166,6 +167,20 @@ public:
     DraftFile::Binding draftBinding();
 
     bool isOpen() const { return m_result != nullptr; }
+
+    // Whether the file this record source has open is no longer the one at
+    // its path (Diary::fileMoved): a new file was put in its place, or it is
+    // gone. False before the first Refresh.
+    bool fileReplaced() const;
+    // Opens the file now at the path and runs the query anew on it. Throws
+    // StoreError; after a failure the record source is not open.
+    void reopen();
+    // Whether this record source's key opens the diary it has open as it
+    // opened the one `before` has open: the two files hold the same stored
+    // password (one envelope wraps one key), or the key opens this one's
+    // texts. Without a key (a diary kept in the clear), the same stored
+    // password alone. Throws StoreError.
+    bool sameKeyAs(DataControl &before);
     // True once opened on a diary that cannot be written: every change fails.
     bool readOnly() const;
     OpenResult &Recordset();

@@ -36,6 +36,14 @@ Diary Diary::inspect(const QString &path)
                  path);
 }
 
+bool Diary::fileMoved() const
+{
+    int moved = 0;
+    if (sqlite3_file_control(m_db->getHandle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+        return false;
+    return moved != 0;
+}
+
 bool Diary::isReadOnly() const
 {
     return DiaryFile::isReadOnly(*m_db);

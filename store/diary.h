@@ -34,6 +34,11 @@ public:
     Diary &operator=(const Diary &) = delete;
 
     const QString &path() const { return m_path; }
+    // True when the file this diary has open is no longer the one at its
+    // path: a new file was renamed over it (a sync service, a restore), or
+    // it was removed. SQLite goes on reading the old file, and refuses every
+    // change to it; one look at the path's inode, a few microseconds.
+    bool fileMoved() const;
     // True when every change through this diary would fail.
     bool isReadOnly() const;
     // The password table's first row; nothing when it has none.

@@ -8,6 +8,7 @@
 #include "store/sqliteerror.h"
 #include "store/storetext.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 
 namespace DiaryCheck {
 
@@ -63,11 +65,25 @@ void beforeOpening(const QString &path)
                          StoreText::tr("the diary file %1 is empty (0 bytes): it holds no diary").arg(path));
 }
 
+namespace {
+
+// The file's inode: what tells a file apart from another put at its path.
+quint64 fileNumber(const QString &path)
+{
+    struct stat info
+    { };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? quint64(info.st_ino) : 0;
+}
+
+} // namespace
+
 void afterOpening(SQLite::Database &db, const QString &path)
 {
     static std::mutex checkedLock;
     static QSet<QString> checked;
-    const QString file = QFileInfo(path).canonicalFilePath();
+    // A file renamed over the diary (a sync service, a restore) is another
+    // file at the same path: it is checked in its turn.
+    const QString file = QFileInfo(path).canonicalFilePath() + u'@' + QString::number(fileNumber(path));
     try {
         std::unique_lock lock(checkedLock);
         if (!checked.contains(file)) {

@@ -28,7 +28,8 @@ void beforeOpening(const QString &path);
 
 // On the opened connection: the file is a database, its pages pass the
 // engine's quick check, and the tables and fields the windows use are there.
-// The quick check reads the whole file, so it runs once per file in a run:
+// The quick check reads the whole file, so it runs once per file in a run
+// (a file put in the diary's place later is another file):
 // every window opens the diary anew, and a large diary would make each
 // opening as slow as the first.
 void afterOpening(SQLite::Database &db, const QString &path);

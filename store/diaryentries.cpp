@@ -120,6 +120,30 @@ void forEach(Diary &diary, const std::function<void(const DiaryEntry &)> &visit,
         StoreText::tr("cannot read the diary table"), &db);
 }
 
+bool keyOpens(Diary &diary, const DataKey &key)
+{
+    SQLite::Database &db = diary.connection();
+    return withStoreErrors(
+        [&] {
+            SQLite::Statement query(db, DiaryFormat::selectRows(DiaryFormat::RowPick::All));
+            const DataKey::Access access(key);
+            DiaryEntry entry;
+            while (query.executeStep()) {
+                if (!query.getColumn(1).isBlob())
+                    continue;
+                readRowDate(query, entry);
+                try {
+                    openText(query.getColumn(1), entry, &access, false);
+                    return true;
+                } catch (const StoreError &) {
+                    return false; // sealed under another key
+                }
+            }
+            return false;
+        },
+        StoreText::tr("cannot read the diary table"), &db);
+}
+
 qint64 count(Diary &diary)
 {
     SQLite::Database &db = diary.connection();

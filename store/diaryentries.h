@@ -72,6 +72,11 @@ void forEach(Diary &diary, const std::function<void(const DiaryEntry &)> &visit,
 
 qint64 count(Diary &diary);
 
+// Whether `key` opens the texts of `diary`: its first sealed text opens with
+// it. False when it does not, and when no text is sealed to tell by. Throws
+// StoreError when the file cannot be read.
+bool keyOpens(Diary &diary, const DataKey &key);
+
 // A row's date as the file keeps it: the bytes a sealed text is bound to;
 // nothing for Null.
 using StoredDate = std::optional<QByteArray>;

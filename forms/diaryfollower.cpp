@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "forms/diaryfollower.h"
+
+#include "shell/boxes.h"
+#include "shell/storemessages.h"
+#include "store/datacontrol.h"
+#include "store/diaryformat.h"
+#include "store/secrettext.h"
+
+#include <algorithm>
+
+DiaryFollower::DiaryFollower(DataControl &main, QObject *parent) : QObject(parent), m_main(main)
+{
+    m_sources.append(&main);
+}
+
+void DiaryFollower::track(DataControl &source)
+{
+    if (!m_sources.contains(&source))
+        m_sources.append(&source);
+}
+
+void DiaryFollower::untrack(DataControl &source)
+{
+    if (&source != &m_main)
+        m_sources.removeAll(&source);
+}
+
+bool DiaryFollower::follow()
+{
+    if (std::none_of(m_sources.cbegin(), m_sources.cend(),
+                     [](const DataControl *source) { return source->fileReplaced(); }))
+        return true;
+
+    // The new file is looked at on a connection of its own first: the
+    // windows move over only once it opens as a diary, with a key.
+    DataControl arrived;
+    arrived.setDatabaseName(m_main.DatabaseName());
+    arrived.setRecordSource(DiaryFormat::passwordQuery());
+    arrived.useKey(m_main.borrowedKey());
+    try {
+        arrived.Refresh();
+    } catch (const StoreError &error) {
+        MsgBox(replacedByNoDiaryMessage(m_main.DatabaseName(), error));
+        return false;
+    }
+    if (!arrived.sameKeyAs(m_main)) {
+        // The password was changed where the new file comes from.
+        const SecretText typed(InputBox(ReplacedPasswordPrompt, true));
+        if (typed.isEmpty())
+            return false;
+        const Password::Check check = arrived.Recordset().checkPassword(typed.text());
+        if (!check.matched) {
+            MsgBox(ReplacedWrongPasswordMessage);
+            return false;
+        }
+        emit keyOpened(check.key ? &*check.key : nullptr);
+        // Each record source borrows the key the window keeps now.
+        for (DataControl *source : std::as_const(m_sources))
+            source->useKey(m_main.borrowedKey());
+    }
+    for (DataControl *source : std::as_const(m_sources))
+        source->reopen();
+    emit followed();
+    return true;
+}
