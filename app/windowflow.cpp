@@ -13,6 +13,8 @@
 #include "shell/storemessages.h"
 
 #include "store/diaryfile.h"
+#include "store/diarylocation.h"
+#include "store/storeerror.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -104,11 +106,21 @@ bool WindowFlow::start()
     m_form3->Form_Load();
     centerOnScreen(m_form3);
     m_form3->show();
+    tellRememberedMissing();
     // Where no diary is found, the user may make one and go on in this window.
     const std::optional<StoreError> failure = m_form3->openRecordSourceAtLoad();
     if (failure && failure->cause() == StoreError::Cause::Missing)
         return offerNewDiary();
     return true;
+}
+
+void WindowFlow::tellRememberedMissing()
+{
+    if (App::diaryChosen())
+        return;
+    const DiaryLocation::Choice choice = DiaryLocation::choose(App::diaryPlaces());
+    if (!choice.passedOver.isEmpty())
+        MsgBox(rememberedMissingMessage(choice.passedOver, choice.path));
 }
 
 bool WindowFlow::offerNewDiary()
@@ -122,6 +134,17 @@ bool WindowFlow::offerNewDiary()
     }
     m_form3->openRecordSourceAtLoad();
     return true;
+}
+
+void WindowFlow::rememberDiary()
+{
+    // Only a help for the next start: a configuration folder that takes no
+    // file costs the user nothing now.
+    try {
+        DiaryLocation::rememberOpened(App::diaryPlaces(), App::databasePath());
+    } catch (const StoreError &error) {
+        qWarning("the diary was not remembered: %d %s", error.number(), qPrintable(error.description()));
+    }
 }
 
 void WindowFlow::openMainWindow()
@@ -149,6 +172,7 @@ void WindowFlow::openMainWindow()
         return;
     }
     m_form1 = form1;
+    rememberDiary();
     connect(form1, &Form1::passwordChanged, this, &WindowFlow::backUpNow);
     connect(form1, &QObject::destroyed, this, [this](QObject *window) {
         m_form1 = nullptr;

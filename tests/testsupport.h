@@ -121,9 +121,11 @@ public:
 // day. This puts that clock back after a test turned it.
 void pinToday();
 
-// The user's data folder (XDG_DATA_HOME) of every test program is a new empty
-// folder of its own, so that no test meets the real user's diary. This puts
-// another new empty folder in its place for as long as it lives.
+// The user's data folder (XDG_DATA_HOME) and configuration folder
+// (XDG_CONFIG_HOME) of every test program are new empty folders of its own,
+// so that no test meets the real user's diary, nor the diary the user's
+// window remembers. This puts other new empty folders in their place for as
+// long as it lives: nothing is remembered.
 class TestDataHome
 {
 public:
@@ -133,10 +135,13 @@ public:
     // Where the program looks for the user's diary.
     QString diaryFolder() const { return m_dir.path() + QStringLiteral("/Mossvale"); }
     QString diaryPath() const { return diaryFolder() + QStringLiteral("/data.sql"); }
+    QString configPath() const { return m_config.path(); }
 
 private:
     QTemporaryDir m_dir;
+    QTemporaryDir m_config;
     QByteArray m_before;
+    QByteArray m_configBefore;
 };
 
 // The permission bits of a file or folder, as in 0600; -1 when it is not there.

@@ -11,6 +11,7 @@
 #include "store/diaryentries.h"
 #include "store/keyenvelope.h"
 #include "store/password.h"
+#include "store/remembereddiary.h"
 #include "tests/mainwindowtest.h"
 #include "tests/testsupport.h"
 
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTest>
 
@@ -443,6 +445,86 @@ private slots:
             QVERIFY(QDir(programFolder.path()).isEmpty());
             form->close();
         }
+        QTRY_COMPARE(boxes.endCalls, 1);
+    }
+
+    // The window remembers the diary whose right password opened it, for its
+    // next start. A refused password and a window left with Escape leave
+    // what was remembered as it was, and so does a portable copy, which is
+    // found beside the program anyway. A configuration folder that takes no
+    // file stops nothing.
+    void remembersTheDiaryItOpened_data()
+    {
+        QTest::addColumn<bool>("portable");
+        QTest::addColumn<QString>("typed"); // empty: Escape
+        QTest::addColumn<bool>("blocked");  // a file stands where the configuration folder would be
+        QTest::addColumn<QString>("remembered");
+        const QString diary = QStringLiteral("diary"), earlier = QStringLiteral("earlier");
+        QTest::newRow("right password") << false << TestDiary::Password << false << diary;
+        QTest::newRow("wrong password") << false << QStringLiteral("guess") << false << earlier;
+        QTest::newRow("left with Escape") << false << QString() << false << earlier;
+        QTest::newRow("portable copy") << true << TestDiary::Password << false << earlier;
+        QTest::newRow("configuration folder blocked") << false << TestDiary::Password << true << QString();
+    }
+    void remembersTheDiaryItOpened()
+    {
+        QFETCH(bool, portable);
+        QFETCH(QString, typed);
+        QFETCH(bool, blocked);
+        QFETCH(QString, remembered);
+        TestDataHome home;
+        const TestDiary earlier, diary;
+        if (blocked)
+            QVERIFY(QFile(QFileInfo(RememberedDiary::filePath()).path()).open(QIODevice::WriteOnly));
+        else
+            RememberedDiary::write(earlier.path());
+        QTemporaryDir programFolder;
+        App::setFolderForTesting(portable ? diary.folder() : programFolder.path());
+        const auto forget = qScopeGuard([] { App::chooseDiary(QString()); });
+        if (!portable)
+            App::chooseDiary(diary.path()); // mossvale PATH
+        ScriptedBoxes boxes;
+        WindowFlow flow;
+        flow.start();
+        if (typed.isEmpty())
+            QTest::keyClick(flow.passwordWindow(), Qt::Key_Escape);
+        else
+            typeAndEnter(flow, typed);
+        QCOMPARE(flow.mainWindow() != nullptr, typed == TestDiary::Password);
+        QVERIFY(boxes.errors.isEmpty());
+        const QMap<QString, QString> paths{{QStringLiteral("diary"), diary.path()},
+                                           {QStringLiteral("earlier"), earlier.path()}};
+        QCOMPARE(RememberedDiary::read(), paths.value(remembered));
+        if (!blocked)
+            QCOMPARE(modeOf(RememberedDiary::filePath()), 0600);
+        if (flow.mainWindow())
+            flow.mainWindow()->close();
+        if (flow.passwordWindow())
+            flow.passwordWindow()->close();
+    }
+
+    // A remembered diary that is not there (a drive not plugged in) is passed
+    // over for the user's data folder, and the user hears so once the
+    // password window is up; the diary opened instead is remembered.
+    void aRememberedDiaryNotThereIsPassedOver()
+    {
+        QTemporaryDir programFolder, elsewhere;
+        TestDataHome home;
+        QVERIFY(QDir().mkpath(home.diaryFolder()));
+        const TestDiary diary(home.diaryFolder());
+        const QString gone = elsewhere.filePath(QStringLiteral("stick/data.sql"));
+        RememberedDiary::write(gone);
+        App::setFolderForTesting(programFolder.path());
+        ScriptedBoxes boxes;
+        WindowFlow flow;
+        flow.start();
+        QCOMPARE(boxes.messages, QStringList{rememberedMissingMessage(gone, home.diaryPath())});
+        QVERIFY(boxes.messages.first().contains(gone) && boxes.messages.first().contains(home.diaryPath()));
+        QCOMPARE(flow.passwordWindow()->toolTip(), Form3::diaryNamed(home.diaryPath()));
+        typeAndEnter(flow, TestDiary::Password);
+        QVERIFY(flow.mainWindow() && flow.mainWindow()->isVisible());
+        QCOMPARE(RememberedDiary::read(), home.diaryPath());
+        flow.mainWindow()->close();
         QTRY_COMPARE(boxes.endCalls, 1);
     }
 
