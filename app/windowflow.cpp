@@ -125,10 +125,19 @@ void WindowFlow::tellRememberedMissing()
 
 bool WindowFlow::offerNewDiary()
 {
-    if (!NewDiary::offer(App::diaryPlaces(), m_form3->Data1.DatabaseName()))
+    const QString diary = NewDiary::offer(App::diaryPlaces(), m_form3->Data1.DatabaseName());
+    if (diary.isEmpty())
         return true;
+    if (diary != m_form3->Data1.DatabaseName()) {
+        // Made or found in the folder the user chose: the password window
+        // goes on with that diary, and the lock held goes with the other.
+        App::chooseDiary(diary);
+        m_call.reset();
+        m_lock.reset();
+        m_form3->Form_Load();
+    }
     // Its folder may be new: the lock file can lie there now.
-    if (!m_lock && !holdDiary(m_form3->Data1.DatabaseName())) {
+    if (!m_lock && !holdDiary(diary)) {
         m_form3->close();
         return false;
     }

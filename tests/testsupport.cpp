@@ -228,10 +228,16 @@ QString ScriptedBoxes::inputBox(const QString &prompt, bool masked)
     return answers.takeFirst();
 }
 
-bool ScriptedBoxes::createOrCancelBox(const QString &text)
+Boxes::NewDiaryAnswer ScriptedBoxes::newDiaryBox(const QString &text)
 {
     createOffers << text;
-    return !createAnswers.isEmpty() && createAnswers.takeFirst();
+    return createAnswers.isEmpty() ? NewDiaryAnswer::Cancel : createAnswers.takeFirst();
+}
+
+QString ScriptedBoxes::folderBox(const QString &)
+{
+    ++folderDialogs;
+    return folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
 }
 
 bool ScriptedBoxes::questionBox(const QString &text, const QString &goOn, const QString &keep)

@@ -77,6 +77,7 @@ private:
 };
 
 Q_DECLARE_METATYPE(TestDiary::Kind)
+Q_DECLARE_METATYPE(Boxes::NewDiaryAnswer)
 
 // The boxes, answered from a script: every message, prompt and run-time error
 // is recorded, and input boxes take their answers in order.
@@ -91,10 +92,14 @@ public:
     QList<bool> maskedPrompts;
     QList<QPair<int, QString>> errors;
     QStringList answers;
-    // The texts of the create-or-cancel boxes, and their answers in order
-    // (true: create); once the answers run out, every box is cancelled.
+    // The texts of the boxes that offer a new diary, and their answers in
+    // order; once the answers run out, every box is cancelled.
     QStringList createOffers;
-    QList<bool> createAnswers;
+    QList<NewDiaryAnswer> createAnswers;
+    // The folders the folder dialogs pick, in order (an empty one cancels);
+    // once they run out, every dialog is cancelled.
+    QStringList folderAnswers;
+    int folderDialogs = 0;
     // The questions asked before something is lost (their texts, and their
     // two buttons: the one that goes on, the one that keeps), and their
     // answers in order (true: go on). Once the answers run out, a question
@@ -110,7 +115,8 @@ public:
 
     void messageBox(const QString &text) override;
     QString inputBox(const QString &prompt, bool masked) override;
-    bool createOrCancelBox(const QString &text) override;
+    NewDiaryAnswer newDiaryBox(const QString &text) override;
+    QString folderBox(const QString &title) override;
     bool questionBox(const QString &text, const QString &goOn, const QString &keep) override;
     void runtimeError(int number, const QString &description) override;
     void endProgram() override;
