@@ -26,15 +26,17 @@ bool answeredOnTheCommandLine(int argc, char *argv[])
             if (StoreText::chineseWanted())
                 std::printf("用法: mossvale [--version | --help] [日记文件]\n"
                             "先打开日记的密码窗口, 密码对了再打开日记本身。\n"
-                            "日记是命令行上给出的文件; 没有给出时是 ~/.local/share/Mossvale 里的\n"
-                            "data.sql (便携版在程序旁边); mossvale-admin 在命令行里管理日记。\n"
+                            "日记是命令行上给出的文件; 没有给出时是程序旁边的 data.sql (便携版),\n"
+                            "否则是上次在窗口中打开的日记 (只要它还在), 再否则是\n"
+                            "~/.local/share/Mossvale 里的 data.sql; mossvale-admin 在命令行里管理日记。\n"
                             "详见 mossvale(1)。\n");
             else
                 std::printf("Usage: mossvale [--version | --help] [DIARY-FILE]\n"
                             "Opens the password window of the diary, then the diary itself.\n"
-                            "The diary is the file given; without one, data.sql in ~/.local/share/Mossvale\n"
-                            "(or beside a portable copy of the program); mossvale-admin looks after it from\n"
-                            "the command line. See mossvale(1).\n");
+                            "The diary is the file given; without one, data.sql beside a portable copy of\n"
+                            "the program, else the diary last opened in the window while it is there, else\n"
+                            "data.sql in ~/.local/share/Mossvale; mossvale-admin looks after it from the\n"
+                            "command line. See mossvale(1).\n");
             return true;
         }
     }

@@ -13,6 +13,8 @@
 #include "shell/storemessages.h"
 
 #include "store/diaryfile.h"
+#include "store/diarylocation.h"
+#include "store/storeerror.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -104,6 +106,7 @@ bool WindowFlow::start()
     m_form3->Form_Load();
     centerOnScreen(m_form3);
     m_form3->show();
+    tellRememberedMissing();
     // Where no diary is found, the user may make one and go on in this window.
     const std::optional<StoreError> failure = m_form3->openRecordSourceAtLoad();
     if (failure && failure->cause() == StoreError::Cause::Missing)
@@ -111,17 +114,46 @@ bool WindowFlow::start()
     return true;
 }
 
+void WindowFlow::tellRememberedMissing()
+{
+    if (App::diaryChosen())
+        return;
+    const DiaryLocation::Choice choice = DiaryLocation::choose(App::diaryPlaces());
+    if (!choice.passedOver.isEmpty())
+        MsgBox(rememberedMissingMessage(choice.passedOver, choice.path));
+}
+
 bool WindowFlow::offerNewDiary()
 {
-    if (!NewDiary::offer(App::diaryPlaces(), m_form3->Data1.DatabaseName()))
+    const QString diary = NewDiary::offer(App::diaryPlaces(), m_form3->Data1.DatabaseName());
+    if (diary.isEmpty())
         return true;
+    if (diary != m_form3->Data1.DatabaseName()) {
+        // Made or found in the folder the user chose: the password window
+        // goes on with that diary, and the lock held goes with the other.
+        App::chooseDiary(diary);
+        m_call.reset();
+        m_lock.reset();
+        m_form3->Form_Load();
+    }
     // Its folder may be new: the lock file can lie there now.
-    if (!m_lock && !holdDiary(m_form3->Data1.DatabaseName())) {
+    if (!m_lock && !holdDiary(diary)) {
         m_form3->close();
         return false;
     }
     m_form3->openRecordSourceAtLoad();
     return true;
+}
+
+void WindowFlow::rememberDiary()
+{
+    // Only a help for the next start: a configuration folder that takes no
+    // file costs the user nothing now.
+    try {
+        DiaryLocation::rememberOpened(App::diaryPlaces(), App::databasePath());
+    } catch (const StoreError &error) {
+        qWarning("the diary was not remembered: %d %s", error.number(), qPrintable(error.description()));
+    }
 }
 
 void WindowFlow::openMainWindow()
@@ -149,6 +181,7 @@ void WindowFlow::openMainWindow()
         return;
     }
     m_form1 = form1;
+    rememberDiary();
     connect(form1, &Form1::passwordChanged, this, &WindowFlow::backUpNow);
     connect(form1, &QObject::destroyed, this, [this](QObject *window) {
         m_form1 = nullptr;

@@ -41,10 +41,15 @@ private:
     void listenForLaterStarts(const QString &path);
     void bringForward();
     void openMainWindow();
-    // No diary at the password window's path: offers to make one there and,
-    // once it is made, opens the password window's record source on it.
-    // False when the diary is made but held by another copy of the program.
+    // The diary last opened is not there, and another opens: the user hears so.
+    void tellRememberedMissing();
+    // No diary at the password window's path: offers to make one there or in
+    // a folder the user chooses (where one may be found instead) and, once
+    // there is one, opens the password window's record source on it. False
+    // when that diary is held by another copy of the program.
     bool offerNewDiary();
+    // The diary the main window opened is the one the next start opens.
+    void rememberDiary();
     // After a password change: a backup at once, the one under way stopped.
     void backUpNow();
     void windowGone(QObject *window);

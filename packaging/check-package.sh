@@ -126,7 +126,7 @@ echo "staged: both programs say $VERSION; man mossvale and man mossvale-admin wo
 # A user of the installed programs: a home of its own, no diary beside the
 # program, so init makes the diary in the user's data folder.
 export HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime" QT_QPA_PLATFORM=xcb
-unset XDG_DATA_HOME
+unset XDG_DATA_HOME XDG_CONFIG_HOME # the diary and what the window remembers are this home's
 mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 printf 'first-pass\n' | "$STAGE/usr/bin/mossvale-admin" init >"$WORK/init.log" 2>&1 ||
   fail "mossvale-admin init failed: $(cat "$WORK/init.log")"

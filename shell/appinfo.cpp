@@ -34,7 +34,12 @@ QString databasePath()
 {
     if (!chosenDiary().isEmpty())
         return chosenDiary();
-    return DiaryLocation::chosen(diaryPlaces());
+    return DiaryLocation::choose(diaryPlaces()).path;
+}
+
+bool diaryChosen()
+{
+    return !chosenDiary().isEmpty();
 }
 
 void chooseDiary(const QString &path)

@@ -14,15 +14,18 @@ inline const QString Title = QStringLiteral("Mossvale");
 
 QString folder();
 // The places the diary is looked for: beside the program (a portable copy,
-// unless the program is installed in a system folder) and in the user's data
-// folder (see DiaryLocation).
+// unless the program is installed in a system folder), the diary the window
+// opened last, and the user's data folder (see DiaryLocation).
 DiaryLocation::Places diaryPlaces();
-// The diary the windows open: the one named on the command line, else the
-// portable copy when it is there, otherwise the one in the user's data folder.
+// The diary the windows open: the one named on the command line (or chosen
+// at the first run), else the one the places give (DiaryLocation::choose).
 QString databasePath();
-// The diary named on the command line (`mossvale PATH`), kept as a full
-// path; empty: the places above again.
+// The diary named on the command line (`mossvale PATH`), or found or made in
+// the folder the user chose, kept as a full path; empty: the places above again.
 void chooseDiary(const QString &path);
+// Whether a diary was named or chosen (chooseDiary), so that the places had
+// no say.
+bool diaryChosen();
 
 // Today's date from the system clock.
 QDate today();

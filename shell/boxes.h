@@ -16,9 +16,14 @@ public:
     // Cancel yields the empty text, like OK on an empty field. `masked` hides
     // what is typed, for passwords.
     virtual QString inputBox(const QString &prompt, bool masked) = 0;
-    // A text and two buttons, 创建 (create) and 取消 (cancel), titled Mossvale.
-    // True for create; closing the box cancels.
-    virtual bool createOrCancelBox(const QString &text) = 0;
+    // The offer of a new diary: a text and three buttons, 创建 (create it where
+    // the text says), 选择文件夹… (choose a folder for it) and 取消 (cancel),
+    // titled Mossvale. Closing the box cancels.
+    enum class NewDiaryAnswer { Create, ChooseFolder, Cancel };
+    virtual NewDiaryAnswer newDiaryBox(const QString &text) = 0;
+    // A dialog that picks an existing folder, titled `title`, starting in the
+    // user's home folder. The folder's full path; empty when cancelled.
+    virtual QString folderBox(const QString &title) = 0;
     // A question before something is lost for good: a text and two buttons,
     // `goOn` and `keep`, titled Mossvale. `keep` is the default button and
     // answers Escape and the closing of the box, so that a key pressed once

@@ -6,6 +6,7 @@
 #include "shell/loadfailure.h"
 #include "store/secrettext.h"
 
+#include <QFileInfo>
 #include <optional>
 
 namespace NewDiary {
@@ -30,18 +31,37 @@ std::optional<SecretText> askPassword()
 
 } // namespace
 
-bool offer(const DiaryLocation::Places &places, const QString &path)
+QString offer(const DiaryLocation::Places &places, const QString &path)
 {
-    while (boxes().createOrCancelBox(missingDiaryMessage(places, path))) {
+    for (;;) {
+        QString target = path;
+        switch (boxes().newDiaryBox(missingDiaryMessage(places, path))) {
+        case Boxes::NewDiaryAnswer::Cancel:
+            return {};
+        case Boxes::NewDiaryAnswer::Create:
+            break;
+        case Boxes::NewDiaryAnswer::ChooseFolder: {
+            const QString folder = boxes().folderBox(FolderTitle);
+            if (folder.isEmpty())
+                continue;
+            target = DiaryLocation::inFolder(folder);
+            // A diary a sync service brought from another computer is opened,
+            // never replaced.
+            if (QFileInfo::exists(target)) {
+                MsgBox(foundInFolderMessage(target));
+                return target;
+            }
+            break;
+        }
+        }
         const std::optional<SecretText> password = askPassword();
         if (!password)
             continue;
-        if (!runHandler(Activity::Creating, [&] { DiaryLocation::createNew(path, password->text()); }))
-            return false;
-        MsgBox(createdMessage(path));
-        return true;
+        if (!runHandler(Activity::Creating, [&] { DiaryLocation::createNew(target, password->text()); }))
+            return {};
+        MsgBox(createdMessage(target));
+        return target;
     }
-    return false;
 }
 
 } // namespace NewDiary

@@ -5,6 +5,9 @@
 #include "shell/passwordbox.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -48,16 +51,37 @@ QString QtBoxes::inputBox(const QString &prompt, bool masked)
     return typed;
 }
 
-bool QtBoxes::createOrCancelBox(const QString &text)
+Boxes::NewDiaryAnswer QtBoxes::newDiaryBox(const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, App::Title, text);
     box.setWindowModality(Qt::ApplicationModal);
     QPushButton *create = box.addButton(QStringLiteral("创建"), QMessageBox::AcceptRole);
+    QPushButton *chooseFolder = box.addButton(QStringLiteral("选择文件夹…"), QMessageBox::ActionRole);
     QPushButton *cancel = box.addButton(CancelText, QMessageBox::RejectRole);
     box.setDefaultButton(create);
     box.setEscapeButton(cancel);
     box.exec();
-    return box.clickedButton() == create;
+    if (box.clickedButton() == create)
+        return NewDiaryAnswer::Create;
+    return box.clickedButton() == chooseFolder ? NewDiaryAnswer::ChooseFolder : NewDiaryAnswer::Cancel;
+}
+
+QString QtBoxes::folderBox(const QString &title)
+{
+    QFileDialog dialog(nullptr, title, QDir::homePath());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    // Where the desktop's own dialog is not used, Qt's speaks Chinese in
+    // what it says most.
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("位置:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件夹:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("类型:"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("选择"));
+    dialog.setLabelText(QFileDialog::Reject, CancelText);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
 }
 
 bool QtBoxes::questionBox(const QString &text, const QString &goOn, const QString &keep)

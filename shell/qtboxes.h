@@ -3,13 +3,15 @@
 
 #include "shell/boxes.h"
 
-// The real boxes: QMessageBox and QInputDialog, modal to the whole program.
+// The real boxes: QMessageBox, QInputDialog and QFileDialog, modal to the whole
+// program.
 class QtBoxes : public Boxes
 {
 public:
     void messageBox(const QString &text) override;
     QString inputBox(const QString &prompt, bool masked) override;
-    bool createOrCancelBox(const QString &text) override;
+    NewDiaryAnswer newDiaryBox(const QString &text) override;
+    QString folderBox(const QString &title) override;
     bool questionBox(const QString &text, const QString &goOn, const QString &keep) override;
     void runtimeError(int number, const QString &description) override;
     void endProgram() override;

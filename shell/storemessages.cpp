@@ -222,6 +222,17 @@ QString createdMessage(const QString &path)
     return QStringLiteral("新日记已经创建: %1\n请输入刚才设定的密码打开它.").arg(path);
 }
 
+QString foundInFolderMessage(const QString &path)
+{
+    return QStringLiteral("这个文件夹里已经有日记: %1\n没有创建新日记. 请输入这本日记的密码打开它.").arg(path);
+}
+
+QString rememberedMissingMessage(const QString &remembered, const QString &path)
+{
+    return QStringLiteral("上次打开的日记 %1 现在找不到 (也许是硬盘没接上, 或者文件夹搬走了).\n这次打开的是 %2.")
+        .arg(remembered, path);
+}
+
 QString diaryAlreadyOpenMessage(const QString &databasePath)
 {
     return QStringLiteral("日记 %1 已经打开了, 请回到已经打开的日记窗口.\n同一本日记不能同时打开两次.")

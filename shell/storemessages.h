@@ -33,6 +33,12 @@ QString loadFailureMessage(const QString &databasePath, const StoreError &error)
 QString missingDiaryMessage(const DiaryLocation::Places &places, const QString &path);
 // A new diary was made at `path`.
 QString createdMessage(const QString &path);
+// The folder chosen for a new diary holds one already, at `path`: that one
+// is opened, and nothing is made.
+QString foundInFolderMessage(const QString &path);
+// The diary the window opened last, `remembered`, is not there: the window
+// opens `path` instead, the one it would open had nothing been remembered.
+QString rememberedMissingMessage(const QString &remembered, const QString &path);
 
 // Another copy of the program has the diary at `databasePath` open.
 QString diaryAlreadyOpenMessage(const QString &databasePath);

@@ -3,6 +3,7 @@
 
 #include "store/diaryfile.h"
 #include "store/ownerfile.h"
+#include "store/remembereddiary.h"
 #include "store/storeerror.h"
 #include "store/storetext.h"
 
@@ -100,15 +101,31 @@ Places placesFor(const QString &programFolder)
     // The data folder of an application named Mossvale with no organisation,
     // whatever name the running program goes by.
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    const QString user = dataHome + u'/' + ApplicationName + u'/' + FileName;
-    if (isInstalledIn(programFolder))
-        return {QString(), user};
-    return {programFolder + u'/' + FileName, user};
+    const QString user = inFolder(dataHome + u'/' + ApplicationName);
+    const QString portable = isInstalledIn(programFolder) ? QString() : inFolder(programFolder);
+    return {portable, user, RememberedDiary::read()};
 }
 
-QString chosen(const Places &places)
+QString inFolder(const QString &folder)
 {
-    return !places.portable.isEmpty() && QFileInfo::exists(places.portable) ? places.portable : places.user;
+    return folder + u'/' + FileName;
+}
+
+Choice choose(const Places &places)
+{
+    if (!places.portable.isEmpty() && QFileInfo::exists(places.portable))
+        return {places.portable, Source::Portable, QString()};
+    if (places.remembered.isEmpty() || places.remembered == places.user)
+        return {places.user, Source::User, QString()};
+    if (QFileInfo::exists(places.remembered))
+        return {places.remembered, Source::Remembered, QString()};
+    return {places.user, Source::User, places.remembered};
+}
+
+void rememberOpened(const Places &places, const QString &path)
+{
+    if (path != places.portable)
+        RememberedDiary::write(path);
 }
 
 QList<DiaryFile::MovedAside> createNew(const QString &path, const QString &password)

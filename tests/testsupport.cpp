@@ -31,13 +31,16 @@
 namespace {
 
 const char DataHome[] = "XDG_DATA_HOME";
+const char ConfigHome[] = "XDG_CONFIG_HOME";
 
-// Before any test runs, and for its child processes too. The store's texts
-// in Chinese, as the program installs them for its windows.
+// Before any test runs, and for its child processes too: no test reads or
+// writes the user's diary or the diary the user's window remembers. The
+// store's texts in Chinese, as the program installs them for its windows.
 void privateDataHome()
 {
-    static QTemporaryDir folder;
+    static QTemporaryDir folder, config;
     qputenv(DataHome, QFile::encodeName(folder.path()));
+    qputenv(ConfigHome, QFile::encodeName(config.path()));
     pinToday();
     StoreText::installChinese();
     // New envelopes cost what the fixtures' do, so that a password window
@@ -56,14 +59,16 @@ void pinToday()
 
 Q_COREAPP_STARTUP_FUNCTION(privateDataHome)
 
-TestDataHome::TestDataHome() : m_before(qgetenv(DataHome))
+TestDataHome::TestDataHome() : m_before(qgetenv(DataHome)), m_configBefore(qgetenv(ConfigHome))
 {
     qputenv(DataHome, QFile::encodeName(m_dir.path()));
+    qputenv(ConfigHome, QFile::encodeName(m_config.path()));
 }
 
 TestDataHome::~TestDataHome()
 {
     qputenv(DataHome, m_before);
+    qputenv(ConfigHome, m_configBefore);
 }
 
 TestDiary::TestDiary(Kind kind) : TestDiary(QString(), kind) { }
@@ -223,10 +228,16 @@ QString ScriptedBoxes::inputBox(const QString &prompt, bool masked)
     return answers.takeFirst();
 }
 
-bool ScriptedBoxes::createOrCancelBox(const QString &text)
+Boxes::NewDiaryAnswer ScriptedBoxes::newDiaryBox(const QString &text)
 {
     createOffers << text;
-    return !createAnswers.isEmpty() && createAnswers.takeFirst();
+    return createAnswers.isEmpty() ? NewDiaryAnswer::Cancel : createAnswers.takeFirst();
+}
+
+QString ScriptedBoxes::folderBox(const QString &)
+{
+    ++folderDialogs;
+    return folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
 }
 
 bool ScriptedBoxes::questionBox(const QString &text, const QString &goOn, const QString &keep)

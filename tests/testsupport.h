@@ -77,6 +77,7 @@ private:
 };
 
 Q_DECLARE_METATYPE(TestDiary::Kind)
+Q_DECLARE_METATYPE(Boxes::NewDiaryAnswer)
 
 // The boxes, answered from a script: every message, prompt and run-time error
 // is recorded, and input boxes take their answers in order.
@@ -91,10 +92,14 @@ public:
     QList<bool> maskedPrompts;
     QList<QPair<int, QString>> errors;
     QStringList answers;
-    // The texts of the create-or-cancel boxes, and their answers in order
-    // (true: create); once the answers run out, every box is cancelled.
+    // The texts of the boxes that offer a new diary, and their answers in
+    // order; once the answers run out, every box is cancelled.
     QStringList createOffers;
-    QList<bool> createAnswers;
+    QList<NewDiaryAnswer> createAnswers;
+    // The folders the folder dialogs pick, in order (an empty one cancels);
+    // once they run out, every dialog is cancelled.
+    QStringList folderAnswers;
+    int folderDialogs = 0;
     // The questions asked before something is lost (their texts, and their
     // two buttons: the one that goes on, the one that keeps), and their
     // answers in order (true: go on). Once the answers run out, a question
@@ -110,7 +115,8 @@ public:
 
     void messageBox(const QString &text) override;
     QString inputBox(const QString &prompt, bool masked) override;
-    bool createOrCancelBox(const QString &text) override;
+    NewDiaryAnswer newDiaryBox(const QString &text) override;
+    QString folderBox(const QString &title) override;
     bool questionBox(const QString &text, const QString &goOn, const QString &keep) override;
     void runtimeError(int number, const QString &description) override;
     void endProgram() override;
@@ -121,9 +127,11 @@ public:
 // day. This puts that clock back after a test turned it.
 void pinToday();
 
-// The user's data folder (XDG_DATA_HOME) of every test program is a new empty
-// folder of its own, so that no test meets the real user's diary. This puts
-// another new empty folder in its place for as long as it lives.
+// The user's data folder (XDG_DATA_HOME) and configuration folder
+// (XDG_CONFIG_HOME) of every test program are new empty folders of its own,
+// so that no test meets the real user's diary, nor the diary the user's
+// window remembers. This puts other new empty folders in their place for as
+// long as it lives: nothing is remembered.
 class TestDataHome
 {
 public:
@@ -133,10 +141,13 @@ public:
     // Where the program looks for the user's diary.
     QString diaryFolder() const { return m_dir.path() + QStringLiteral("/Mossvale"); }
     QString diaryPath() const { return diaryFolder() + QStringLiteral("/data.sql"); }
+    QString configPath() const { return m_config.path(); }
 
 private:
     QTemporaryDir m_dir;
+    QTemporaryDir m_config;
     QByteArray m_before;
+    QByteArray m_configBefore;
 };
 
 // The permission bits of a file or folder, as in 0600; -1 when it is not there.

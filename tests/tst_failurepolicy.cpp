@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -30,6 +31,30 @@ static void whenModalShows(std::function<void(QWidget *)> act)
         }
     });
     poll->start(10);
+}
+
+// Answers a message box as a user does: "Return" and "Escape" as keys, any
+// other answer as a click on the button with that text.
+static void answerBox(QMessageBox *box, const QString &answer)
+{
+    if (answer == QLatin1String("Return"))
+        QTest::keyClick(box, Qt::Key_Return);
+    else if (answer == QLatin1String("Escape"))
+        QTest::keyClick(box, Qt::Key_Escape);
+    else
+        for (QAbstractButton *button : box->buttons())
+            if (button->text() == answer)
+                button->click();
+}
+
+// The texts of a message box's buttons, in sorted order.
+static QStringList buttonTextsOf(QMessageBox *box)
+{
+    QStringList texts;
+    for (QAbstractButton *button : box->buttons())
+        texts << button->text();
+    texts.sort();
+    return texts;
 }
 
 class TestFailurePolicy : public QObject
@@ -118,23 +143,14 @@ private slots:
             QVERIFY(box);
             title = box->windowTitle();
             text = box->text();
-            for (QAbstractButton *button : box->buttons())
-                buttonTexts << button->text();
+            buttonTexts = buttonTextsOf(box);
             defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
-            if (answer == QLatin1String("Return"))
-                QTest::keyClick(box, Qt::Key_Return);
-            else if (answer == QLatin1String("Escape"))
-                QTest::keyClick(box, Qt::Key_Escape);
-            else
-                for (QAbstractButton *button : box->buttons())
-                    if (button->text() == answer)
-                        button->click();
+            answerBox(box, answer);
         });
         const QString question = QStringLiteral("确定要删除2026/12/13的日记吗?");
         QCOMPARE(QtBoxes().questionBox(question, QStringLiteral("删除"), QStringLiteral("取消")), goesOn);
         QCOMPARE(title, App::Title);
         QCOMPARE(text, question);
-        buttonTexts.sort();
         QCOMPARE(buttonTexts, QStringList({QStringLiteral("删除"), QStringLiteral("取消")}));
         QCOMPARE(defaultText, QStringLiteral("取消"));
     }
@@ -200,6 +216,66 @@ private slots:
         QCOMPARE(title, App::Title);
         QCOMPARE(prompt, QStringLiteral("请输入旧密码"));
         QCOMPARE(echo, masked ? QLineEdit::Password : QLineEdit::Normal);
+    }
+
+    // The offer of a new diary: 创建 is the default, Escape cancels, and
+    // 选择文件夹… asks for a folder.
+    void realNewDiaryBox_data()
+    {
+        QTest::addColumn<QString>("answer"); // a key, or the text of the button clicked
+        QTest::addColumn<Boxes::NewDiaryAnswer>("expected");
+        QTest::newRow("Return") << "Return" << Boxes::NewDiaryAnswer::Create;
+        QTest::newRow("Escape") << "Escape" << Boxes::NewDiaryAnswer::Cancel;
+        QTest::newRow("create") << "创建" << Boxes::NewDiaryAnswer::Create;
+        QTest::newRow("choose a folder") << "选择文件夹…" << Boxes::NewDiaryAnswer::ChooseFolder;
+        QTest::newRow("cancel") << "取消" << Boxes::NewDiaryAnswer::Cancel;
+    }
+    void realNewDiaryBox()
+    {
+        QFETCH(QString, answer);
+        QFETCH(Boxes::NewDiaryAnswer, expected);
+        QString title;
+        QStringList buttonTexts;
+        whenModalShows([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QVERIFY(box);
+            title = box->windowTitle();
+            buttonTexts = buttonTextsOf(box);
+            answerBox(box, answer);
+        });
+        QCOMPARE(QtBoxes().newDiaryBox(QStringLiteral("找不到日记文件。")), expected);
+        QCOMPARE(title, App::Title);
+        QCOMPARE(buttonTexts,
+                 QStringList({QStringLiteral("创建"), QStringLiteral("取消"), QStringLiteral("选择文件夹…")}));
+    }
+
+    // The folder dialog gives the folder it was left in, or nothing when
+    // cancelled; its own words are Chinese too.
+    void realFolderBox_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("a folder") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void realFolderBox()
+    {
+        QFETCH(bool, accept);
+        QTemporaryDir folder;
+        QString title, acceptText;
+        whenModalShows([&](QWidget *w) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            QVERIFY(dialog);
+            title = dialog->windowTitle();
+            acceptText = dialog->labelText(QFileDialog::Accept);
+            dialog->setDirectory(folder.path());
+            if (accept)
+                static_cast<QDialog *>(dialog)->accept(); // QFileDialog's own, which checks the folder
+            else
+                QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        QCOMPARE(QtBoxes().folderBox(QStringLiteral("选择放日记的文件夹")), accept ? folder.path() : QString());
+        QCOMPARE(title, QStringLiteral("选择放日记的文件夹"));
+        QCOMPARE(acceptText, QStringLiteral("选择"));
     }
 };
 

@@ -133,7 +133,7 @@ private slots:
             named.emplace(elsewhere.path(), TestDiary::Kind::Sealed);
         const QString diaryPath = exists ? named->path() : path;
         ScriptedBoxes boxes;
-        boxes.createAnswers = {true};
+        boxes.createAnswers = {Boxes::NewDiaryAnswer::Create};
         boxes.answers = QStringList{TestDiary::Password, TestDiary::Password};
         App::chooseDiary(diaryPath);
         auto flow = startOn(usual.folder());

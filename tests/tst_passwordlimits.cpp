@@ -71,7 +71,7 @@ private slots:
         startWithNewDiary();
         boxes.reset();
         auto realInput = std::make_unique<RealInputBoxes>();
-        realInput->createAnswers = {true};
+        realInput->createAnswers = {Boxes::NewDiaryAnswer::Create};
         const QString typed = QStringLiteral("mima2026");
         QList<InputMethodView> seen;
         const auto answering = answerEachInputDialog([&](QInputDialog *dialog) {
@@ -88,7 +88,7 @@ private slots:
             seen << askedByInputMethod(form.Text1);
         } else if (where == QLatin1String("new diary")) {
             const QString path = diary->folder() + QStringLiteral("/new/data.sql");
-            QVERIFY(NewDiary::offer(App::diaryPlaces(), path));
+            QCOMPARE(NewDiary::offer(App::diaryPlaces(), path), path);
             QVERIFY(Password::matches(
                 TestDiary(QFileInfo(path).absolutePath(), TestDiary::Kind::Sealed, TestDiary::Make::Existing)
                     .storedPassword(),

@@ -11,6 +11,7 @@
 #include "store/diaryentries.h"
 #include "store/keyenvelope.h"
 #include "store/password.h"
+#include "store/remembereddiary.h"
 #include "tests/mainwindowtest.h"
 #include "tests/testsupport.h"
 
@@ -18,8 +19,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTest>
+
+using Answer = Boxes::NewDiaryAnswer;
+using Answers = QList<Answer>;
 
 class TestPasswordWindow : public QObject
 {
@@ -338,7 +343,7 @@ private slots:
     // one in the user's data folder. Each row answers the boxes in turn.
     void firstRun_data()
     {
-        QTest::addColumn<QList<bool>>("createAnswers");
+        QTest::addColumn<Answers>("createAnswers");
         QTest::addColumn<QStringList>("passwords");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<bool>("created");
@@ -348,21 +353,22 @@ private slots:
         const QString empty = NewDiary::EmptyPasswordMessage;
         const QString mismatch = NewDiary::MismatchMessage;
         const QString created = QStringLiteral("created");
-        QTest::newRow("create") << QList<bool>{true} << QStringList{pw, pw} << QStringList{created} << true << false;
-        QTest::newRow("cancel") << QList<bool>{false} << QStringList() << QStringList() << false << false;
-        QTest::newRow("empty, cancel") << QList<bool>{true, false} << QStringList{QString()} << QStringList{empty}
+        const Answer create = Answer::Create, cancel = Answer::Cancel;
+        QTest::newRow("create") << Answers{create} << QStringList{pw, pw} << QStringList{created} << true << false;
+        QTest::newRow("cancel") << Answers{cancel} << QStringList() << QStringList() << false << false;
+        QTest::newRow("empty, cancel") << Answers{create, cancel} << QStringList{QString()} << QStringList{empty}
                                        << false << false;
         QTest::newRow("mismatch, cancel")
-            << QList<bool>{true, false} << QStringList{pw, pw + u' '} << QStringList{mismatch} << false << false;
+            << Answers{create, cancel} << QStringList{pw, pw + u' '} << QStringList{mismatch} << false << false;
         QTest::newRow("mismatch, then create")
-            << QList<bool>{true, true} << QStringList{pw, QStringLiteral("x"), pw, pw} << QStringList{mismatch, created}
+            << Answers{create, create} << QStringList{pw, QStringLiteral("x"), pw, pw} << QStringList{mismatch, created}
             << true << false;
         QTest::newRow("folder cannot be made")
-            << QList<bool>{true} << QStringList{pw, pw} << QStringList() << false << true;
+            << Answers{create} << QStringList{pw, pw} << QStringList() << false << true;
     }
     void firstRun()
     {
-        QFETCH(QList<bool>, createAnswers);
+        QFETCH(Answers, createAnswers);
         QFETCH(QStringList, passwords);
         QFETCH(QStringList, messages);
         QFETCH(bool, created);
@@ -443,6 +449,176 @@ private slots:
             QVERIFY(QDir(programFolder.path()).isEmpty());
             form->close();
         }
+        QTRY_COMPARE(boxes.endCalls, 1);
+    }
+
+    // 选择文件夹… at the first run: the diary is made as data.sql in the
+    // folder chosen, or, when one is there already (a synced folder filled on
+    // another computer), that one goes on to the password window and nothing
+    // is made; a cancelled folder dialog brings the offer back. The diary is
+    // remembered once its password opened it, not before.
+    void firstRunInAChosenFolder_data()
+    {
+        QTest::addColumn<Answers>("createAnswers");
+        QTest::addColumn<bool>("dialogCancelled");
+        QTest::addColumn<bool>("diaryThere");
+        QTest::addColumn<QString>("opened"); // "chosen", "default", or none
+        const Answer create = Answer::Create, folder = Answer::ChooseFolder, cancel = Answer::Cancel;
+        QTest::newRow("a new diary there") << Answers{folder} << false << false << QStringLiteral("chosen");
+        QTest::newRow("a diary there already") << Answers{folder} << false << true << QStringLiteral("chosen");
+        QTest::newRow("dialog cancelled, then create")
+            << Answers{folder, create} << true << false << QStringLiteral("default");
+        QTest::newRow("dialog cancelled, then cancel") << Answers{folder, cancel} << true << false << QString();
+    }
+    void firstRunInAChosenFolder()
+    {
+        QFETCH(Answers, createAnswers);
+        QFETCH(bool, dialogCancelled);
+        QFETCH(bool, diaryThere);
+        QFETCH(QString, opened);
+        QTemporaryDir programFolder, synced;
+        TestDataHome home;
+        App::setFolderForTesting(programFolder.path());
+        const auto forget = qScopeGuard([] { App::chooseDiary(QString()); });
+        const QString chosenPath = synced.filePath(QStringLiteral("data.sql"));
+        QByteArray before;
+        if (diaryThere) {
+            TestDiary(synced.path()).addEntry(QDate(2026, 12, 13), QStringLiteral("written on the other computer"));
+            QFile file(chosenPath);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            before = file.readAll();
+        }
+        const QString expected = opened == QLatin1String("chosen") ? chosenPath
+            : opened.isEmpty()                                     ? QString()
+                                                                   : home.diaryPath();
+        const QString pw = diaryThere ? TestDiary::Password : QStringLiteral("新的 pw");
+        ScriptedBoxes boxes;
+        boxes.createAnswers = createAnswers;
+        boxes.folderAnswers = {dialogCancelled ? QString() : synced.path()};
+        if (!diaryThere && !expected.isEmpty())
+            boxes.answers = {pw, pw};
+        WindowFlow flow;
+        flow.start();
+
+        QCOMPARE(boxes.createOffers.size(), createAnswers.size());
+        QCOMPARE(boxes.folderDialogs, 1);
+        // The password is asked for only for a diary made.
+        QCOMPARE(boxes.unexpectedPrompts, 0);
+        QVERIFY(boxes.answers.isEmpty());
+        QVERIFY(boxes.errors.isEmpty());
+        QCOMPARE(QFile::exists(home.diaryPath()), expected == home.diaryPath());
+        QCOMPARE(QFile::exists(chosenPath), expected == chosenPath);
+        if (diaryThere) {
+            QCOMPARE(boxes.messages, QStringList{foundInFolderMessage(chosenPath)});
+            QFile file(chosenPath);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), before);
+        } else {
+            QCOMPARE(boxes.messages, expected.isEmpty() ? QStringList() : QStringList{createdMessage(expected)});
+        }
+        QVERIFY(QDir(programFolder.path()).isEmpty());
+
+        Form3 *form = flow.passwordWindow();
+        QVERIFY(form && form->isVisible());
+        QCOMPARE(RememberedDiary::read(), QString());
+        if (expected.isEmpty()) {
+            form->close();
+            QTRY_COMPARE(boxes.endCalls, 1);
+            return;
+        }
+        // The password window goes on with the diary made or found.
+        QCOMPARE(form->toolTip(), Form3::diaryNamed(expected));
+        typeAndEnter(flow, QStringLiteral("wrong"));
+        QCOMPARE(boxes.messages.last(), Form3::WrongPasswordMessage);
+        QCOMPARE(RememberedDiary::read(), QString());
+        typeAndEnter(flow, pw);
+        QVERIFY(flow.mainWindow() && flow.mainWindow()->isVisible());
+        QCOMPARE(RememberedDiary::read(), expected);
+        if (diaryThere) {
+            loadDay(*flow.mainWindow(), QDate(2026, 12, 13));
+            QCOMPARE(flow.mainWindow()->Text1->toPlainText(), QStringLiteral("written on the other computer"));
+        }
+        flow.mainWindow()->close();
+        QTRY_COMPARE(boxes.endCalls, 1);
+    }
+
+    // The window remembers the diary whose right password opened it, for its
+    // next start. A refused password and a window left with Escape leave
+    // what was remembered as it was, and so does a portable copy, which is
+    // found beside the program anyway. A configuration folder that takes no
+    // file stops nothing.
+    void remembersTheDiaryItOpened_data()
+    {
+        QTest::addColumn<bool>("portable");
+        QTest::addColumn<QString>("typed"); // empty: Escape
+        QTest::addColumn<bool>("blocked");  // a file stands where the configuration folder would be
+        QTest::addColumn<QString>("remembered");
+        const QString diary = QStringLiteral("diary"), earlier = QStringLiteral("earlier");
+        QTest::newRow("right password") << false << TestDiary::Password << false << diary;
+        QTest::newRow("wrong password") << false << QStringLiteral("guess") << false << earlier;
+        QTest::newRow("left with Escape") << false << QString() << false << earlier;
+        QTest::newRow("portable copy") << true << TestDiary::Password << false << earlier;
+        QTest::newRow("configuration folder blocked") << false << TestDiary::Password << true << QString();
+    }
+    void remembersTheDiaryItOpened()
+    {
+        QFETCH(bool, portable);
+        QFETCH(QString, typed);
+        QFETCH(bool, blocked);
+        QFETCH(QString, remembered);
+        TestDataHome home;
+        const TestDiary earlier, diary;
+        if (blocked)
+            QVERIFY(QFile(QFileInfo(RememberedDiary::filePath()).path()).open(QIODevice::WriteOnly));
+        else
+            RememberedDiary::write(earlier.path());
+        QTemporaryDir programFolder;
+        App::setFolderForTesting(portable ? diary.folder() : programFolder.path());
+        const auto forget = qScopeGuard([] { App::chooseDiary(QString()); });
+        if (!portable)
+            App::chooseDiary(diary.path()); // mossvale PATH
+        ScriptedBoxes boxes;
+        WindowFlow flow;
+        flow.start();
+        if (typed.isEmpty())
+            QTest::keyClick(flow.passwordWindow(), Qt::Key_Escape);
+        else
+            typeAndEnter(flow, typed);
+        QCOMPARE(flow.mainWindow() != nullptr, typed == TestDiary::Password);
+        QVERIFY(boxes.errors.isEmpty());
+        const QMap<QString, QString> paths{{QStringLiteral("diary"), diary.path()},
+                                           {QStringLiteral("earlier"), earlier.path()}};
+        QCOMPARE(RememberedDiary::read(), paths.value(remembered));
+        if (!blocked)
+            QCOMPARE(modeOf(RememberedDiary::filePath()), 0600);
+        if (flow.mainWindow())
+            flow.mainWindow()->close();
+        if (flow.passwordWindow())
+            flow.passwordWindow()->close();
+    }
+
+    // A remembered diary that is not there (a drive not plugged in) is passed
+    // over for the user's data folder, and the user hears so once the
+    // password window is up; the diary opened instead is remembered.
+    void aRememberedDiaryNotThereIsPassedOver()
+    {
+        QTemporaryDir programFolder, elsewhere;
+        TestDataHome home;
+        QVERIFY(QDir().mkpath(home.diaryFolder()));
+        const TestDiary diary(home.diaryFolder());
+        const QString gone = elsewhere.filePath(QStringLiteral("stick/data.sql"));
+        RememberedDiary::write(gone);
+        App::setFolderForTesting(programFolder.path());
+        ScriptedBoxes boxes;
+        WindowFlow flow;
+        flow.start();
+        QCOMPARE(boxes.messages, QStringList{rememberedMissingMessage(gone, home.diaryPath())});
+        QVERIFY(boxes.messages.first().contains(gone) && boxes.messages.first().contains(home.diaryPath()));
+        QCOMPARE(flow.passwordWindow()->toolTip(), Form3::diaryNamed(home.diaryPath()));
+        typeAndEnter(flow, TestDiary::Password);
+        QVERIFY(flow.mainWindow() && flow.mainWindow()->isVisible());
+        QCOMPARE(RememberedDiary::read(), home.diaryPath());
+        flow.mainWindow()->close();
         QTRY_COMPARE(boxes.endCalls, 1);
     }
 

@@ -51,7 +51,7 @@ cleanup() {
 trap cleanup EXIT
 
 export LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime"
-unset XDG_DATA_HOME # the user's data folder is $HOME/.local/share
+unset XDG_DATA_HOME XDG_CONFIG_HOME # the user's data and configuration folders are in $HOME
 mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 TODAY=$(date +%F)
 

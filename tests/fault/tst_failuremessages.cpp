@@ -103,7 +103,7 @@ class TestFailureMessages : public QObject
                 QVERIFY(QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
             }
             App::setFolderForTesting(dir.path());
-            boxes.createAnswers = {true};
+            boxes.createAnswers = {Boxes::NewDiaryAnswer::Create};
             boxes.answers = QStringList{TestDiary::Password, TestDiary::Password};
             WindowFlow flow;
             flow.start();

@@ -91,9 +91,10 @@ CLI::App *AdminCli::addCommand(const std::string &name, const std::string &descr
     CLI::App *command = m_app.add_subcommand(name, description);
     // Only one subcommand runs, so they all share the one value.
     command->add_option("--db", m_database,
-                        AdminText::tr("The diary file (default: data.sql in the user's data folder, "
-                                      "~/.local/share/Mossvale; beside a copy of mossvale outside the system's "
-                                      "program folders, a data.sql there comes first)")
+                        AdminText::tr("The diary file (default: a data.sql beside a copy of mossvale outside the "
+                                      "system's program folders; else the diary last opened in the window, while "
+                                      "it is there; else data.sql in the user's data folder, "
+                                      "~/.local/share/Mossvale)")
                             .toStdString());
     return command;
 }
@@ -102,7 +103,13 @@ QString AdminCli::database() const
 {
     if (!m_database.empty())
         return QString::fromStdString(m_database);
-    return DiaryLocation::chosen(DiaryLocation::placesFor(QCoreApplication::applicationDirPath()));
+    const DiaryLocation::Choice choice
+        = DiaryLocation::choose(DiaryLocation::placesFor(QCoreApplication::applicationDirPath()));
+    // The one place that is not the same for every run: the user hears which.
+    if (choice.source == DiaryLocation::Source::Remembered)
+        AdminIo::message(
+            AdminText::tr("Using the diary last opened in the window: %1").arg(AdminIo::printable(choice.path)));
+    return choice.path;
 }
 
 void AdminCli::run(const std::function<int()> &command)

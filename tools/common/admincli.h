@@ -19,7 +19,8 @@ public:
     // A subcommand that takes `--db`.
     CLI::App *addCommand(const std::string &name, const std::string &description);
     // The diary to work on: --db, else the diary the mossvale program beside
-    // this tool opens (DiaryLocation's rule, installed or portable).
+    // this tool opens (DiaryLocation's rule, installed or portable), said on
+    // standard error when it is the one last opened in the window.
     QString database() const;
     // Runs `command` as the chosen subcommand: its status, or a failure message.
     void run(const std::function<int()> &command);

@@ -936,10 +936,6 @@
         <translation>显示版本号并退出</translation>
     </message>
     <message>
-        <source>The diary file (default: data.sql in the user&apos;s data folder, ~/.local/share/Mossvale; beside a copy of mossvale outside the system&apos;s program folders, a data.sql there comes first)</source>
-        <translation>日记文件（默认：用户数据文件夹 ~/.local/share/Mossvale 里的 data.sql；mossvale 的副本不在系统的程序文件夹里、旁边又有 data.sql 时，先用那个）</translation>
-    </message>
-    <message>
         <source>%1 is open in the diary window; close the window first. Nothing was changed.</source>
         <translation>%1 正在日记窗口中打开；请先关闭日记窗口。没有修改任何内容。</translation>
     </message>
@@ -1018,6 +1014,14 @@
     <message>
         <source>cannot protect the folder %1</source>
         <translation>无法保护文件夹 %1</translation>
+    </message>
+    <message>
+        <source>The diary file (default: a data.sql beside a copy of mossvale outside the system&apos;s program folders; else the diary last opened in the window, while it is there; else data.sql in the user&apos;s data folder, ~/.local/share/Mossvale)</source>
+        <translation>日记文件（默认：mossvale 的副本不在系统的程序文件夹里、旁边又有 data.sql 时，用那个；否则用上次在窗口中打开的日记，只要它还在；再否则用用户数据文件夹 ~/.local/share/Mossvale 里的 data.sql）</translation>
+    </message>
+    <message>
+        <source>Using the diary last opened in the window: %1</source>
+        <translation>使用上次在窗口中打开的日记：%1</translation>
     </message>
 </context>
 </TS>
