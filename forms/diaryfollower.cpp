@@ -2,6 +2,7 @@
 #include "forms/diaryfollower.h"
 
 #include "shell/boxes.h"
+#include "shell/failurepolicy.h"
 #include "shell/storemessages.h"
 #include "store/datacontrol.h"
 #include "store/diaryformat.h"
@@ -63,4 +64,10 @@ bool DiaryFollower::follow()
         source->reopen();
     emit followed();
     return true;
+}
+
+bool DiaryFollower::followOrTell(Activity activity)
+{
+    bool onDiaryFile = false;
+    return runHandler(activity, [&] { onDiaryFile = follow(); }) && onDiaryFile;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "shell/storemessages.h"
 #include "store/datakey.h"
 
 #include <QList>
@@ -41,6 +42,9 @@ public:
     // show and what was typed, and the next action asks again. Throws
     // StoreError when the new file fails while the record sources reopen.
     bool follow();
+    // The same outside a handler: a failure as the record sources reopen is
+    // told through the failure policy for `activity`, and answers false.
+    bool followOrTell(Activity activity);
 
 signals:
     // The password of the new file opened this key (nullptr: a diary kept

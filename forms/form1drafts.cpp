@@ -26,8 +26,7 @@ void Form1::keepDrafts()
 
 void Form1::openNewEntryWindow(const std::optional<QDate> &day, const std::optional<QString> &restoredText)
 {
-    bool onDiaryFile = false;
-    if (!runHandler(Activity::LoadingDay, [&] { onDiaryFile = m_follower.follow(); }) || !onDiaryFile)
+    if (!m_follower.followOrTell(Activity::LoadingDay))
         return;
     Form2 form2;
     form2.Data1.useKey(key());

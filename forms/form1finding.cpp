@@ -48,8 +48,7 @@ void Form1::setUpFinding()
 
 void Form1::showSearchWindow()
 {
-    bool onDiaryFile = false;
-    if (!runHandler(Activity::LoadingDay, [&] { onDiaryFile = m_follower.follow(); }) || !onDiaryFile)
+    if (!m_follower.followOrTell(Activity::LoadingDay))
         return;
     if (!m_searchWindow) {
         m_searchWindow = new SearchWindow(Data1.DatabaseName(), &m_follower, this);

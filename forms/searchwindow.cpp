@@ -6,7 +6,6 @@
 #include "forms/windowlook.h"
 #include "shell/appinfo.h"
 #include "shell/boxes.h"
-#include "shell/failurepolicy.h"
 #include "shell/storemessages.h"
 #include "store/datetext.h"
 
@@ -125,8 +124,7 @@ void SearchWindow::hideEvent(QHideEvent *event)
 void SearchWindow::search()
 {
     // The search reads the file at the diary's path: with the key that opens it.
-    bool onDiaryFile = true;
-    if (m_follower && (!runHandler(Activity::LoadingDay, [&] { onDiaryFile = m_follower->follow(); }) || !onDiaryFile))
+    if (m_follower && !m_follower->followOrTell(Activity::LoadingDay))
         return;
     const QStringList list = words->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     m_onThisDay = list.isEmpty();
