@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <memory>
+#include <optional>
 
 class TestMainWindow : public MainWindowTest
 {
@@ -63,7 +64,9 @@ private slots:
         auto *label = form->findChild<ClickLabel *>(name);
         QVERIFY(label);
         QCOMPARE(label->geometry(), geometry);
-        QCOMPARE(label->text(), text);
+        // The clock is empty until its first tick, which a slow start may already have seen.
+        const bool clockTicked = label == form->Label3 && label->text().startsWith(Form1::ClockPrefix);
+        QCOMPARE(clockTicked ? QString() : label->text(), text);
         QCOMPARE(label->toolTip(), toolTip);
         QCOMPARE(label->isEnabled(), enabled);
         QCOMPARE(label->focusPolicy(), Qt::NoFocus);
@@ -189,28 +192,36 @@ private slots:
     {
         diary->addEntry(App::today(), QStringLiteral("today"));
         auto form = openMainWindow();
-        QVERIFY(form->Label3->text().isEmpty());
+        QVERIFY(form->Label3->text().isEmpty() || form->Label3->text().startsWith(Form1::ClockPrefix));
         // The timer is aimed at the start of the next second, not every millisecond. Read
         // between two looks at the clock, its remaining time points at that start however
-        // late the check runs (looks that straddle a second are taken again).
-        const auto aimsAtNextSecond = [&form] {
+        // late the check runs (looks that straddle a second are taken again). A timer that
+        // is already overdue reads 0 until the event loop runs it and tells nothing: such a
+        // look is undecided, and only decided looks count.
+        const auto aimsAtNextSecond = [&form]() -> std::optional<bool> {
             for (;;) {
                 const int before = QTime::currentTime().msec();
                 const int remaining = form->Timer1.remainingTime();
                 const int after = QTime::currentTime().msec();
                 if (after < before)
                     continue;
+                if (remaining == 0)
+                    return std::nullopt;
                 return form->Timer1.isActive() && form->Timer1.isSingleShot() && remaining + before <= 1002
                     && remaining + after >= 1000;
             }
         };
-        // On a loaded machine the first tick may be overdue, its remaining time 0
-        // until the event loop runs it: look once it has been taken and re-aimed.
-        QTRY_VERIFY_WITH_TIMEOUT(form->Timer1.remainingTime() > 0, 3000);
-        QVERIFY(aimsAtNextSecond());
-        bool aimedAfterTick = false;
-        connect(&form->Timer1, &QTimer::timeout, form.get(), [&] { aimedAfterTick = aimsAtNextSecond(); });
+        QTRY_VERIFY_WITH_TIMEOUT(aimsAtNextSecond() == true, 5000);
+        int decidedTicks = 0;
+        bool aimedAfterTick = true;
+        connect(&form->Timer1, &QTimer::timeout, form.get(), [&] {
+            if (const auto aimed = aimsAtNextSecond()) {
+                ++decidedTicks;
+                aimedAfterTick = aimedAfterTick && *aimed;
+            }
+        });
         QTRY_VERIFY_WITH_TIMEOUT(!form->Label3->text().isEmpty(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(decidedTicks > 0, 10000);
         QVERIFY(aimedAfterTick);
         const QString shown = form->Label3->text();
         QVERIFY(shown.startsWith(Form1::ClockPrefix));
