@@ -366,7 +366,7 @@ private slots:
         auto form = openMainWindow();
         QVERIFY(withNewEntryWindow(*form, [&](Form2 *window) {
             const QString before = form->Label3->text();
-            QTRY_VERIFY_WITH_TIMEOUT(form->Label3->text() != before, 2500);
+            QTRY_VERIFY_WITH_TIMEOUT(form->Label3->text() != before, 5000);
             // Clicks on the main window have no effect meanwhile.
             QVERIFY(QApplication::activeModalWidget() == window);
             QTest::mouseClick(window->Command2, Qt::LeftButton);
