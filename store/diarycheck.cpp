@@ -8,6 +8,7 @@
 #include "store/sqliteerror.h"
 #include "store/storetext.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 
 namespace DiaryCheck {
 
@@ -120,7 +122,16 @@ bool canWrite(SQLite::Database &db, int busyTimeoutMs)
         });
     } catch (const StoreError &e) {
         const int code = e.engine().code;
-        writable = code != SQLITE_READONLY && code != SQLITE_CANTOPEN && code != SQLITE_PERM;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+            // Held this moment by another connection (this program's backup
+            // checks the file as the window does): the file system says what
+            // the probe could not.
+            const QByteArray file = QByteArray(db.getFilename().c_str());
+            const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(file)).absolutePath());
+            writable = ::access(folder.constData(), W_OK) == 0 && ::access(file.constData(), W_OK) == 0;
+        } else {
+            writable = code != SQLITE_READONLY && code != SQLITE_CANTOPEN && code != SQLITE_PERM;
+        }
     }
     db.setBusyTimeout(busyTimeoutMs);
     return writable;

@@ -11,6 +11,7 @@
 #include "forms/form3.h"
 #include "shell/appinfo.h"
 #include "shell/storemessages.h"
+#include "store/diary.h"
 #include "store/diarylock.h"
 #include "store/draftfile.h"
 #include "tests/fault/faultsupport.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <SQLiteCpp/Database.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +73,30 @@ private slots:
         QVERIFY(setMode(unwritable, what == Unwritable::File ? 0644 : 0755));
         if (!errors.isEmpty())
             qInfo().noquote() << "run-time error" << errors.first().first << errors.first().second;
+    }
+
+    // The check at opening whether the file can be written meets the file
+    // held by another connection (the backup opening it at the same moment
+    // as the window): the folder and the file then say what the check could
+    // not, so that a diary in a read-only folder is still opened read-only.
+    void openingWhileTheFileIsHeld_data()
+    {
+        QTest::addColumn<bool>("folderWritable");
+        QTest::newRow("a read-only folder") << false;
+        QTest::newRow("a folder that can be written") << true;
+    }
+    void openingWhileTheFileIsHeld()
+    {
+        QFETCH(bool, folderWritable);
+        QTemporaryDir dir;
+        TestDiary diary(dir.path());
+        QVERIFY(setMode(dir.path(), folderWritable ? 0755 : 0555));
+        {
+            SQLite::Database holder(diary.path().toStdString(), SQLite::OPEN_READWRITE);
+            holder.exec("BEGIN IMMEDIATE");
+            QCOMPARE(Diary::open(diary.path()).isReadOnly(), !folderWritable);
+        }
+        QVERIFY(setMode(dir.path(), 0755));
     }
 
     // A folder that takes no lock file at the start: this copy only reads,
