@@ -29,6 +29,10 @@ WindowFlow::~WindowFlow()
 
 bool WindowFlow::holdDiary(const QString &path)
 {
+    // A diary not made yet takes its lock once it is (offerNewDiary): a start
+    // that makes none leaves nothing behind.
+    if (!QFileInfo::exists(path))
+        return true;
     auto lock = std::make_unique<DiaryLock>(path);
     switch (lock->take()) {
     case DiaryLock::State::Held:
@@ -36,12 +40,10 @@ bool WindowFlow::holdDiary(const QString &path)
         listenForLaterStarts(path);
         return true;
     case DiaryLock::State::Unavailable:
-        // No lock file can be made (a read-only folder): this copy only
-        // reads, so that one started once the folder can be written takes
-        // the lock and is the only writer. A diary not made yet takes its
-        // lock once it is.
-        if (QFileInfo::exists(path))
-            DiaryFile::keepReadOnly(path);
+        // No lock file can be made (a state folder that cannot be written):
+        // this copy only reads, so that one started once it can be written
+        // takes the lock and is the only writer.
+        DiaryFile::keepReadOnly(path);
         return true;
     case DiaryLock::State::HeldElsewhere:
         break;
@@ -115,7 +117,7 @@ bool WindowFlow::offerNewDiary()
 {
     if (!NewDiary::offer(App::diaryPlaces(), m_form3->Data1.DatabaseName()))
         return true;
-    // Its folder may be new: the lock file can lie there now.
+    // The new diary is this copy's from now on.
     if (!m_lock && !holdDiary(m_form3->Data1.DatabaseName())) {
         m_form3->close();
         return false;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/diarylock.h"
 
-#include "store/diaryfile.h"
+#include "store/machinestate.h"
+#include "store/storeerror.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +10,7 @@
 
 QString DiaryLock::pathFor(const QString &diaryPath)
 {
-    return DiaryFile::fullPath(diaryPath) + QStringLiteral(".lock");
+    return MachineState::pathFor(diaryPath, QStringLiteral(".lock"));
 }
 
 DiaryLock::DiaryLock(const QString &diaryPath) : m_file(pathFor(diaryPath))
@@ -21,7 +22,14 @@ DiaryLock::DiaryLock(const QString &diaryPath) : m_file(pathFor(diaryPath))
 
 DiaryLock::State DiaryLock::take()
 {
-    if (m_file.isLocked() || m_file.tryLock(0))
+    if (m_file.isLocked())
+        return State::Held;
+    try {
+        MachineState::makeFolder();
+    } catch (const StoreError &) {
+        return State::Unavailable;
+    }
+    if (m_file.tryLock(0))
         return State::Held;
     return m_file.error() == QLockFile::LockFailedError ? State::HeldElsewhere : State::Unavailable;
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Text typed and not yet saved: kept in the draft file beside the diary,
-// sealed in a sealed diary, offered back after the next right password, and
-// gone once it has a home or was thrown away. A kill -9 is a real one: this
-// program starts a copy of itself as the typist and kills it.
+// Text typed and not yet saved: kept in a draft file of this machine's, never
+// beside the diary, sealed in a sealed diary, offered back after the next
+// right password, and gone once it has a home or was thrown away. A kill -9
+// is a real one: this program starts a copy of itself as the typist and kills
+// it.
 #include "app/draftoffer.h"
 #include "app/windowflow.h"
 #include "forms/clicklabel.h"
@@ -14,8 +15,10 @@
 #include "store/datetext.h"
 #include "store/diary.h"
 #include "store/diaryformat.h"
+#include "store/diarylock.h"
 #include "store/draftfile.h"
 #include "store/entryseal.h"
+#include "store/machinestate.h"
 #include "store/storeerror.h"
 #include "tests/mainwindowtest.h"
 #include "tests/tst_admin_support.h"
@@ -198,6 +201,12 @@ void putDrafts(const TestDiary &diary, const QList<DraftFile::Draft> &drafts)
     DraftFile::writeBytes(draftPath(diary), DraftFile::encode(drafts, key ? &*key : nullptr, bindingOf(diary)));
 }
 
+// The files in the diary's folder, hidden ones too.
+QStringList filesBeside(const TestDiary &diary)
+{
+    return QDir(diary.folder()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
 } // namespace
 
 class TestDrafts : public MainWindowTest
@@ -275,6 +284,14 @@ private slots:
             QCOMPARE(diary->entriesOn(day), (QList<QVariant>{Typed}));
         }
         QVERIFY(!QFile::exists(draftPath(*diary)));
+        // Typed, kept, offered and saved: the diary's folder holds the diary
+        // alone (its backups have a folder of their own); the lock and the
+        // draft were this machine's.
+        if (flow.backup())
+            flow.backup()->wait();
+        QCOMPARE(filesBeside(*diary), QStringList{QStringLiteral("data.sql")});
+        QCOMPARE(QFileInfo(DiaryLock::pathFor(diary->path())).absolutePath(), MachineState::folder());
+        QCOMPARE(QFileInfo(draftPath(*diary)).absolutePath(), MachineState::folder());
         // Put back after the save, the draft no longer opens: it can never
         // roll the saved entry back (one in the clear beside a plain diary is
         // no secret to keep, and stays the owner's to take or leave).
@@ -397,7 +414,7 @@ private slots:
         const QList<DraftFile::Draft> drafts{
             {Place::NewEntryWindow, App::today(), QStringLiteral("不是现在的文字"), QDateTime::currentDateTimeUtc()}};
         if (tamper == QLatin1String("damaged")) {
-            writeBytes(path, "MOSSVALE-DRAFT 2 sealed\nnot a sealed draft");
+            DraftFile::writeBytes(path, "MOSSVALE-DRAFT 2 sealed\nnot a sealed draft");
         } else if (tamper == QLatin1String("put back")) {
             putDrafts(*diary, drafts);
             Diary written = Diary::open(diary->path());
@@ -405,6 +422,7 @@ private slots:
         } else if (tamper == QLatin1String("planted")) {
             DraftFile::writeBytes(path, DraftFile::encode(drafts, nullptr, {}));
         } else if (tamper == QLatin1String("pipe")) {
+            MachineState::makeFolder();
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         } else {
             const QString elsewhere = diary->folder() + QStringLiteral("/elsewhere");
@@ -427,6 +445,41 @@ private slots:
         if (!bytes.isEmpty())
             QCOMPARE(fileBytes(path), bytes);
         QCOMPARE(diary->entryCount(), 0);
+    }
+
+    // A draft is the diary's, by its full path: another data.sql in another
+    // folder never sees it, the same diary reached through a link does.
+    void draftBelongsToItsDiary_data()
+    {
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("another data.sql, in another folder") << false;
+        QTest::newRow("the same diary, through a link to its folder") << true;
+    }
+    void draftBelongsToItsDiary()
+    {
+        QFETCH(bool, throughLink);
+        const QDate day = App::today().addDays(-1);
+        diary->addEntry(day, QStringLiteral("昨天"));
+        putDrafts(*diary, {DraftFile::Draft{Place::MainTextArea, day, Typed, QDateTime::currentDateTimeUtc()}});
+        TestDiary other;
+        const QString othersDraft = QStringLiteral("另一本日记里打的字");
+        other.addEntry(day, QStringLiteral("另一本的昨天"));
+        putDrafts(other, {DraftFile::Draft{Place::MainTextArea, day, othersDraft, QDateTime::currentDateTimeUtc()}});
+        QVERIFY(draftPath(other) != draftPath(*diary));
+        QTemporaryDir links;
+        const QString linked = links.filePath(QStringLiteral("linked"));
+        QVERIFY(QFile::link(diary->folder(), linked));
+
+        App::setFolderForTesting(throughLink ? linked : other.folder());
+        boxes->questionAnswers = {false}; // 恢复
+        WindowFlow flow;
+        throughThePassword(flow);
+        QCOMPARE(boxes->questions.size(), 1);
+        QCOMPARE(textAreaText(flow.mainWindow()->Text1), throughLink ? Typed : othersDraft);
+        // The other's draft is as it was.
+        const auto left = draftsIn(throughLink ? other : *diary);
+        QVERIFY(left && left->size() == 1);
+        QCOMPARE(left->first().text, throughLink ? othersDraft : Typed);
     }
 
     // The new entry window's cancel, once the user says 放弃, takes the draft

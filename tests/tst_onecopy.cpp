@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One copy of the program per diary: a second start on a diary that is open
-// brings that copy's window forward (or says it is open) and opens none, while another diary opens as ever; a copy that
-// was killed locks nobody out; and mossvale-admin replaces no diary that a
-// window has open.
+// brings that copy's window forward (or says it is open) and opens none,
+// while another diary opens as ever; a copy that was killed locks nobody out;
+// the lock lies in this machine's state folder, never beside the diary; and
+// mossvale-admin replaces no diary that a window has open.
 #include "app/windowflow.h"
 #include "forms/form3.h"
 #include "shell/appinfo.h"
 #include "shell/storemessages.h"
 #include "store/diarylock.h"
+#include "store/machinestate.h"
 #include "tests/testsupport.h"
 #include "tests/tst_admin_support.h"
 
@@ -20,6 +22,10 @@
 #include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// What a second start opens, while the first copy has the diary open.
+enum class Second { SameDiary, SameOutOfReach, SameThroughLink, AnotherOfTheSameName };
+Q_DECLARE_METATYPE(Second)
 
 class TestOneCopy : public QObject
 {
@@ -58,22 +64,32 @@ private slots:
 
     void secondStart_data()
     {
-        QTest::addColumn<bool>("sameDiary");
-        QTest::addColumn<bool>("reachable");
-        QTest::newRow("the same diary") << true << true;
-        QTest::newRow("the same diary, its copy out of reach") << true << false;
-        QTest::newRow("another diary") << false << true;
+        QTest::addColumn<Second>("second");
+        QTest::newRow("the same diary") << Second::SameDiary;
+        QTest::newRow("the same diary, its copy out of reach") << Second::SameOutOfReach;
+        QTest::newRow("the same diary, through a link to its folder") << Second::SameThroughLink;
+        QTest::newRow("another data.sql, in another folder") << Second::AnotherOfTheSameName;
     }
     void secondStart()
     {
-        QFETCH(bool, sameDiary);
-        QFETCH(bool, reachable);
+        QFETCH(Second, second);
+        const bool sameDiary = second != Second::AnotherOfTheSameName;
+        const bool reachable = second != Second::SameOutOfReach;
         TestDiary first, other;
-        const QString lockFile = first.path() + QStringLiteral(".lock");
+        QTemporaryDir links;
+        const QString linked = links.filePath(QStringLiteral("linked"));
+        QVERIFY(QFile::link(first.folder(), linked));
+        const QString lockFile = DiaryLock::pathFor(first.path());
         ScriptedBoxes boxes;
         auto running = startOn(first.folder());
         QVERIFY(running && running->passwordWindow()->isVisible());
+        // In this machine's own state folder, the owner's alone; nothing
+        // beside the diary.
         QVERIFY(QFileInfo::exists(lockFile));
+        QCOMPARE(QFileInfo(lockFile).absolutePath(), MachineState::folder());
+        QCOMPARE(modeOf(MachineState::folder()), 0700);
+        QVERIFY(QFileInfo(lockFile).fileName().startsWith(QLatin1String("data.sql-")));
+        QCOMPARE(QDir(first.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.sql")});
         // The user is busy elsewhere.
         QWidget elsewhere;
         elsewhere.show();
@@ -82,9 +98,11 @@ private slots:
 
         if (!reachable)
             QFile::remove(WindowCall::socketName(first.path()));
-        auto second = startOn(sameDiary ? first.folder() : other.folder());
+        auto secondCopy = startOn(second == Second::AnotherOfTheSameName  ? other.folder()
+                                      : second == Second::SameThroughLink ? linked
+                                                                          : first.folder());
         if (sameDiary) {
-            QVERIFY(!second);
+            QVERIFY(!secondCopy);
             QCOMPARE(boxes.endCalls, 1);
             if (reachable) {
                 // No word, no window: the open one comes forward.
@@ -94,14 +112,16 @@ private slots:
                 QCOMPARE(boxes.messages, QStringList{diaryAlreadyOpenMessage(first.path())});
             }
         } else {
-            QVERIFY(second && second->passwordWindow()->isVisible());
+            QVERIFY(secondCopy && secondCopy->passwordWindow()->isVisible());
             QVERIFY(boxes.messages.isEmpty());
             QCOMPARE(boxes.endCalls, 0);
+            QVERIFY(DiaryLock::pathFor(other.path()) != lockFile);
+            QVERIFY(QFileInfo::exists(DiaryLock::pathFor(other.path())));
         }
         // The first copy goes on as it was.
         QVERIFY(running->passwordWindow()->isVisible());
         QVERIFY(QFileInfo::exists(lockFile));
-        close(second);
+        close(secondCopy);
 
         // Once it has ended, the diary opens again.
         close(running);
@@ -198,6 +218,7 @@ private slots:
         QFETCH(bool, takeOver);
         TestDiary diary;
         const QString lockFile = DiaryLock::pathFor(diary.path());
+        MachineState::makeFolder();
         QFile file(lockFile);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(lockBytes);

@@ -99,19 +99,21 @@ private slots:
         QVERIFY(setMode(dir.path(), 0755));
     }
 
-    // A folder that takes no lock file at the start: this copy only reads,
-    // even once the folder can be written again, and keeps no drafts; the
-    // lock stays free for a copy started then, the only one that writes.
+    // A state folder that takes no lock file at the start: this copy only
+    // reads, even once the folder can be written again, and keeps no
+    // drafts; the lock stays free for a copy started then, the only one that
+    // writes. Nothing is written beside the diary either.
     void copyWithoutTheLockNeverWrites()
     {
         QTemporaryDir dir;
         TestDiary diary(dir.path());
+        TestStateHome state;
         App::setFolderForTesting(dir.path());
-        QVERIFY(setMode(dir.path(), 0555));
+        QVERIFY(setMode(state.path(), 0555));
         ScriptedBoxes boxes;
         WindowFlow flow;
         QVERIFY(flow.start());
-        QVERIFY(setMode(dir.path(), 0755));
+        QVERIFY(setMode(state.path(), 0755));
         QCOMPARE(boxes.messages, QStringList{readOnlyMessage(diary.path())});
         flow.passwordWindow()->Text1->setText(TestDiary::Password);
         QTest::mouseClick(flow.passwordWindow()->Label2, Qt::LeftButton);
@@ -122,6 +124,7 @@ private slots:
         QTest::keyClicks(form->Text1, QStringLiteral("typed while another copy may write"));
         form->drafts().flush();
         QVERIFY(!QFile::exists(DraftFile::pathFor(diary.path())));
+        QCOMPARE(namesIn(dir.path()), QStringList{QStringLiteral("data.sql")});
         QCOMPARE(DiaryLock(diary.path()).take(), DiaryLock::State::Held);
         form->close();
     }
@@ -171,7 +174,7 @@ private slots:
         QVERIFY(boxes.messages.first().contains(QStringLiteral("没有权限读取日记文件")));
         QVERIFY(setMode(path, 0644));
         QCOMPARE(bytesOf(path), bytesBefore);
-        // The program gone, with its lock, nothing is left beside the file.
+        // The program gone, nothing is left beside the file.
         flow->passwordWindow()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         flow.reset();
