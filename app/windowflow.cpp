@@ -36,6 +36,8 @@ bool WindowFlow::holdDiary(const QString &path)
     auto lock = std::make_unique<DiaryLock>(path);
     switch (lock->take()) {
     case DiaryLock::State::Held:
+        if (!lock->takenFrom().isEmpty())
+            MsgBox(lockFromAnotherMachineMessage(lock->takenFrom()));
         m_lock = std::move(lock);
         listenForLaterStarts(path);
         return true;
@@ -48,11 +50,10 @@ bool WindowFlow::holdDiary(const QString &path)
     case DiaryLock::State::HeldElsewhere:
         break;
     }
-    // A lock this machine cannot check (empty, or from another machine) is
-    // no dead end: the owner, who knows, may take it over.
+    // A lock that says nothing of its holder is no dead end: the owner, who
+    // knows, may take it over.
     if (const std::optional<DiaryLock::Doubtful> doubtful = lock->doubtfulHolder()) {
-        if (boxes().questionBox(doubtfulLockQuestion(path, doubtful->host, doubtful->written), TakeOverButton,
-                                QuitButton)
+        if (boxes().questionBox(doubtfulLockQuestion(path, doubtful->written), TakeOverButton, QuitButton)
             && lock->takeOver() == DiaryLock::State::Held) {
             m_lock = std::move(lock);
             listenForLaterStarts(path);

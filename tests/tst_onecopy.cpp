@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One copy of the program per diary: a second start on a diary that is open
 // brings that copy's window forward (or says it is open) and opens none,
-// while another diary opens as ever; a copy that was killed locks nobody out;
-// the lock lies in this machine's state folder, never beside the diary; and
-// mossvale-admin replaces no diary that a window has open.
+// while another diary opens as ever; a copy that was killed, or one on
+// another machine, locks nobody out; the lock lies in this machine's state
+// folder, never beside the diary; and mossvale-admin replaces no diary that a
+// window has open.
 #include "app/windowflow.h"
 #include "forms/form3.h"
 #include "shell/appinfo.h"
@@ -16,6 +17,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -200,47 +203,111 @@ private slots:
         close(flow);
     }
 
-    // A lock this machine cannot check is no dead end: the owner is asked
-    // where it seems to come from, and may take it over or leave.
-    void doubtfulLockIsAskedAbout_data()
+    // A lock that says nothing of its holder is no dead end: the owner is
+    // asked, and may take it over or leave. One that names another machine
+    // (a home folder shared between machines) is taken over unasked, and the
+    // owner told where the diary may be open too.
+    void lockThatCannotBeCheckedHere_data()
     {
         QTest::addColumn<QByteArray>("lockBytes");
+        QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("takeOver");
         const QByteArray otherMachine = "4242\nmossvale\nanother-machine\n";
-        QTest::newRow("empty lock, 接管") << QByteArray() << true;
-        QTest::newRow("empty lock, 退出") << QByteArray() << false;
-        QTest::newRow("another machine's lock, 接管") << otherMachine << true;
-        QTest::newRow("another machine's lock, 退出") << otherMachine << false;
+        QTest::newRow("empty lock, 接管") << QByteArray() << true << true;
+        QTest::newRow("empty lock, 退出") << QByteArray() << true << false;
+        QTest::newRow("another machine's lock") << otherMachine << false << true;
+        QTest::newRow("another machine's of this name") << "4242\nmossvale\n" + QSysInfo::machineHostName().toUtf8()
+                + "\nanother-machine-id\n" << false << true;
     }
-    void doubtfulLockIsAskedAbout()
+    void lockThatCannotBeCheckedHere()
     {
         QFETCH(QByteArray, lockBytes);
+        QFETCH(bool, asked);
         QFETCH(bool, takeOver);
         TestDiary diary;
         const QString lockFile = DiaryLock::pathFor(diary.path());
         MachineState::makeFolder();
-        QFile file(lockFile);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(lockBytes);
-        file.close();
+        writeBytes(lockFile, lockBytes);
 
         ScriptedBoxes boxes;
         boxes.questionAnswers = {takeOver};
         auto flow = startOn(diary.folder());
-        QCOMPARE(boxes.questions.size(), 1);
-        QCOMPARE(boxes.questionButtons.first(), (QStringList{TakeOverButton, QuitButton}));
-        QVERIFY(boxes.questions.first().contains(diary.path()));
-        QCOMPARE(boxes.questions.first().contains(QStringLiteral("another-machine")), !lockBytes.isEmpty());
-        QVERIFY(boxes.messages.isEmpty());
+        QCOMPARE(boxes.questions.size(), asked ? 1 : 0);
+        if (asked) {
+            QCOMPARE(boxes.questionButtons.first(), (QStringList{TakeOverButton, QuitButton}));
+            QVERIFY(boxes.questions.first().contains(diary.path()));
+            QCOMPARE(boxes.messages, QStringList());
+        } else {
+            const QString host = QString::fromUtf8(lockBytes.split('\n').at(2));
+            QCOMPARE(boxes.messages, QStringList{lockFromAnotherMachineMessage(host)});
+        }
         if (takeOver) {
             QVERIFY(flow && flow->passwordWindow()->isVisible());
             QCOMPARE(DiaryLock(diary.path()).take(), DiaryLock::State::HeldElsewhere); // this copy's now
         } else {
             QVERIFY(!flow);
             QCOMPARE(boxes.endCalls, 1);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QCOMPARE(file.readAll(), lockBytes); // left as it was
+            QCOMPARE(fileBytes(lockFile), lockBytes); // left as it was
         }
+        close(flow);
+    }
+
+    // The release before kept its lock beside the diary: held by a live
+    // process of this machine (that release running now), it keeps the
+    // diary shut; any other there opens the diary as if it were not there.
+    // Either way it is left as it was, and nothing is made beside the diary.
+    void lockBesideTheDiary_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<bool>("shut");
+        QTest::newRow("a live process of this machine") << "live" << true;
+        QTest::newRow("a process gone") << "gone" << false;
+        QTest::newRow("another machine") << "other" << false;
+        QTest::newRow("empty") << "empty" << false;
+    }
+    void lockBesideTheDiary()
+    {
+        QFETCH(QString, holder);
+        QFETCH(bool, shut);
+        TestDiary diary;
+        const QString beside = diary.path() + QStringLiteral(".lock");
+        QLockFile live(beside);
+        if (holder == QLatin1String("live")) {
+            QVERIFY(live.tryLock(0));
+        } else if (holder == QLatin1String("gone")) {
+            const pid_t child = ::fork();
+            if (child == 0)
+                ::_exit(0);
+            QCOMPARE(::waitpid(child, nullptr, 0), child);
+            writeBytes(beside,
+                       QByteArray::number(child) + '\n'
+                           + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n'
+                           + QSysInfo::machineHostName().toUtf8() + '\n');
+        } else if (holder == QLatin1String("other")) {
+            writeBytes(beside, "4242\nmossvale\nanother-machine\n");
+        } else {
+            writeBytes(beside, {});
+        }
+        const QByteArray bytes = fileBytes(beside);
+        const QStringList names = QDir(diary.folder()).entryList(QDir::Files | QDir::Hidden);
+
+        ScriptedBoxes boxes;
+        auto flow = startOn(diary.folder());
+        QCOMPARE(boxes.questions, QStringList());
+        if (shut) {
+            QVERIFY(!flow);
+            QCOMPARE(boxes.messages, QStringList{diaryAlreadyOpenMessage(diary.path())});
+            // mossvale-admin replaces it no more than the windows open it.
+            const AdminRun run
+                = runAdmin({QStringLiteral("restore"), QStringLiteral("--db"), diary.path(), diary.path()});
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(run.err.contains(QLatin1String("close the window first")), qPrintable(run.err));
+        } else {
+            QVERIFY(flow && flow->passwordWindow()->isVisible());
+            QCOMPARE(boxes.messages, QStringList());
+        }
+        QCOMPARE(fileBytes(beside), bytes);
+        QCOMPARE(QDir(diary.folder()).entryList(QDir::Files | QDir::Hidden), names);
         close(flow);
     }
 
