@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Text typed and not yet saved: kept in a draft file of this machine's, never
 // beside the diary, sealed in a sealed diary, offered back after the next
-// right password, and gone once it has a home or was thrown away. A kill -9
-// is a real one: this program starts a copy of itself as the typist and kills
-// it.
+// right password, and gone once it has a home or was thrown away; one the
+// release before left beside the diary is offered once more and moves in. A
+// kill -9 is a real one: this program starts a copy of itself as the typist
+// and kills it.
 #include "app/draftoffer.h"
 #include "app/windowflow.h"
 #include "forms/clicklabel.h"
@@ -18,6 +19,7 @@
 #include "store/diarylock.h"
 #include "store/draftfile.h"
 #include "store/entryseal.h"
+#include "store/legacydraft.h"
 #include "store/machinestate.h"
 #include "store/storeerror.h"
 #include "tests/mainwindowtest.h"
@@ -195,10 +197,15 @@ bool throughThePassword(WindowFlow &flow, const std::function<void(Form2 *)> &in
     return opened;
 }
 
-void putDrafts(const TestDiary &diary, const QList<DraftFile::Draft> &drafts)
+QByteArray draftBytes(const TestDiary &diary, const QList<DraftFile::Draft> &drafts)
 {
     std::optional<DataKey> key = diary.openKey();
-    DraftFile::writeBytes(draftPath(diary), DraftFile::encode(drafts, key ? &*key : nullptr, bindingOf(diary)));
+    return DraftFile::encode(drafts, key ? &*key : nullptr, bindingOf(diary));
+}
+
+void putDrafts(const TestDiary &diary, const QList<DraftFile::Draft> &drafts)
+{
+    DraftFile::writeBytes(draftPath(diary), draftBytes(diary, drafts));
 }
 
 // The files in the diary's folder, hidden ones too.
@@ -482,6 +489,75 @@ private slots:
         QCOMPARE(left->first().text, throughLink ? othersDraft : Typed);
     }
 
+    // A draft the release before left beside the diary, while this machine
+    // has none of its own: offered once; what is kept moves into this
+    // machine's draft and the file beside the diary goes. One that does not
+    // open is told once and moved beside this machine's draft, as it was.
+    // Where this machine has a draft of its own, that one is offered and the
+    // old one left.
+    void draftBesideTheDiary_data()
+    {
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("kept") << "legacy" << true;
+        QTest::newRow("thrown away") << "legacy" << false;
+        QTest::newRow("does not open") << "damaged" << false;
+        QTest::newRow("this machine has its own") << "both" << false;
+    }
+    void draftBesideTheDiary()
+    {
+        QFETCH(QString, found);
+        QFETCH(bool, restore);
+        const QDate day = App::today().addDays(-1);
+        diary->addEntry(day, QStringLiteral("昨天"));
+        const QString beside = LegacyDraft::pathFor(diary->path());
+        const QList<DraftFile::Draft> drafts{{Place::MainTextArea, day, Typed, QDateTime::currentDateTimeUtc()}};
+        const QByteArray bytes = found == QLatin1String("damaged") ? QByteArray("MOSSVALE-DRAFT 2 sealed\nnot whole")
+                                                                   : draftBytes(*diary, drafts);
+        writeBytes(beside, bytes);
+        const QString own = QStringLiteral("这台电脑上打的字");
+        if (found == QLatin1String("both"))
+            putDrafts(*diary, {DraftFile::Draft{Place::MainTextArea, day, own, QDateTime::currentDateTimeUtc()}});
+
+        const auto session = [&](bool restoreIt) {
+            boxes->messages.clear();
+            boxes->questions.clear();
+            boxes->questionAnswers = {!restoreIt}; // true: 放弃
+            WindowFlow flow;
+            throughThePassword(flow);
+            return flow.mainWindow() ? textAreaText(flow.mainWindow()->Text1) : QStringLiteral("no main window");
+        };
+        const QString shown = session(restore);
+        const QStringList told = boxes->messages.filter(QString::number(StoreError::DraftDamaged));
+        if (found == QLatin1String("damaged")) {
+            QCOMPARE(boxes->questions, QStringList());
+            QCOMPARE(told.size(), 1);
+            QVERIFY(!QFileInfo::exists(beside));
+            const QString setAside = draftPath(*diary) + QStringLiteral(".from-beside-diary");
+            QCOMPARE(fileBytes(setAside), bytes);
+        } else {
+            QCOMPARE(told, QStringList());
+            QCOMPARE(boxes->questions.size(), 1);
+            QCOMPARE(shown, restore ? Typed : QString());
+            QCOMPARE(QFileInfo::exists(beside), found == QLatin1String("both"));
+        }
+        QCOMPARE(filesBeside(*diary),
+                 found == QLatin1String("both")
+                     ? QStringList({QStringLiteral("data.sql"), QStringLiteral("data.sql.draft")})
+                     : QStringList{QStringLiteral("data.sql")});
+        if (found == QLatin1String("both")) {
+            QCOMPARE(fileBytes(beside), bytes);
+            return;
+        }
+
+        // Once only: next time only this machine's draft, if one was kept.
+        session(true);
+        QCOMPARE(boxes->questions.size(), restore ? 1 : 0);
+        QCOMPARE(boxes->messages.filter(QString::number(StoreError::DraftDamaged)), QStringList());
+        if (restore)
+            QVERIFY(draftHolds(*diary, Place::MainTextArea, Typed));
+    }
+
     // The new entry window's cancel, once the user says 放弃, takes the draft
     // with it; 继续写 keeps both.
     void cancelClearsTheDraft()
@@ -602,6 +678,15 @@ private slots:
                      QStringLiteral("unsaved draft: %1 (0 minutes old, encrypted)").arg(draftPath(*diary))),
                  with.out.constData());
         QVERIFY2(!with.outText().contains(QStringLiteral("does not open")), with.out.constData());
+        QVERIFY2(!with.outText().contains(QStringLiteral("beside the diary")), with.out.constData());
+        // One the release before left beside the diary is named too.
+        writeBytes(LegacyDraft::pathFor(diary->path()), fileBytes(draftPath(*diary)));
+        AdminRun beside = runAdmin({QStringLiteral("verify"), QStringLiteral("--db"), diary->path()});
+        QVERIFY2(
+            beside.outText().contains(QStringLiteral("unsaved draft beside the diary: %1 (0 minutes old, encrypted)")
+                                          .arg(LegacyDraft::pathFor(diary->path()))),
+            beside.out.constData());
+        QFile::remove(LegacyDraft::pathFor(diary->path()));
         // Sealed under another key, it is told as not opening.
         TestDiary other;
         QFile::remove(draftPath(other));
