@@ -37,8 +37,13 @@ void offer(Form1 &form1)
                    .arg(error.description()));
         return;
     }
-    if (!found || found->isEmpty())
+    if (!found)
         return;
+    // Nothing to offer; a file of the release before that holds nothing goes.
+    if (found->isEmpty()) {
+        form1.drafts().hold({});
+        return;
+    }
     QList<DraftFile::Draft> restored;
     for (const DraftFile::Draft &draft : *found)
         if (!boxes().questionBox(question(draft), DiscardButton, RestoreButton))

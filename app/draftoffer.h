@@ -20,9 +20,11 @@ using ::DiscardButton; // the text area's own word
 // Which window the draft belongs to, the day it was typed for and its length.
 QString question(const DraftFile::Draft &draft);
 
-// Asks about every draft of the main window's diary; those put back go into
-// the window they came from (the new entry window opens with its own), those
-// thrown away leave the file. A draft that does not open is told and left.
+// Asks about every draft of the main window's diary (this machine's, or
+// where it has none, the one the release before left beside the diary);
+// those put back go into the window they came from (the new entry window
+// opens with its own), those thrown away leave the file. A draft that does
+// not open is told and left (one beside the diary in the state folder).
 void offer(Form1 &form1);
 
 } // namespace DraftOffer

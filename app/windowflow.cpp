@@ -31,28 +31,31 @@ WindowFlow::~WindowFlow()
 
 bool WindowFlow::holdDiary(const QString &path)
 {
+    // A diary not made yet takes its lock once it is (offerNewDiary): a start
+    // that makes none leaves nothing behind.
+    if (!QFileInfo::exists(path))
+        return true;
     auto lock = std::make_unique<DiaryLock>(path);
     switch (lock->take()) {
     case DiaryLock::State::Held:
+        if (!lock->takenFrom().isEmpty())
+            MsgBox(lockFromAnotherMachineMessage(lock->takenFrom()));
         m_lock = std::move(lock);
         listenForLaterStarts(path);
         return true;
     case DiaryLock::State::Unavailable:
-        // No lock file can be made (a read-only folder): this copy only
-        // reads, so that one started once the folder can be written takes
-        // the lock and is the only writer. A diary not made yet takes its
-        // lock once it is.
-        if (QFileInfo::exists(path))
-            DiaryFile::keepReadOnly(path);
+        // No lock file can be made (a state folder that cannot be written):
+        // this copy only reads, so that one started once it can be written
+        // takes the lock and is the only writer.
+        DiaryFile::keepReadOnly(path);
         return true;
     case DiaryLock::State::HeldElsewhere:
         break;
     }
-    // A lock this machine cannot check (empty, or from another machine) is
-    // no dead end: the owner, who knows, may take it over.
+    // A lock that says nothing of its holder is no dead end: the owner, who
+    // knows, may take it over.
     if (const std::optional<DiaryLock::Doubtful> doubtful = lock->doubtfulHolder()) {
-        if (boxes().questionBox(doubtfulLockQuestion(path, doubtful->host, doubtful->written), TakeOverButton,
-                                QuitButton)
+        if (boxes().questionBox(doubtfulLockQuestion(path, doubtful->written), TakeOverButton, QuitButton)
             && lock->takeOver() == DiaryLock::State::Held) {
             m_lock = std::move(lock);
             listenForLaterStarts(path);
@@ -136,7 +139,7 @@ bool WindowFlow::offerNewDiary()
         m_lock.reset();
         m_form3->Form_Load();
     }
-    // Its folder may be new: the lock file can lie there now.
+    // The new diary is this copy's from now on.
     if (!m_lock && !holdDiary(diary)) {
         m_form3->close();
         return false;

@@ -34,8 +34,9 @@ public:
 
 private:
     // Holds the diary's lock from now on; false, after telling so, when
-    // another copy holds it. A diary whose folder takes no lock file (a
-    // read-only one) opens for reading only, and keeps no drafts.
+    // another copy holds it. Another machine's lock is taken over, and that
+    // is told. Where no lock file can be made (a state folder that cannot
+    // be written), the diary opens for reading only, and keeps no drafts.
     bool holdDiary(const QString &path);
     // The copy holding the diary answers later starts on it.
     void listenForLaterStarts(const QString &path);

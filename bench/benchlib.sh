@@ -80,11 +80,13 @@ type_password() {
 
 # What every window benchmark starts with: a work folder holding a fresh diary
 # beside a copy of the program, and, on exit, every process in PIDS stopped and
-# the folder removed. Sets WATCH, PASSWORD, WORK and PIDS.
+# the folder removed. The programs keep their locks and drafts in a state
+# folder inside it. Sets WATCH, PASSWORD, WORK and PIDS.
 start_bench() {
   WATCH="$1/xmapwatch"
   PASSWORD=bench-password
   WORK=$(mktemp -d)
+  export XDG_STATE_HOME="$WORK/state"
   PIDS=()
   trap 'for p in "${PIDS[@]}"; do stop_process "$p"; done; rm -rf "$WORK"' EXIT
   prepare_diary_folder "$WORK/diary" "$1/mossvale" "$1/mossvale-admin" "$PASSWORD"

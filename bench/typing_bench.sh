@@ -19,9 +19,18 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/benchlib.sh"
 
 start_bench "$BUILD"
-# The window without drafts gets a diary of its own: the other's draft file
-# lies beside its diary.
+# The window without drafts gets a diary of its own.
 prepare_diary_folder "$WORK/plain" "$BUILD/mossvale" "$BUILD/mossvale-admin" "$PASSWORD"
+
+# This machine's draft of the diary in the folder $1: in the state folder,
+# named after the diary's full path (store/machinestate.h).
+draft_of() {
+  local full
+  full=$(realpath "$1/data.sql")
+  echo "$XDG_STATE_HOME/Mossvale/data.sql-$(printf '%s' "$full" | b2sum -l 128 | cut -c1-16).draft"
+}
+DRAFT_ON=$(draft_of "$WORK/diary")
+DRAFT_OFF=$(draft_of "$WORK/plain")
 
 on=() off=()
 
@@ -46,11 +55,11 @@ round() {
   done < <("$WATCH" keys "$KEYS" 40 8 120 313 289 "$on_window" "$off_window")
   stop_process "$on_pid"
   stop_process "$off_pid"
-  if [ ! -e "$WORK/diary/data.sql.draft" ] || [ -e "$WORK/plain/data.sql.draft" ]; then
+  if [ ! -e "$DRAFT_ON" ] || [ -e "$DRAFT_OFF" ]; then
     echo "typing_bench: the drafts were not written as asked" >&2
     exit 1
   fi
-  rm -f "$WORK/diary/data.sql.draft"
+  rm -f "$DRAFT_ON"
 }
 
 for r in $(seq "$ROUNDS"); do

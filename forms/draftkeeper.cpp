@@ -3,9 +3,11 @@
 
 #include "forms/textarea.h"
 #include "store/draftwriter.h"
+#include "store/legacydraft.h"
 #include "store/storeerror.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 
 DraftKeeper::DraftKeeper(QObject *parent) : QObject(parent), m_writer(std::make_unique<DraftWriter>())
@@ -29,7 +31,9 @@ DraftKeeper::~DraftKeeper()
 
 void DraftKeeper::setDiary(const QString &diaryPath)
 {
+    m_diaryPath = diaryPath;
     m_path = DraftFile::pathFor(diaryPath);
+    m_legacyPath = LegacyDraft::pathFor(diaryPath);
 }
 
 void DraftKeeper::useKey(const DataKey *key)
@@ -118,11 +122,42 @@ void DraftKeeper::hold(const QList<Draft> &drafts)
     m_written.reset();
     m_mayExist = true;
     write(true);
+    if (!m_legacyRead || !m_enabled)
+        return;
+    m_legacyRead = false;
+    // What was kept is safe in this machine's draft (a write that failed
+    // leaves the old one to be offered again).
+    if (!drafts.isEmpty() && !QFileInfo::exists(m_path))
+        return;
+    try {
+        DraftFile::remove(m_legacyPath);
+    } catch (const StoreError &error) {
+        qWarning("the draft beside the diary was not removed: %d %s", error.number(), qPrintable(error.description()));
+    }
 }
 
-std::optional<QList<DraftFile::Draft>> DraftKeeper::readFile() const
+std::optional<QList<DraftFile::Draft>> DraftKeeper::readFile()
 {
-    return DraftFile::read(m_path, m_key, binding());
+    m_legacyRead = false;
+    if (std::optional<QList<Draft>> own = DraftFile::read(m_path, m_key, binding()))
+        return own;
+    try {
+        std::optional<QList<Draft>> legacy = DraftFile::read(m_legacyPath, m_key, binding());
+        m_legacyRead = legacy.has_value();
+        return legacy;
+    } catch (const StoreError &) {
+        // Told once: from the state folder it is never read again. A copy
+        // that keeps no drafts (another holds the diary) leaves it be.
+        if (m_enabled) {
+            try {
+                LegacyDraft::setAside(m_diaryPath);
+            } catch (const StoreError &error) {
+                qWarning("the draft beside the diary was not set aside: %d %s", error.number(),
+                         qPrintable(error.description()));
+            }
+        }
+        throw;
+    }
 }
 
 DraftFile::Binding DraftKeeper::binding() const

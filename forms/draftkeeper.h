@@ -58,13 +58,16 @@ public:
     // The place's text has a home, or was thrown away: its draft goes now.
     void clear(Place place);
     // Drafts taken back from the file: held (and written again under the
-    // current key) as if just typed.
+    // current key) as if just typed. A draft read from beside the diary goes
+    // once they are in this machine's draft.
     void hold(const QList<Draft> &drafts);
 
-    // The drafts an earlier run left in the file, opened with the key; nothing
-    // when there is no file. Throws StoreError (DraftDamaged) when it does
-    // not open.
-    std::optional<QList<Draft>> readFile() const;
+    // The drafts an earlier run left in this machine's draft file, opened with
+    // the key; where there is none, those the release before left beside the
+    // diary (LegacyDraft); nothing when there is neither. Throws StoreError
+    // (DraftDamaged) when it does not open; one beside the diary is then
+    // moved into the state folder first, so that it is told only once.
+    std::optional<QList<Draft>> readFile();
 
     std::optional<Draft> draft(Place place) const;
     // Writes what waits for its pause now, and waits for the disk.
@@ -96,7 +99,12 @@ private:
     DraftFile::Binding binding() const;
 
     bool m_enabled = true;
+    QString m_diaryPath;
     QString m_path;
+    // Where the release before kept the diary's draft, and whether the drafts
+    // last read came from there: they go from there once held here.
+    QString m_legacyPath;
+    bool m_legacyRead = false;
     const DataKey *m_key = nullptr;
     std::function<DraftFile::Binding()> m_binding;
     std::array<Watched, 2> m_watched;

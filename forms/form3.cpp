@@ -14,6 +14,7 @@
 #include "shell/storemessages.h"
 #include "store/diaryformat.h"
 #include "store/draftfile.h"
+#include "store/legacydraft.h"
 #include "store/password.h"
 
 #include <QKeyEvent>
@@ -166,7 +167,9 @@ std::optional<DataKey> Form3::sealDiaryKeptInClear(OpenResult &admin, const QStr
             runWithProgress(sealingProgressText(), [&] { key = admin.encryptDiary(typed); });
             // A draft typed while the diary was in the clear is the owner's
             // as much as the diary was: it is sealed with it.
-            DraftFile::sealPlainDraft(DraftFile::pathFor(Data1.DatabaseName()), *key, Data1.draftBinding());
+            const DraftFile::Binding binding = Data1.draftBinding();
+            DraftFile::sealPlainDraft(DraftFile::pathFor(Data1.DatabaseName()), *key, binding);
+            LegacyDraft::sealPlainDraft(Data1.DatabaseName(), *key, binding);
             MsgBox(diarySealedMessage(Data1.removedLeftovers()));
             return key;
         } catch (const StoreError &error) {

@@ -239,15 +239,17 @@ QString diaryAlreadyOpenMessage(const QString &databasePath)
         .arg(databasePath);
 }
 
-QString doubtfulLockQuestion(const QString &databasePath, const QString &host, const QDateTime &written)
+QString doubtfulLockQuestion(const QString &databasePath, const QDateTime &written)
 {
-    const QString origin = host.isEmpty()
-        ? QStringLiteral("锁文件是空的或者读不出来, 不知道是谁留下的")
-        : QStringLiteral("锁文件说它是在另一台电脑 (%1) 上打开日记时留下的").arg(host);
-    return QStringLiteral("日记 %1 好像已经被别的程序打开了: %2, 最后修改于 %3.\n"
-                          "如果确定现在没有别的窗口或电脑打开着这本日记 (比如把整个主文件夹搬到了新电脑上), "
-                          "可以接管它; 否则请退出, 以免两边同时修改.")
-        .arg(databasePath, origin, DateText::fromDateTime(written));
+    return QStringLiteral("日记 %1 好像已经被别的程序打开了: 锁文件是空的或者读不出来, 不知道是谁留下的, "
+                          "最后修改于 %2.\n"
+                          "如果确定现在没有别的窗口打开着这本日记, 可以接管它; 否则请退出, 以免两边同时修改.")
+        .arg(databasePath, DateText::fromDateTime(written));
+}
+
+QString lockFromAnotherMachineMessage(const QString &host)
+{
+    return QStringLiteral("这本日记也许还在另一台电脑 (%1) 上开着, 请不要在两边同时修改.").arg(host);
 }
 
 QString replacedByNoDiaryMessage(const QString &databasePath, const StoreError &error)

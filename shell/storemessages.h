@@ -42,12 +42,16 @@ QString rememberedMissingMessage(const QString &remembered, const QString &path)
 
 // Another copy of the program has the diary at `databasePath` open.
 QString diaryAlreadyOpenMessage(const QString &databasePath);
-// A lock beside the diary that cannot be checked from this machine: `host`
-// names the machine it says it was made on (empty when it says nothing
-// readable), `written` when. Answered with TakeOverButton or QuitButton.
-QString doubtfulLockQuestion(const QString &databasePath, const QString &host, const QDateTime &written);
+// The diary's lock says nothing readable of its holder (empty, cut short),
+// so it cannot be checked; `written` is when it was made. Answered with
+// TakeOverButton or QuitButton.
+QString doubtfulLockQuestion(const QString &databasePath, const QDateTime &written);
 inline const QString TakeOverButton = QStringLiteral("接管");
 inline const QString QuitButton = QStringLiteral("退出");
+// The diary's lock came from another machine, `host` (a home folder shared
+// between machines): it was taken over, and the diary opens here, but it may
+// be open there too.
+QString lockFromAnotherMachineMessage(const QString &host);
 
 // The file at the diary's path is no longer the one the windows have open,
 // and what is there now does not open as a diary (`error` says why: gone,

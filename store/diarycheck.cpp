@@ -20,6 +20,7 @@
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace DiaryCheck {
 
@@ -136,7 +137,16 @@ bool canWrite(SQLite::Database &db, int busyTimeoutMs)
         });
     } catch (const StoreError &e) {
         const int code = e.engine().code;
-        writable = code != SQLITE_READONLY && code != SQLITE_CANTOPEN && code != SQLITE_PERM;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+            // Held this moment by another connection (this program's backup
+            // checks the file as the window does): the file system says what
+            // the probe could not.
+            const QByteArray file = QByteArray(db.getFilename().c_str());
+            const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(file)).absolutePath());
+            writable = ::access(folder.constData(), W_OK) == 0 && ::access(file.constData(), W_OK) == 0;
+        } else {
+            writable = code != SQLITE_READONLY && code != SQLITE_CANTOPEN && code != SQLITE_PERM;
+        }
     }
     db.setBusyTimeout(busyTimeoutMs);
     return writable;

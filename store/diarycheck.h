@@ -36,8 +36,9 @@ void afterOpening(SQLite::Database &db, const QString &path);
 
 // Asks the engine to start a change and rolls it back at once, so nothing
 // reaches the file. False when the file or its folder cannot be written. The
-// probe does not wait for another program; the connection waits
-// `busyTimeoutMs` again afterwards.
+// probe does not wait for another program: while one holds the file, whether
+// the system lets this process write the file and its folder decides. The
+// connection waits `busyTimeoutMs` again afterwards.
 bool canWrite(SQLite::Database &db, int busyTimeoutMs);
 
 // SQLite's full integrity check (every page, index and row): an empty list

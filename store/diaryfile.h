@@ -32,8 +32,8 @@ void setBusyTimeoutForTesting(int milliseconds);
 std::unique_ptr<SQLite::Database> open(const QString &path);
 
 // The diary's own full path: through links to the file itself, or as given
-// (made absolute) while there is no file yet. What lies beside the diary
-// (its lock, its draft) and what names it (the second start's call) follow it.
+// (made absolute) while there is no file yet. What is named after the diary
+// (its lock and draft in the state folder, the second start's call) follows it.
 QString fullPath(const QString &path);
 
 // From now on this process opens the diary at `path` for reading only: it

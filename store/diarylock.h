@@ -6,38 +6,47 @@
 #include <QString>
 #include <optional>
 
-// One diary window per diary: a lock file beside the diary
-// (data.sql.lock), held while the windows have it open. mossvale-admin takes
-// the same lock before it puts a new file in the diary's place, so that it
-// never pulls the file from under an open window. A lock left behind by a
-// program that was killed is taken over: its process is gone.
+// One diary window per diary: a lock file in this machine's state folder
+// (MachineState: data.sql-<digest>.lock), held while the windows have the
+// diary open. mossvale-admin takes the same lock before it puts a new file in
+// the diary's place, so that it never pulls the file from under an open
+// window. A lock left behind by a program that was killed is taken over: its
+// process is gone.
+//
+// The lock is never beside the diary, where a sync service would carry it to
+// another machine. A lock that names another machine can only come from a
+// home or state folder that machines share: it keeps nobody out, and is taken
+// over. The release before kept its lock beside the diary (data.sql.lock):
+// one of a live process of this machine (that release running now) still
+// holds the diary; any other there is left alone, never read as ours.
 class DiaryLock
 {
 public:
     enum class State {
         Held,          // this program holds it now
         HeldElsewhere, // a running program holds it
-        Unavailable,   // no lock file can be made there: a missing or read-only folder
+        Unavailable,   // no lock file can be made: the state folder cannot be made or written
     };
 
     explicit DiaryLock(const QString &diaryPath);
     DiaryLock(const DiaryLock &) = delete;
     DiaryLock &operator=(const DiaryLock &) = delete;
 
-    // The lock file of the diary at `diaryPath`: beside the file itself, where
-    // the path is a link to it.
+    // The lock file of the diary at `diaryPath`, keyed by its full path (the
+    // file itself, where the path is a link to it).
     static QString pathFor(const QString &diaryPath);
 
     // Tries once, without waiting. The lock goes with this object.
     State take();
+    // The host name another machine's lock named, when take() took it over;
+    // empty otherwise. The diary may be open there.
+    const QString &takenFrom() const { return m_takenFrom; }
 
-    // What the lock file held elsewhere says of its holder, when it cannot
-    // be checked from here: a lock that is empty or cannot be read, or one
-    // made on another machine (a home folder copied over, a shared folder).
-    // Nothing when the holder is a live process of this machine.
+    // A lock file held elsewhere that says nothing of its holder (empty, cut
+    // short, unreadable): whether it is left by a program that is gone cannot
+    // be checked. Nothing when the holder is known.
     struct Doubtful
     {
-        QString host;      // empty when the file says nothing readable
         QDateTime written; // the file's last change, local time
     };
     std::optional<Doubtful> doubtfulHolder() const;
@@ -46,5 +55,12 @@ public:
     State takeOver();
 
 private:
+    // Removes the lock file when `stillTrue` holds for it, checked again
+    // while no other copy of the program on this machine may do the same, and
+    // takes the lock.
+    template<typename Check> State replaceWhen(Check stillTrue);
+
     QLockFile m_file;
+    QString m_besideDiary;
+    QString m_takenFrom;
 };

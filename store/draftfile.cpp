@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/draftfile.h"
 
-#include "store/diaryfile.h"
-
+#include "store/diarylocation.h"
 #include "store/entryseal.h"
+#include "store/machinestate.h"
 #include "store/ownerfile.h"
 #include "store/secrettext.h"
 #include "store/storeerror.h"
@@ -53,7 +53,7 @@ const char *placeName(Place place)
                      StoreText::tr("The draft %1 is damaged or belongs to another key.").arg(path));
 }
 
-// Copies cut short lie hidden beside the draft: ".data.sql.draft.part-XXXXXXXX".
+// Copies cut short lie hidden beside the draft: ".data.sql-<digest>.draft.part-XXXXXXXX".
 QString partPrefix(const QString &path)
 {
     return QStringLiteral(".") + QFileInfo(path).fileName() + PartMark;
@@ -109,7 +109,7 @@ std::optional<QList<Draft>> draftsOf(const QByteArray &payload)
 
 QString pathFor(const QString &diaryPath)
 {
-    return DiaryFile::fullPath(diaryPath) + QStringLiteral(".draft");
+    return MachineState::pathFor(diaryPath, QStringLiteral(".draft"));
 }
 
 QByteArray encode(const QList<Draft> &drafts, const DataKey *key, const Binding &binding)
@@ -126,6 +126,7 @@ QByteArray encode(const QList<Draft> &drafts, const DataKey *key, const Binding 
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
     const QString folder = QFileInfo(path).absolutePath();
+    DiaryLocation::makeOwnFolder(folder);
     OwnerFile::writeWhole(path, folder + QStringLiteral("/") + partPrefix(path), bytes, OwnerFile::Replace::Allowed);
     removeCopiesCutShort(path);
 }

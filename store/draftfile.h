@@ -10,9 +10,11 @@
 #include <QString>
 #include <optional>
 
-// Text typed for the diary and not yet saved, kept beside the diary in a file
-// of its own (data.sql.draft), so that a crash, a kill or a power cut loses
-// nothing typed. The diary's own file and format stay as they are.
+// Text typed for the diary and not yet saved, kept in a file of its own in
+// this machine's state folder (MachineState: data.sql-<digest>.draft), so
+// that a crash, a kill or a power cut loses nothing typed, and a sync service
+// that carries the diary to other machines never carries it along. The
+// diary's own file and format stay as they are.
 //
 // The file is one line of header, "MOSSVALE-DRAFT 2 sealed" or
 // "MOSSVALE-DRAFT 1 plain", then the drafts as JSON: in a sealed diary sealed
@@ -40,8 +42,8 @@ struct Draft
     bool operator==(const Draft &) const = default;
 };
 
-// The draft file of the diary at `diaryPath`: beside the file itself, where
-// the path is a link to it.
+// This machine's draft file of the diary at `diaryPath`, keyed by its full
+// path (the file itself, where the path is a link to it).
 QString pathFor(const QString &diaryPath);
 
 // What a sealed draft is bound to: the diary's identity and its count of the
@@ -66,7 +68,8 @@ QByteArray encode(const QList<Draft> &drafts, const DataKey *key, const Binding 
 std::optional<QList<Draft>> decode(QByteArrayView bytes, const DataKey *key, const Binding &binding);
 
 // Puts `bytes` at `path` whole: a new 0600 file beside it, synced, renamed
-// over it, the folder synced. A copy cut short by an earlier kill is removed.
+// over it, the folder synced. A missing folder is made (0700). A copy cut
+// short by an earlier kill is removed.
 // Throws StoreError (FileFailed) with the system's errno.
 void writeBytes(const QString &path, const QByteArray &bytes);
 

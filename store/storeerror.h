@@ -59,7 +59,7 @@ public:
         NoKey = 1205,
         NoPasswordRow = 1206,
         EntryPlanted = 1207, // a text in the clear in a diary whose texts are all sealed
-        DraftDamaged = 1208, // the draft beside the diary does not open or read
+        DraftDamaged = 1208, // a draft of unsaved text does not open or read
         // Backups.
         BackupFailed = 1301,  // the file system refused a step
         BackupDamaged = 1302, // the copy failed SQLite's integrity check

@@ -32,6 +32,11 @@ namespace {
 
 const char DataHome[] = "XDG_DATA_HOME";
 const char ConfigHome[] = "XDG_CONFIG_HOME";
+const char StateHome[] = "XDG_STATE_HOME";
+// Set for the child processes of a test: a test program started by another
+// (a typist killed with kill -9) keeps its starter's state folder, where the
+// starter looks for its lock and drafts.
+const char StateHomeIsTests[] = "MOSSVALE_TEST_STATE_HOME";
 
 // Before any test runs, and for its child processes too: no test reads or
 // writes the user's diary or the diary the user's window remembers. The
@@ -41,6 +46,13 @@ void privateDataHome()
     static QTemporaryDir folder, config;
     qputenv(DataHome, QFile::encodeName(folder.path()));
     qputenv(ConfigHome, QFile::encodeName(config.path()));
+    // Locks and drafts go to a state folder of the test's own, never the
+    // user's ~/.local/state.
+    if (qEnvironmentVariableIsEmpty(StateHomeIsTests)) {
+        static QTemporaryDir stateFolder;
+        qputenv(StateHome, QFile::encodeName(stateFolder.path()));
+        qputenv(StateHomeIsTests, "1");
+    }
     pinToday();
     StoreText::installChinese();
     // New envelopes cost what the fixtures' do, so that a password window
@@ -59,16 +71,14 @@ void pinToday()
 
 Q_COREAPP_STARTUP_FUNCTION(privateDataHome)
 
-TestDataHome::TestDataHome() : m_before(qgetenv(DataHome)), m_configBefore(qgetenv(ConfigHome))
+TestXdgHome::TestXdgHome(const char *variable) : m_variable(variable), m_before(qgetenv(variable))
 {
-    qputenv(DataHome, QFile::encodeName(m_dir.path()));
-    qputenv(ConfigHome, QFile::encodeName(m_config.path()));
+    qputenv(m_variable, QFile::encodeName(m_dir.path()));
 }
 
-TestDataHome::~TestDataHome()
+TestXdgHome::~TestXdgHome()
 {
-    qputenv(DataHome, m_before);
-    qputenv(ConfigHome, m_configBefore);
+    qputenv(m_variable, m_before);
 }
 
 TestDiary::TestDiary(Kind kind) : TestDiary(QString(), kind) { }

@@ -127,27 +127,50 @@ public:
 // day. This puts that clock back after a test turned it.
 void pinToday();
 
+// A new empty folder in the place of one of the user's XDG folders
+// (`variable`) for as long as it lives.
+class TestXdgHome
+{
+public:
+    explicit TestXdgHome(const char *variable);
+    ~TestXdgHome();
+    TestXdgHome(const TestXdgHome &) = delete;
+    TestXdgHome &operator=(const TestXdgHome &) = delete;
+    QString path() const { return m_dir.path(); }
+    // The program's own folder in it.
+    QString folder() const { return m_dir.path() + QStringLiteral("/Mossvale"); }
+
+private:
+    const char *m_variable;
+    QTemporaryDir m_dir;
+    QByteArray m_before;
+};
+
 // The user's data folder (XDG_DATA_HOME) and configuration folder
 // (XDG_CONFIG_HOME) of every test program are new empty folders of its own,
 // so that no test meets the real user's diary, nor the diary the user's
 // window remembers. This puts other new empty folders in their place for as
 // long as it lives: nothing is remembered.
-class TestDataHome
+class TestDataHome : public TestXdgHome
 {
 public:
-    TestDataHome();
-    ~TestDataHome();
-    QString path() const { return m_dir.path(); }
+    TestDataHome() : TestXdgHome("XDG_DATA_HOME") { }
     // Where the program looks for the user's diary.
-    QString diaryFolder() const { return m_dir.path() + QStringLiteral("/Mossvale"); }
+    QString diaryFolder() const { return folder(); }
     QString diaryPath() const { return diaryFolder() + QStringLiteral("/data.sql"); }
     QString configPath() const { return m_config.path(); }
 
 private:
-    QTemporaryDir m_dir;
-    QTemporaryDir m_config;
-    QByteArray m_before;
-    QByteArray m_configBefore;
+    TestXdgHome m_config{"XDG_CONFIG_HOME"};
+};
+
+// The machine's state folder (XDG_STATE_HOME), where the diaries' locks and
+// drafts lie, is also a new empty folder of every test program's own, which
+// its child processes share. This puts another in its place.
+class TestStateHome : public TestXdgHome
+{
+public:
+    TestStateHome() : TestXdgHome("XDG_STATE_HOME") { }
 };
 
 // The permission bits of a file or folder, as in 0600; -1 when it is not there.

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Text typed and not yet saved: kept in the draft file beside the diary,
-// sealed in a sealed diary, offered back after the next right password, and
-// gone once it has a home or was thrown away. A kill -9 is a real one: this
-// program starts a copy of itself as the typist and kills it.
+// Text typed and not yet saved: kept in a draft file of this machine's, never
+// beside the diary, sealed in a sealed diary, offered back after the next
+// right password, and gone once it has a home or was thrown away; one the
+// release before left beside the diary is offered once more and moves in. A
+// kill -9 is a real one: this program starts a copy of itself as the typist
+// and kills it.
 #include "app/draftoffer.h"
 #include "app/windowflow.h"
 #include "forms/clicklabel.h"
@@ -14,8 +16,11 @@
 #include "store/datetext.h"
 #include "store/diary.h"
 #include "store/diaryformat.h"
+#include "store/diarylock.h"
 #include "store/draftfile.h"
 #include "store/entryseal.h"
+#include "store/legacydraft.h"
+#include "store/machinestate.h"
 #include "store/storeerror.h"
 #include "tests/mainwindowtest.h"
 #include "tests/tst_admin_support.h"
@@ -192,10 +197,21 @@ bool throughThePassword(WindowFlow &flow, const std::function<void(Form2 *)> &in
     return opened;
 }
 
-void putDrafts(const TestDiary &diary, const QList<DraftFile::Draft> &drafts)
+QByteArray draftBytes(const TestDiary &diary, const QList<DraftFile::Draft> &drafts)
 {
     std::optional<DataKey> key = diary.openKey();
-    DraftFile::writeBytes(draftPath(diary), DraftFile::encode(drafts, key ? &*key : nullptr, bindingOf(diary)));
+    return DraftFile::encode(drafts, key ? &*key : nullptr, bindingOf(diary));
+}
+
+void putDrafts(const TestDiary &diary, const QList<DraftFile::Draft> &drafts)
+{
+    DraftFile::writeBytes(draftPath(diary), draftBytes(diary, drafts));
+}
+
+// The files in the diary's folder, hidden ones too.
+QStringList filesBeside(const TestDiary &diary)
+{
+    return QDir(diary.folder()).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
 } // namespace
@@ -275,6 +291,14 @@ private slots:
             QCOMPARE(diary->entriesOn(day), (QList<QVariant>{Typed}));
         }
         QVERIFY(!QFile::exists(draftPath(*diary)));
+        // Typed, kept, offered and saved: the diary's folder holds the diary
+        // alone (its backups have a folder of their own); the lock and the
+        // draft were this machine's.
+        if (flow.backup())
+            flow.backup()->wait();
+        QCOMPARE(filesBeside(*diary), QStringList{QStringLiteral("data.sql")});
+        QCOMPARE(QFileInfo(DiaryLock::pathFor(diary->path())).absolutePath(), MachineState::folder());
+        QCOMPARE(QFileInfo(draftPath(*diary)).absolutePath(), MachineState::folder());
         // Put back after the save, the draft no longer opens: it can never
         // roll the saved entry back (one in the clear beside a plain diary is
         // no secret to keep, and stays the owner's to take or leave).
@@ -397,7 +421,7 @@ private slots:
         const QList<DraftFile::Draft> drafts{
             {Place::NewEntryWindow, App::today(), QStringLiteral("不是现在的文字"), QDateTime::currentDateTimeUtc()}};
         if (tamper == QLatin1String("damaged")) {
-            writeBytes(path, "MOSSVALE-DRAFT 2 sealed\nnot a sealed draft");
+            DraftFile::writeBytes(path, "MOSSVALE-DRAFT 2 sealed\nnot a sealed draft");
         } else if (tamper == QLatin1String("put back")) {
             putDrafts(*diary, drafts);
             Diary written = Diary::open(diary->path());
@@ -405,6 +429,7 @@ private slots:
         } else if (tamper == QLatin1String("planted")) {
             DraftFile::writeBytes(path, DraftFile::encode(drafts, nullptr, {}));
         } else if (tamper == QLatin1String("pipe")) {
+            MachineState::makeFolder();
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         } else {
             const QString elsewhere = diary->folder() + QStringLiteral("/elsewhere");
@@ -427,6 +452,110 @@ private slots:
         if (!bytes.isEmpty())
             QCOMPARE(fileBytes(path), bytes);
         QCOMPARE(diary->entryCount(), 0);
+    }
+
+    // A draft is the diary's, by its full path: another data.sql in another
+    // folder never sees it, the same diary reached through a link does.
+    void draftBelongsToItsDiary_data()
+    {
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("another data.sql, in another folder") << false;
+        QTest::newRow("the same diary, through a link to its folder") << true;
+    }
+    void draftBelongsToItsDiary()
+    {
+        QFETCH(bool, throughLink);
+        const QDate day = App::today().addDays(-1);
+        diary->addEntry(day, QStringLiteral("昨天"));
+        putDrafts(*diary, {DraftFile::Draft{Place::MainTextArea, day, Typed, QDateTime::currentDateTimeUtc()}});
+        TestDiary other;
+        const QString othersDraft = QStringLiteral("另一本日记里打的字");
+        other.addEntry(day, QStringLiteral("另一本的昨天"));
+        putDrafts(other, {DraftFile::Draft{Place::MainTextArea, day, othersDraft, QDateTime::currentDateTimeUtc()}});
+        QVERIFY(draftPath(other) != draftPath(*diary));
+        QTemporaryDir links;
+        const QString linked = links.filePath(QStringLiteral("linked"));
+        QVERIFY(QFile::link(diary->folder(), linked));
+
+        App::setFolderForTesting(throughLink ? linked : other.folder());
+        boxes->questionAnswers = {false}; // 恢复
+        WindowFlow flow;
+        throughThePassword(flow);
+        QCOMPARE(boxes->questions.size(), 1);
+        QCOMPARE(textAreaText(flow.mainWindow()->Text1), throughLink ? Typed : othersDraft);
+        // The other's draft is as it was.
+        const auto left = draftsIn(throughLink ? other : *diary);
+        QVERIFY(left && left->size() == 1);
+        QCOMPARE(left->first().text, throughLink ? othersDraft : Typed);
+    }
+
+    // A draft the release before left beside the diary, while this machine
+    // has none of its own: offered once; what is kept moves into this
+    // machine's draft and the file beside the diary goes. One that does not
+    // open is told once and moved beside this machine's draft, as it was.
+    // Where this machine has a draft of its own, that one is offered and the
+    // old one left.
+    void draftBesideTheDiary_data()
+    {
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("kept") << "legacy" << true;
+        QTest::newRow("thrown away") << "legacy" << false;
+        QTest::newRow("does not open") << "damaged" << false;
+        QTest::newRow("this machine has its own") << "both" << false;
+    }
+    void draftBesideTheDiary()
+    {
+        QFETCH(QString, found);
+        QFETCH(bool, restore);
+        const QDate day = App::today().addDays(-1);
+        diary->addEntry(day, QStringLiteral("昨天"));
+        const QString beside = LegacyDraft::pathFor(diary->path());
+        const QList<DraftFile::Draft> drafts{{Place::MainTextArea, day, Typed, QDateTime::currentDateTimeUtc()}};
+        const QByteArray bytes = found == QLatin1String("damaged") ? QByteArray("MOSSVALE-DRAFT 2 sealed\nnot whole")
+                                                                   : draftBytes(*diary, drafts);
+        writeBytes(beside, bytes);
+        const QString own = QStringLiteral("这台电脑上打的字");
+        if (found == QLatin1String("both"))
+            putDrafts(*diary, {DraftFile::Draft{Place::MainTextArea, day, own, QDateTime::currentDateTimeUtc()}});
+
+        const auto session = [&](bool restoreIt) {
+            boxes->messages.clear();
+            boxes->questions.clear();
+            boxes->questionAnswers = {!restoreIt}; // true: 放弃
+            WindowFlow flow;
+            throughThePassword(flow);
+            return flow.mainWindow() ? textAreaText(flow.mainWindow()->Text1) : QStringLiteral("no main window");
+        };
+        const QString shown = session(restore);
+        const QStringList told = boxes->messages.filter(QString::number(StoreError::DraftDamaged));
+        if (found == QLatin1String("damaged")) {
+            QCOMPARE(boxes->questions, QStringList());
+            QCOMPARE(told.size(), 1);
+            QVERIFY(!QFileInfo::exists(beside));
+            const QString setAside = draftPath(*diary) + QStringLiteral(".from-beside-diary");
+            QCOMPARE(fileBytes(setAside), bytes);
+        } else {
+            QCOMPARE(told, QStringList());
+            QCOMPARE(boxes->questions.size(), 1);
+            QCOMPARE(shown, restore ? Typed : QString());
+            QCOMPARE(QFileInfo::exists(beside), found == QLatin1String("both"));
+        }
+        QCOMPARE(filesBeside(*diary),
+                 found == QLatin1String("both")
+                     ? QStringList({QStringLiteral("data.sql"), QStringLiteral("data.sql.draft")})
+                     : QStringList{QStringLiteral("data.sql")});
+        if (found == QLatin1String("both")) {
+            QCOMPARE(fileBytes(beside), bytes);
+            return;
+        }
+
+        // Once only: next time only this machine's draft, if one was kept.
+        session(true);
+        QCOMPARE(boxes->questions.size(), restore ? 1 : 0);
+        QCOMPARE(boxes->messages.filter(QString::number(StoreError::DraftDamaged)), QStringList());
+        if (restore)
+            QVERIFY(draftHolds(*diary, Place::MainTextArea, Typed));
     }
 
     // The new entry window's cancel, once the user says 放弃, takes the draft
@@ -549,6 +678,15 @@ private slots:
                      QStringLiteral("unsaved draft: %1 (0 minutes old, encrypted)").arg(draftPath(*diary))),
                  with.out.constData());
         QVERIFY2(!with.outText().contains(QStringLiteral("does not open")), with.out.constData());
+        QVERIFY2(!with.outText().contains(QStringLiteral("beside the diary")), with.out.constData());
+        // One the release before left beside the diary is named too.
+        writeBytes(LegacyDraft::pathFor(diary->path()), fileBytes(draftPath(*diary)));
+        AdminRun beside = runAdmin({QStringLiteral("verify"), QStringLiteral("--db"), diary->path()});
+        QVERIFY2(
+            beside.outText().contains(QStringLiteral("unsaved draft beside the diary: %1 (0 minutes old, encrypted)")
+                                          .arg(LegacyDraft::pathFor(diary->path()))),
+            beside.out.constData());
+        QFile::remove(LegacyDraft::pathFor(diary->path()));
         // Sealed under another key, it is told as not opening.
         TestDiary other;
         QFile::remove(draftPath(other));

@@ -1,25 +1,34 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One copy of the program per diary: a second start on a diary that is open
-// brings that copy's window forward (or says it is open) and opens none, while another diary opens as ever; a copy that
-// was killed locks nobody out; and mossvale-admin replaces no diary that a
+// brings that copy's window forward (or says it is open) and opens none,
+// while another diary opens as ever; a copy that was killed, or one on
+// another machine, locks nobody out; the lock lies in this machine's state
+// folder, never beside the diary; and mossvale-admin replaces no diary that a
 // window has open.
 #include "app/windowflow.h"
 #include "forms/form3.h"
 #include "shell/appinfo.h"
 #include "shell/storemessages.h"
 #include "store/diarylock.h"
+#include "store/machinestate.h"
 #include "tests/testsupport.h"
 #include "tests/tst_admin_support.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// What a second start opens, while the first copy has the diary open.
+enum class Second { SameDiary, SameOutOfReach, SameThroughLink, AnotherOfTheSameName };
+Q_DECLARE_METATYPE(Second)
 
 class TestOneCopy : public QObject
 {
@@ -58,22 +67,32 @@ private slots:
 
     void secondStart_data()
     {
-        QTest::addColumn<bool>("sameDiary");
-        QTest::addColumn<bool>("reachable");
-        QTest::newRow("the same diary") << true << true;
-        QTest::newRow("the same diary, its copy out of reach") << true << false;
-        QTest::newRow("another diary") << false << true;
+        QTest::addColumn<Second>("second");
+        QTest::newRow("the same diary") << Second::SameDiary;
+        QTest::newRow("the same diary, its copy out of reach") << Second::SameOutOfReach;
+        QTest::newRow("the same diary, through a link to its folder") << Second::SameThroughLink;
+        QTest::newRow("another data.sql, in another folder") << Second::AnotherOfTheSameName;
     }
     void secondStart()
     {
-        QFETCH(bool, sameDiary);
-        QFETCH(bool, reachable);
+        QFETCH(Second, second);
+        const bool sameDiary = second != Second::AnotherOfTheSameName;
+        const bool reachable = second != Second::SameOutOfReach;
         TestDiary first, other;
-        const QString lockFile = first.path() + QStringLiteral(".lock");
+        QTemporaryDir links;
+        const QString linked = links.filePath(QStringLiteral("linked"));
+        QVERIFY(QFile::link(first.folder(), linked));
+        const QString lockFile = DiaryLock::pathFor(first.path());
         ScriptedBoxes boxes;
         auto running = startOn(first.folder());
         QVERIFY(running && running->passwordWindow()->isVisible());
+        // In this machine's own state folder, the owner's alone; nothing
+        // beside the diary.
         QVERIFY(QFileInfo::exists(lockFile));
+        QCOMPARE(QFileInfo(lockFile).absolutePath(), MachineState::folder());
+        QCOMPARE(modeOf(MachineState::folder()), 0700);
+        QVERIFY(QFileInfo(lockFile).fileName().startsWith(QLatin1String("data.sql-")));
+        QCOMPARE(QDir(first.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.sql")});
         // The user is busy elsewhere.
         QWidget elsewhere;
         elsewhere.show();
@@ -82,9 +101,11 @@ private slots:
 
         if (!reachable)
             QFile::remove(WindowCall::socketName(first.path()));
-        auto second = startOn(sameDiary ? first.folder() : other.folder());
+        auto secondCopy = startOn(second == Second::AnotherOfTheSameName  ? other.folder()
+                                      : second == Second::SameThroughLink ? linked
+                                                                          : first.folder());
         if (sameDiary) {
-            QVERIFY(!second);
+            QVERIFY(!secondCopy);
             QCOMPARE(boxes.endCalls, 1);
             if (reachable) {
                 // No word, no window: the open one comes forward.
@@ -94,14 +115,16 @@ private slots:
                 QCOMPARE(boxes.messages, QStringList{diaryAlreadyOpenMessage(first.path())});
             }
         } else {
-            QVERIFY(second && second->passwordWindow()->isVisible());
+            QVERIFY(secondCopy && secondCopy->passwordWindow()->isVisible());
             QVERIFY(boxes.messages.isEmpty());
             QCOMPARE(boxes.endCalls, 0);
+            QVERIFY(DiaryLock::pathFor(other.path()) != lockFile);
+            QVERIFY(QFileInfo::exists(DiaryLock::pathFor(other.path())));
         }
         // The first copy goes on as it was.
         QVERIFY(running->passwordWindow()->isVisible());
         QVERIFY(QFileInfo::exists(lockFile));
-        close(second);
+        close(secondCopy);
 
         // Once it has ended, the diary opens again.
         close(running);
@@ -180,46 +203,111 @@ private slots:
         close(flow);
     }
 
-    // A lock this machine cannot check is no dead end: the owner is asked
-    // where it seems to come from, and may take it over or leave.
-    void doubtfulLockIsAskedAbout_data()
+    // A lock that says nothing of its holder is no dead end: the owner is
+    // asked, and may take it over or leave. One that names another machine
+    // (a home folder shared between machines) is taken over unasked, and the
+    // owner told where the diary may be open too.
+    void lockThatCannotBeCheckedHere_data()
     {
         QTest::addColumn<QByteArray>("lockBytes");
+        QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("takeOver");
         const QByteArray otherMachine = "4242\nmossvale\nanother-machine\n";
-        QTest::newRow("empty lock, 接管") << QByteArray() << true;
-        QTest::newRow("empty lock, 退出") << QByteArray() << false;
-        QTest::newRow("another machine's lock, 接管") << otherMachine << true;
-        QTest::newRow("another machine's lock, 退出") << otherMachine << false;
+        QTest::newRow("empty lock, 接管") << QByteArray() << true << true;
+        QTest::newRow("empty lock, 退出") << QByteArray() << true << false;
+        QTest::newRow("another machine's lock") << otherMachine << false << true;
+        QTest::newRow("another machine's of this name") << "4242\nmossvale\n" + QSysInfo::machineHostName().toUtf8()
+                + "\nanother-machine-id\n" << false << true;
     }
-    void doubtfulLockIsAskedAbout()
+    void lockThatCannotBeCheckedHere()
     {
         QFETCH(QByteArray, lockBytes);
+        QFETCH(bool, asked);
         QFETCH(bool, takeOver);
         TestDiary diary;
         const QString lockFile = DiaryLock::pathFor(diary.path());
-        QFile file(lockFile);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(lockBytes);
-        file.close();
+        MachineState::makeFolder();
+        writeBytes(lockFile, lockBytes);
 
         ScriptedBoxes boxes;
         boxes.questionAnswers = {takeOver};
         auto flow = startOn(diary.folder());
-        QCOMPARE(boxes.questions.size(), 1);
-        QCOMPARE(boxes.questionButtons.first(), (QStringList{TakeOverButton, QuitButton}));
-        QVERIFY(boxes.questions.first().contains(diary.path()));
-        QCOMPARE(boxes.questions.first().contains(QStringLiteral("another-machine")), !lockBytes.isEmpty());
-        QVERIFY(boxes.messages.isEmpty());
+        QCOMPARE(boxes.questions.size(), asked ? 1 : 0);
+        if (asked) {
+            QCOMPARE(boxes.questionButtons.first(), (QStringList{TakeOverButton, QuitButton}));
+            QVERIFY(boxes.questions.first().contains(diary.path()));
+            QCOMPARE(boxes.messages, QStringList());
+        } else {
+            const QString host = QString::fromUtf8(lockBytes.split('\n').at(2));
+            QCOMPARE(boxes.messages, QStringList{lockFromAnotherMachineMessage(host)});
+        }
         if (takeOver) {
             QVERIFY(flow && flow->passwordWindow()->isVisible());
             QCOMPARE(DiaryLock(diary.path()).take(), DiaryLock::State::HeldElsewhere); // this copy's now
         } else {
             QVERIFY(!flow);
             QCOMPARE(boxes.endCalls, 1);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QCOMPARE(file.readAll(), lockBytes); // left as it was
+            QCOMPARE(fileBytes(lockFile), lockBytes); // left as it was
         }
+        close(flow);
+    }
+
+    // The release before kept its lock beside the diary: held by a live
+    // process of this machine (that release running now), it keeps the
+    // diary shut; any other there opens the diary as if it were not there.
+    // Either way it is left as it was, and nothing is made beside the diary.
+    void lockBesideTheDiary_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<bool>("shut");
+        QTest::newRow("a live process of this machine") << "live" << true;
+        QTest::newRow("a process gone") << "gone" << false;
+        QTest::newRow("another machine") << "other" << false;
+        QTest::newRow("empty") << "empty" << false;
+    }
+    void lockBesideTheDiary()
+    {
+        QFETCH(QString, holder);
+        QFETCH(bool, shut);
+        TestDiary diary;
+        const QString beside = diary.path() + QStringLiteral(".lock");
+        QLockFile live(beside);
+        if (holder == QLatin1String("live")) {
+            QVERIFY(live.tryLock(0));
+        } else if (holder == QLatin1String("gone")) {
+            const pid_t child = ::fork();
+            if (child == 0)
+                ::_exit(0);
+            QCOMPARE(::waitpid(child, nullptr, 0), child);
+            writeBytes(beside,
+                       QByteArray::number(child) + '\n'
+                           + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n'
+                           + QSysInfo::machineHostName().toUtf8() + '\n');
+        } else if (holder == QLatin1String("other")) {
+            writeBytes(beside, "4242\nmossvale\nanother-machine\n");
+        } else {
+            writeBytes(beside, {});
+        }
+        const QByteArray bytes = fileBytes(beside);
+        const QStringList names = QDir(diary.folder()).entryList(QDir::Files | QDir::Hidden);
+
+        ScriptedBoxes boxes;
+        auto flow = startOn(diary.folder());
+        QCOMPARE(boxes.questions, QStringList());
+        if (shut) {
+            QVERIFY(!flow);
+            QCOMPARE(boxes.messages, QStringList{diaryAlreadyOpenMessage(diary.path())});
+            // mossvale-admin replaces it no more than the windows open it.
+            const AdminRun run
+                = runAdmin({QStringLiteral("restore"), QStringLiteral("--db"), diary.path(), diary.path()});
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(run.err.contains(QLatin1String("close the window first")), qPrintable(run.err));
+        } else {
+            QVERIFY(flow && flow->passwordWindow()->isVisible());
+            QCOMPARE(boxes.messages, QStringList());
+        }
+        QCOMPARE(fileBytes(beside), bytes);
+        QCOMPARE(QDir(diary.folder()).entryList(QDir::Files | QDir::Hidden), names);
         close(flow);
     }
 

@@ -9,6 +9,7 @@
 #include "shell/storemessages.h"
 #include "store/diary.h"
 #include "store/diaryentries.h"
+#include "store/diarylock.h"
 #include "store/keyenvelope.h"
 #include "store/password.h"
 #include "store/remembereddiary.h"
@@ -421,9 +422,11 @@ private slots:
         if (created) {
             QCOMPARE(modeOf(home.diaryFolder()), 0700);
             QCOMPARE(modeOf(path), 0600);
-            // The new diary is this copy's from now on: its lock lies beside it.
+            // The new diary is this copy's from now on: its lock is this
+            // machine's, and the diary lies alone.
             QCOMPARE(QDir(home.diaryFolder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-                     QStringList({QStringLiteral("data.sql"), QStringLiteral("data.sql.lock")}));
+                     QStringList{QStringLiteral("data.sql")});
+            QVERIFY(QFileInfo::exists(DiaryLock::pathFor(path)));
             // The password window works on the new diary at once.
             typeAndEnter(flow, QStringLiteral("wrong"));
             QCOMPARE(boxes.messages.last(), Form3::WrongPasswordMessage);

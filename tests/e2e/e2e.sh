@@ -110,6 +110,7 @@ still_there form3_window "the password window went away after the offer was canc
 nothing_created() {
   [ "$(ls -A "$WORK/empty")" = mossvale ] || fail "the program created files: $(ls -A "$WORK/empty")"
   [ ! -e "$HOME/.local/share/Mossvale" ] || fail "the program created $(find "$HOME/.local/share/Mossvale")"
+  [ ! -e "$HOME/.local/state/Mossvale" ] || fail "the program created $(find "$HOME/.local/state/Mossvale")"
 }
 nothing_created
 stop_program
@@ -171,6 +172,12 @@ wait "$APP_PID" || fail "the second copy ended with status $?"
 no_form3 || fail "the second copy showed a password window"
 APP_PID=$FIRST_PID
 still_there form1_window "the first copy's main window went away"
+# The lock is this machine's, in its state folder; a sync service carrying the
+# diary's folder elsewhere finds the diary and its backups alone.
+compgen -G "$HOME/.local/state/Mossvale/data.sql-*.lock" >/dev/null || fail "no lock in the state folder"
+poll 10000 compgen -G "$WORK/diary/backups/data-*.sql" >/dev/null || fail "no backup was made after the password"
+beside=$(ls -A "$WORK/diary" | tr '\n' ' ')
+[ "$beside" = "backups data.sql mossvale " ] || fail "beside the diary: $beside"
 
 # --- Writing today's entry --------------------------------------------------------
 

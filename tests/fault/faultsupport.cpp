@@ -8,6 +8,7 @@
 #include "shell/appinfo.h"
 #include "shell/loadfailure.h"
 #include "store/diaryfile.h"
+#include "store/draftfile.h"
 #include "store/password.h"
 #include "tests/testsupport.h"
 
@@ -314,7 +315,6 @@ void tryReadOnlyDiary(const QString &folder, int number, QList<QPair<int, QStrin
     const QDate yesterday = App::today().addDays(-1);
     const QByteArray bytesBefore = bytesOf(path);
     const QStringList namesBefore = namesIn(folder);
-    const bool folderWritable = QFileInfo(folder).isWritable();
 
     App::setFolderForTesting(folder);
     ScriptedBoxes boxes;
@@ -356,12 +356,10 @@ void tryReadOnlyDiary(const QString &folder, int number, QList<QPair<int, QStrin
     // The windows go, and with them their hold on the file and its lock.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     flow.reset();
-    // The one file written beside a read-only diary whose folder takes one:
-    // the draft of what was typed and refused, offered back next time. A
-    // folder that takes none (nor a lock) gets none.
-    QStringList namesAfter = namesIn(folder);
-    QCOMPARE(namesAfter.removeOne(QFileInfo(path).fileName() + QStringLiteral(".draft")), folderWritable);
-    QCOMPARE(namesAfter, namesBefore);
+    // Nothing is written beside a read-only diary: the draft of what was
+    // typed and refused, offered back next time, is this machine's.
+    QCOMPARE(namesIn(folder), namesBefore);
+    QVERIFY(QFileInfo::exists(DraftFile::pathFor(path)));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "forms/form3.h"
 #include "shell/appinfo.h"
 #include "shell/storemessages.h"
+#include "store/diary.h"
 #include "store/diarylock.h"
 #include "store/draftfile.h"
 #include "tests/fault/faultsupport.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <SQLiteCpp/Database.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,19 +75,45 @@ private slots:
             qInfo().noquote() << "run-time error" << errors.first().first << errors.first().second;
     }
 
-    // A folder that takes no lock file at the start: this copy only reads,
-    // even once the folder can be written again, and keeps no drafts; the
-    // lock stays free for a copy started then, the only one that writes.
+    // The check at opening whether the file can be written meets the file
+    // held by another connection (the backup opening it at the same moment
+    // as the window): the folder and the file then say what the check could
+    // not, so that a diary in a read-only folder is still opened read-only.
+    void openingWhileTheFileIsHeld_data()
+    {
+        QTest::addColumn<bool>("folderWritable");
+        QTest::newRow("a read-only folder") << false;
+        QTest::newRow("a folder that can be written") << true;
+    }
+    void openingWhileTheFileIsHeld()
+    {
+        QFETCH(bool, folderWritable);
+        QTemporaryDir dir;
+        TestDiary diary(dir.path());
+        QVERIFY(setMode(dir.path(), folderWritable ? 0755 : 0555));
+        {
+            SQLite::Database holder(diary.path().toStdString(), SQLite::OPEN_READWRITE);
+            holder.exec("BEGIN IMMEDIATE");
+            QCOMPARE(Diary::open(diary.path()).isReadOnly(), !folderWritable);
+        }
+        QVERIFY(setMode(dir.path(), 0755));
+    }
+
+    // A state folder that takes no lock file at the start: this copy only
+    // reads, even once the folder can be written again, and keeps no
+    // drafts; the lock stays free for a copy started then, the only one that
+    // writes. Nothing is written beside the diary either.
     void copyWithoutTheLockNeverWrites()
     {
         QTemporaryDir dir;
         TestDiary diary(dir.path());
+        TestStateHome state;
         App::setFolderForTesting(dir.path());
-        QVERIFY(setMode(dir.path(), 0555));
+        QVERIFY(setMode(state.path(), 0555));
         ScriptedBoxes boxes;
         WindowFlow flow;
         QVERIFY(flow.start());
-        QVERIFY(setMode(dir.path(), 0755));
+        QVERIFY(setMode(state.path(), 0755));
         QCOMPARE(boxes.messages, QStringList{readOnlyMessage(diary.path())});
         flow.passwordWindow()->Text1->setText(TestDiary::Password);
         QTest::mouseClick(flow.passwordWindow()->Label2, Qt::LeftButton);
@@ -96,6 +124,7 @@ private slots:
         QTest::keyClicks(form->Text1, QStringLiteral("typed while another copy may write"));
         form->drafts().flush();
         QVERIFY(!QFile::exists(DraftFile::pathFor(diary.path())));
+        QCOMPARE(namesIn(dir.path()), QStringList{QStringLiteral("data.sql")});
         QCOMPARE(DiaryLock(diary.path()).take(), DiaryLock::State::Held);
         form->close();
     }
@@ -145,7 +174,7 @@ private slots:
         QVERIFY(boxes.messages.first().contains(QStringLiteral("没有权限读取日记文件")));
         QVERIFY(setMode(path, 0644));
         QCOMPARE(bytesOf(path), bytesBefore);
-        // The program gone, with its lock, nothing is left beside the file.
+        // The program gone, nothing is left beside the file.
         flow->passwordWindow()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         flow.reset();

@@ -76,6 +76,9 @@ private slots:
         diary.addEntry(QDate(2026, 12, 13), QStringLiteral("这一天的日记"));
         const QByteArray diaryBefore = digestOf(diary.path());
         const QString draft = DraftFile::pathFor(diary.path());
+        // Copies cut short lie hidden beside the draft, in the state folder.
+        const QDir draftFolder = QFileInfo(draft).absoluteDir();
+        const QString partPattern = u'.' + QFileInfo(draft).fileName() + QStringLiteral(".part-*");
         std::optional<DataKey> key = diary.openKey();
 
         QRandomGenerator random(seedOfRun());
@@ -99,17 +102,12 @@ private slots:
             (number == reported ? kept : newer) += 1;
             last = number;
             // A copy cut short lies under its hidden temporary name only.
-            cutShort += int(!QDir(diary.folder())
-                                 .entryList({QStringLiteral(".data.sql.draft.part-*")}, QDir::Files | QDir::Hidden)
-                                 .isEmpty());
+            cutShort += int(!draftFolder.entryList({partPattern}, QDir::Files | QDir::Hidden).isEmpty());
         }
         // The next whole write takes every copy cut short before it away (the
         // kill after it may cut one short of its own).
-        const auto partsNow = [&] {
-            return QDir(diary.folder())
-                .entryList({QStringLiteral(".data.sql.draft.part-*")}, QDir::Files | QDir::Hidden);
-        };
-        QFile planted(QDir(diary.folder()).filePath(QStringLiteral(".data.sql.draft.part-cutshort")));
+        const auto partsNow = [&] { return draftFolder.entryList({partPattern}, QDir::Files | QDir::Hidden); };
+        QFile planted(draftFolder.filePath(u'.' + QFileInfo(draft).fileName() + QStringLiteral(".part-cutshort")));
         QVERIFY(planted.open(QIODevice::WriteOnly) && planted.write("cut sh") == 6);
         planted.close();
         const QStringList before = partsNow();
@@ -117,6 +115,7 @@ private slots:
         for (const QString &part : partsNow())
             QVERIFY2(!before.contains(part), qPrintable(part));
         QCOMPARE(digestOf(diary.path()), diaryBefore);
+        QCOMPARE(QDir(diary.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.sql")});
         qInfo().noquote() << QStringLiteral("kill -9 while writing drafts: %1 kills, %2 drafts written; the draft "
                                             "reported last left by %3 kills, a newer whole one by %4; a copy cut "
                                             "short lay beside it after %5 kills")

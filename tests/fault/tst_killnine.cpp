@@ -354,7 +354,6 @@ private slots:
             QStringList names = namesIn(folder);
             if (names.removeAll(QStringLiteral(".data.sql.sealing")) > 0)
                 ++leftovers;
-            names.removeAll(QStringLiteral("data.sql.lock"));
             names.removeAll(QStringLiteral("data.sql-journal"));
             QVERIFY2(names == QStringList{QStringLiteral("data.sql")}, qPrintable(names.join(u' ')));
 
@@ -364,9 +363,7 @@ private slots:
             next.setDatabaseName(path);
             next.setRecordSource(DiaryFormat::passwordQuery());
             QVERIFY(!next.openAtLoad());
-            names = namesIn(folder);
-            names.removeAll(QStringLiteral("data.sql.lock"));
-            QCOMPARE(names, QStringList{QStringLiteral("data.sql")});
+            QCOMPARE(namesIn(folder), QStringList{QStringLiteral("data.sql")});
             Password::Check check = next.Recordset().checkPassword(TestDiary::Password);
             QVERIFY(check.matched);
             Diary db = Diary::open(path);

@@ -4,6 +4,7 @@
 #include "store/diary.h"
 #include "store/diarybackup.h"
 #include "store/draftfile.h"
+#include "store/legacydraft.h"
 #include "store/storeerror.h"
 #include "tools/common/admincli.h"
 #include "tools/common/adminio.h"
@@ -63,15 +64,23 @@ QString newestBackup(Diary &diary, const QString &databasePath, QStringList &war
     return AdminText::tr("%1 (%2 hours old)").arg(QFileInfo(backups.first().path).fileName(), QString::number(hours));
 }
 
-// Text typed in the windows and never saved lies in the draft file beside the
-// diary until the next right password offers it back: its presence and age.
-// With the key, it must open.
-QString draftState(Diary &diary, const QString &databasePath, const DataKey *key, QStringList &warnings)
+// Text typed in the windows and never saved lies in this machine's draft
+// until the next right password offers it back; the release before kept it
+// beside the diary, where it is still offered while this machine has none.
+// Its presence and age; with the key, it must open. Nothing when there is no
+// draft at `path`.
+struct DraftWords
 {
-    const QString path = DraftFile::pathFor(databasePath);
+    QString state; // %1 the path, %2 its age, %3 encrypted or in the clear, and what becomes of it
+    QString doesNotOpenWarning;
+};
+
+std::optional<QString> draftState(Diary &diary, const QString &path, const DataKey *key, const DraftWords &words,
+                                  QStringList &warnings)
+{
     const std::optional<DraftFile::Presence> draft = DraftFile::presence(path);
     if (!draft)
-        return AdminText::tr("none");
+        return std::nullopt;
     const qint64 minutes = draft->written.secsTo(QDateTime::currentDateTimeUtc()) / 60;
     const QString age = minutes < 120 ? AdminText::tr("%1 minutes old").arg(minutes)
                                       : AdminText::tr("%1 hours old").arg(minutes / 60);
@@ -79,11 +88,10 @@ QString draftState(Diary &diary, const QString &databasePath, const DataKey *key
         try {
             DraftFile::read(path, key, diary.draftBinding());
         } catch (const StoreError &error) {
-            warnings << AdminText::tr("the unsaved draft does not open: ") + error.description();
+            warnings << words.doesNotOpenWarning + error.description();
         }
     }
-    return AdminText::tr("%1 (%2, %3); the windows offer it back after the next right password")
-        .arg(path, age, draft->sealed ? AdminText::tr("encrypted") : AdminText::tr("in the clear"));
+    return words.state.arg(path, age, draft->sealed ? AdminText::tr("encrypted") : AdminText::tr("in the clear"));
 }
 
 } // namespace
@@ -121,11 +129,26 @@ int runVerify(const QString &databasePath, bool openTexts)
     if (refusal && report.usable())
         report.problems << AdminText::tr("the diary cannot be opened: ") + refusal->description();
     const QString backup = newestBackup(*diary, databasePath, report.warnings);
-    const QString draft = draftState(*diary, databasePath, key ? &*key : nullptr, report.warnings);
+    const DataKey *textKey = key ? &*key : nullptr;
+    const QString draft
+        = draftState(*diary, DraftFile::pathFor(databasePath), textKey,
+                     {AdminText::tr("%1 (%2, %3); the windows offer it back after the next right password"),
+                      AdminText::tr("the unsaved draft does not open: ")},
+                     report.warnings)
+              .value_or(AdminText::tr("none"));
+    const std::optional<QString> draftBeside
+        = draftState(*diary, LegacyDraft::pathFor(databasePath), textKey,
+                     {AdminText::tr("%1 (%2, %3), left by an earlier release; the windows offer it back after the "
+                                    "next right password while this machine has no draft of its own, and then "
+                                    "remove it"),
+                      AdminText::tr("the unsaved draft beside the diary does not open: ")},
+                     report.warnings);
     for (const QString &line : report.lines())
         AdminIo::resultLine(line);
     AdminIo::resultLine(AdminText::tr("newest backup: ") + backup);
     AdminIo::resultLine(AdminText::tr("unsaved draft: ") + draft);
+    if (draftBeside)
+        AdminIo::resultLine(AdminText::tr("unsaved draft beside the diary: ") + *draftBeside);
     if (!report.usable())
         return AdminIo::fail(
             AdminText::tr("%1 cannot be used as it is (%2).")

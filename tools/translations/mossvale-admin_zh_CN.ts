@@ -1023,5 +1023,17 @@
         <source>Using the diary last opened in the window: %1</source>
         <translation>使用上次在窗口中打开的日记：%1</translation>
     </message>
+    <message>
+        <source>%1 (%2, %3), left by an earlier release; the windows offer it back after the next right password while this machine has no draft of its own, and then remove it</source>
+        <translation>%1 (%2, %3), 是以前的版本留下的; 这台电脑还没有这本日记自己的草稿时, 下次输入正确的密码后窗口会提出恢复它, 然后删除它</translation>
+    </message>
+    <message>
+        <source>the unsaved draft beside the diary does not open: </source>
+        <translation>日记旁边没有保存的草稿打不开：</translation>
+    </message>
+    <message>
+        <source>unsaved draft beside the diary: </source>
+        <translation>日记旁边没有保存的草稿：</translation>
+    </message>
 </context>
 </TS>
