@@ -31,6 +31,7 @@
 namespace {
 
 const char DataHome[] = "XDG_DATA_HOME";
+const char StateHome[] = "XDG_STATE_HOME";
 
 // Before any test runs, and for its child processes too. The store's texts
 // in Chinese, as the program installs them for its windows.
@@ -38,6 +39,9 @@ void privateDataHome()
 {
     static QTemporaryDir folder;
     qputenv(DataHome, QFile::encodeName(folder.path()));
+    // This machine's state (its machine id) stays in the test's folders too.
+    static QTemporaryDir state;
+    qputenv(StateHome, QFile::encodeName(state.path()));
     pinToday();
     StoreText::installChinese();
     // New envelopes cost what the fixtures' do, so that a password window
