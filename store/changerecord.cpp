@@ -77,6 +77,7 @@ TextDigest::TextDigest(const DataKey *key)
         m_key = DataKey::filledBy([&](unsigned char *bytes) {
             crypto_kdf_derive_from_key(bytes, DataKey::Size, DigestSubkey, DigestContext, access.bytes());
         });
+        m_access.emplace(*m_key);
     }
 }
 
@@ -85,10 +86,7 @@ QByteArray TextDigest::of(const std::optional<QByteArrayView> &text) const
     // A tag before the text keeps Null apart from the empty text.
     const unsigned char tag = text ? 'T' : 'N';
     crypto_generichash_state state;
-    std::optional<DataKey::Access> access;
-    if (m_key)
-        access.emplace(*m_key);
-    crypto_generichash_init(&state, access ? access->bytes() : nullptr, access ? DataKey::Size : 0, Size);
+    crypto_generichash_init(&state, m_access ? m_access->bytes() : nullptr, m_access ? DataKey::Size : 0, Size);
     crypto_generichash_update(&state, &tag, 1);
     if (text && !text->isEmpty())
         crypto_generichash_update(&state, reinterpret_cast<const unsigned char *>(text->data()),

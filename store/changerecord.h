@@ -35,6 +35,8 @@ public:
     // Keyed with a subkey of `key` (kept in guarded memory), or unkeyed
     // without one. Throws StoreError (PasswordLibrary).
     explicit TextDigest(const DataKey *key);
+    TextDigest(const TextDigest &) = delete;
+    TextDigest &operator=(const TextDigest &) = delete;
     // Of a stored text; Null has a digest of its own.
     QByteArray of(const std::optional<QByteArrayView> &text) const;
     // "No text": the day was never written (as far as this copy knows).
@@ -44,6 +46,9 @@ public:
 
 private:
     std::optional<DataKey> m_key;
+    // Held while the digest lives (a writer's, a merge's), as the writer
+    // holds the data key's: a merge takes thousands of digests.
+    std::optional<DataKey::Access> m_access;
 };
 
 struct Record
