@@ -200,4 +200,17 @@ Made make(Diary &opened, const QString &diaryPath, const QString &folder, int ke
     return made;
 }
 
+QString setAside(const QString &file, const QString &folder)
+{
+    DiaryLocation::makeOwnFolder(folder);
+    const QFileInfo info(file);
+    const QString suffix = info.suffix();
+    const QString base = folder + u'/' + (suffix.isEmpty() ? info.fileName() : info.completeBaseName());
+    const QString moved
+        = OwnerFile::moveToFreeName(file, base, suffix.isEmpty() ? QString() : u'.' + suffix, StoreError::BackupFailed);
+    OwnerFile::syncFolder(folder);
+    OwnerFile::syncFolder(info.absolutePath());
+    return moved;
+}
+
 } // namespace DiaryBackup

@@ -64,4 +64,11 @@ struct Made
 Made make(Diary &diary, const QString &diaryPath, const QString &folder, int keep = DefaultKeep,
           std::stop_token stop = {});
 
+// Puts `file` (a copy of the diary that is done with, as a merged conflict
+// copy) into the backup folder `folder`, made the owner's alone when it is
+// missing, under its own name (-2, -3 ... when that is taken), never
+// replacing a file; returns its new path. It is moved, never copied, so
+// it must lie on the folder's file system. Throws StoreError.
+QString setAside(const QString &file, const QString &folder);
+
 } // namespace DiaryBackup

@@ -2,6 +2,7 @@
 // Reading and writing the rows of the diary table.
 #include "store/diaryentries.h"
 
+#include "store/changerecord.h"
 #include "store/datakey.h"
 #include "store/diary.h"
 #include "store/diaryformat.h"
@@ -11,6 +12,7 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 namespace DiaryEntries {
 
@@ -144,6 +146,42 @@ bool keyOpens(Diary &diary, const DataKey &key)
         StoreText::tr("cannot read the diary table"), &db);
 }
 
+void forEachFirstOfDate(Diary &diary, const std::function<void(const StoredValue &)> &visit)
+{
+    SQLite::Database &db = diary.connection();
+    withStoreErrors(
+        [&] {
+            SQLite::Statement query(db, DiaryFormat::selectRows(DiaryFormat::RowPick::ByDate));
+            QByteArray lastDate;
+            bool any = false;
+            while (query.executeStep()) {
+                const SQLite::Column date = query.getColumn(2);
+                if (!date.isText())
+                    continue;
+                const char *dateBytes = date.getText();
+                const QByteArrayView storedDate(dateBytes, date.getBytes());
+                if (any && storedDate == lastDate)
+                    continue; // a later row of the same date
+                lastDate = storedDate.toByteArray();
+                any = true;
+                const SQLite::Column text = query.getColumn(1);
+                StoredValue stored;
+                stored.row = query.getColumn(0).getInt64();
+                stored.storedDate = storedDate;
+                stored.isNull = text.isNull();
+                stored.isSealed = text.isBlob();
+                if (text.isBlob()) {
+                    stored.value = QByteArrayView(static_cast<const char *>(text.getBlob()), text.getBytes());
+                } else if (!text.isNull()) {
+                    const char *bytes = text.getText(); // before getBytes: the count is then of the text
+                    stored.value = QByteArrayView(bytes, text.getBytes());
+                }
+                visit(stored);
+            }
+        },
+        StoreText::tr("cannot read the diary table"), &db);
+}
+
 qint64 count(Diary &diary)
 {
     SQLite::Database &db = diary.connection();
@@ -235,7 +273,11 @@ struct Writer::Statements
     std::optional<SQLite::Statement> insert;
     std::optional<SQLite::Statement> update;
     std::optional<SQLite::Statement> remove;
-    std::optional<bool> everySealed; // read once, at the first row read
+    std::optional<SQLite::Statement> firstOfDate;
+    std::optional<SQLite::Statement> dateOfRow;
+    std::optional<SQLite::Statement> firstOfStored;
+    std::optional<ChangeRecord::Keeper> changes; // made at the first change
+    std::optional<bool> everySealed;             // read once, at the first row read
     // The key opened once for all the rows a writer seals and reads (an
     // import's many), rather than once per text.
     std::optional<DataKey::Access> access;
@@ -292,15 +334,109 @@ std::optional<Row> Writer::read(qint64 row)
         {}, &m_diary.connection());
 }
 
+namespace {
+
+// A change of a row and of its day's record together: inside the caller's
+// transaction, or in one of its own when the caller holds none.
+class OneChange
+{
+public:
+    explicit OneChange(SQLite::Database &db)
+    {
+        if (sqlite3_get_autocommit(db.getHandle()) != 0)
+            m_own.emplace(db);
+    }
+    void commit()
+    {
+        if (m_own)
+            m_own->commit();
+    }
+
+private:
+    std::optional<Diary::Transaction> m_own;
+};
+
+} // namespace
+
+std::optional<qint64> Writer::firstRowOf(const QByteArray &date)
+{
+    SQLite::Statement &query = prepared(m_statements->firstOfDate, m_diary.connection(), DiaryFormat::firstRowOfDate());
+    query.bind(1, date.toStdString());
+    if (!query.executeStep())
+        return std::nullopt;
+    return query.getColumn(0).getInt64();
+}
+
+ChangeRecord::Keeper &Writer::changes()
+{
+    if (!m_statements->changes)
+        m_statements->changes.emplace(m_diary, m_key);
+    return *m_statements->changes;
+}
+
+std::optional<QByteArray> Writer::digestOfRow(qint64 row)
+{
+    try {
+        const std::optional<Row> found = read(row);
+        if (found)
+            return changes().digest().of(found->text ? std::optional<QByteArrayView>(*found->text) : std::nullopt);
+    } catch (const StoreError &) {
+        // Damaged, planted or sealed without a key here: not known.
+    }
+    return std::nullopt;
+}
+
+std::optional<Writer::DayBefore> Writer::dayBefore(const StoredDate &date, qint64 row)
+{
+    if (!date || firstRowOf(*date) != row)
+        return std::nullopt;
+    DayBefore before{changes().current(*date), std::nullopt};
+    if (!before.record)
+        before.previous = digestOfRow(row);
+    return before;
+}
+
+void Writer::recordDay(const QByteArray &date, const std::optional<ChangeRecord::Record> &before,
+                       const std::optional<QByteArray> &previous)
+{
+    std::optional<Row> first;
+    bool known = true;
+    SQLite::Statement &query = prepared(m_statements->firstOfStored, m_diary.connection(),
+                                        DiaryFormat::selectRows(DiaryFormat::RowPick::FirstOfDate));
+    query.bind(1, date.toStdString());
+    try {
+        first = rowOf(query, accessOnce(m_statements->access, m_key),
+                      everySealedOnce(m_statements->everySealed, m_diary.connection()));
+    } catch (const StoreError &) {
+        known = false; // the day's first row is there, but its text cannot be read
+        first = Row{};
+    }
+    std::optional<QByteArray> digest;
+    if (first && known)
+        digest = changes().digest().of(first->text ? std::optional<QByteArrayView>(*first->text) : std::nullopt);
+    changes().changed(date, before, previous, first.has_value(), digest);
+}
+
 qint64 Writer::add(const StoredDate &date, const std::optional<QByteArray> &text)
 {
     return withStoreErrors(
         [&] {
+            OneChange change(m_diary.connection());
+            // Only a day's first row is its entry: a second row of a day changes no record.
+            const bool dayIsNew = date && !firstRowOf(*date);
+            std::optional<ChangeRecord::Record> before;
+            if (dayIsNew)
+                before = changes().current(*date);
             SQLite::Statement &insert = prepared(m_statements->insert, m_diary.connection(), DiaryFormat::insertRow());
             bindText(insert, 1, text, date, accessOnce(m_statements->access, m_key));
             bindDate(insert, 2, date);
             insert.exec();
-            return qint64(m_diary.connection().getLastInsertRowid());
+            const qint64 row = m_diary.connection().getLastInsertRowid();
+            if (dayIsNew)
+                changes().changed(*date, before, ChangeRecord::TextDigest::absent(), true,
+                                  changes().digest().of(text ? std::optional<QByteArrayView>(*text) : std::nullopt));
+            change.commit();
+            return row;
         },
         {}, &m_diary.connection());
 }
@@ -314,12 +450,21 @@ void Writer::setText(qint64 row, const StoredDate &date, const std::optional<QBy
 {
     const int changed = withStoreErrors(
         [&] {
+            OneChange change(m_diary.connection());
+            const std::optional<DayBefore> day = dayBefore(date, row);
             SQLite::Statement &update
                 = prepared(m_statements->update, m_diary.connection(), DiaryFormat::setTextIfDateIs());
             bindText(update, 1, text, date, accessOnce(m_statements->access, m_key));
             update.bind(2, static_cast<int64_t>(row));
             bindDate(update, 3, date);
-            return update.exec();
+            const int rows = update.exec();
+            if (rows == 0)
+                return rows; // rolled back: nothing was written
+            if (day)
+                changes().changed(*date, day->record, day->previous, true,
+                                  changes().digest().of(text ? std::optional<QByteArrayView>(*text) : std::nullopt));
+            change.commit();
+            return rows;
         },
         {}, &m_diary.connection());
     if (changed == 0)
@@ -330,9 +475,24 @@ void Writer::remove(qint64 row)
 {
     withStoreErrors(
         [&] {
+            OneChange change(m_diary.connection());
+            SQLite::Statement &dateQuery
+                = prepared(m_statements->dateOfRow, m_diary.connection(), DiaryFormat::dateOfRow());
+            dateQuery.bind(1, static_cast<int64_t>(row));
+            StoredDate date;
+            if (dateQuery.executeStep()) {
+                const SQLite::Column stored = dateQuery.getColumn(0);
+                if (stored.isText())
+                    date = storedDateOf(stored);
+            }
+            const std::optional<DayBefore> day = dayBefore(date, row);
             SQLite::Statement &remove = prepared(m_statements->remove, m_diary.connection(), DiaryFormat::deleteRow());
             remove.bind(1, static_cast<int64_t>(row));
             remove.exec();
+            // The day's next row, if any, is its entry now.
+            if (day)
+                recordDay(*date, day->record, day->previous);
+            change.commit();
         },
         {}, &m_diary.connection());
 }

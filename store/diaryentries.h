@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/changerecord.h"
 #include "store/datakey.h"
 #include "store/entrydate.h"
 
@@ -72,6 +73,21 @@ void forEach(Diary &diary, const std::function<void(const DiaryEntry &)> &visit,
 
 qint64 count(Diary &diary);
 
+// The first row of every date stored as text, by date, its text not opened:
+// the row number, the stored date, and the stored value of the text field as
+// it lies in the file (sealed bytes, or text in the clear; empty for Null,
+// with `isNull`). Equal values of one diary key hold equal texts. Throws
+// StoreError.
+struct StoredValue
+{
+    qint64 row = 0;
+    QByteArrayView storedDate;
+    QByteArrayView value;
+    bool isNull = false;
+    bool isSealed = false;
+};
+void forEachFirstOfDate(Diary &diary, const std::function<void(const StoredValue &)> &visit);
+
 // Whether `key` opens the texts of `diary`: its first sealed text opens with
 // it. False when it does not, and when no text is sealed to tell by. Throws
 // StoreError when the file cannot be read.
@@ -103,10 +119,12 @@ std::optional<QDate> dayWithEntryAfter(Diary &diary, const QDate &day);
 std::optional<QDate> dayWithEntryBefore(Diary &diary, const QDate &day);
 
 // The one place where a row of the diary table is read, sealed and written,
-// for the record source and for import alike. A text is sealed under the key,
-// bound to the row's stored date, when there is a key; without one it is
-// kept in the clear. Statements are prepared on first use and kept for many
-// rows. Throws StoreError.
+// for the record source, import and merge alike. A text is sealed under the
+// key, bound to the row's stored date, when there is a key; without one it is
+// kept in the clear. A change of a day's first row writes the day's change
+// record (ChangeRecord) in the same transaction: the caller's, or one of its
+// own. Statements are prepared on first use and kept for many rows. Throws
+// StoreError.
 class Writer
 {
 public:
@@ -130,6 +148,23 @@ public:
     void remove(qint64 row);
 
 private:
+    std::optional<qint64> firstRowOf(const QByteArray &date);
+    ChangeRecord::Keeper &changes();
+    // The digest of a row's text as it is now; nothing when it cannot be read.
+    std::optional<QByteArray> digestOfRow(qint64 row);
+    // What a change of `row` needs to record its day: the record before it,
+    // and the digest of the text before it for a day without one. Nothing
+    // when the row is not its date's first.
+    struct DayBefore
+    {
+        std::optional<ChangeRecord::Record> record;
+        std::optional<QByteArray> previous;
+    };
+    std::optional<DayBefore> dayBefore(const StoredDate &date, qint64 row);
+    // Records the day by its first row as it is now (none: deleted).
+    void recordDay(const QByteArray &date, const std::optional<ChangeRecord::Record> &before,
+                   const std::optional<QByteArray> &previous);
+
     struct Statements;
     Diary &m_diary;
     const DataKey *m_key;

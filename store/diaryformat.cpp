@@ -179,6 +179,53 @@ std::string crowdedDays()
                                    "AND {date} LIKE ? GROUP BY {date} HAVING count(*) > 1)"));
 }
 
+namespace {
+
+std::string changeSql(QString text)
+{
+    return sql(text.replace(QLatin1String("{changes}"), QLatin1String(ChangeTable)));
+}
+
+} // namespace
+
+std::string createChangeTable()
+{
+    // Without a row number: the day is the key, and a diary of many years
+    // keeps no second index of it.
+    return changeSql(QStringLiteral("CREATE TABLE IF NOT EXISTS {changes} (day TEXT PRIMARY KEY, written INTEGER "
+                                    "NOT NULL, machine INTEGER NOT NULL, hash BLOB, agreed BLOB, deleted INTEGER "
+                                    "NOT NULL DEFAULT 0) WITHOUT ROWID"));
+}
+std::string selectChange()
+{
+    return changeSql(QStringLiteral("SELECT written, machine, hash, agreed, deleted FROM {changes} WHERE day = ?"));
+}
+std::string selectChanges()
+{
+    return changeSql(QStringLiteral("SELECT day, written, machine, hash, agreed, deleted FROM {changes} ORDER BY day"));
+}
+std::string putChange()
+{
+    return changeSql(QStringLiteral(
+        "INSERT OR REPLACE INTO {changes} (day, written, machine, hash, agreed, deleted) VALUES (?, ?, ?, ?, ?, ?)"));
+}
+std::string setChangeDigests()
+{
+    return changeSql(QStringLiteral("UPDATE {changes} SET hash = ?, agreed = ? WHERE day = ?"));
+}
+std::string pruneTombstones()
+{
+    return changeSql(QStringLiteral("DELETE FROM {changes} WHERE deleted <> 0 AND written < ?"));
+}
+std::string firstRowOfDate()
+{
+    return entrySql(QStringLiteral("SELECT rowid FROM {table} WHERE {date} = ? ORDER BY rowid LIMIT 1"));
+}
+std::string dateOfRow()
+{
+    return entrySql(QStringLiteral("SELECT {date} FROM {table} WHERE rowid = ?"));
+}
+
 void createTables(SQLite::Database &db, const QString &storedPassword)
 {
     setNewIdentity(db);

@@ -74,6 +74,27 @@ std::string earliestDate();
 // EntryDate::storedMidnightPattern().
 std::string crowdedDays();
 
+// The change record: one row a day, apart from the entry table so that the
+// releases before it, which never look at it, go on reading and writing the
+// file as ever. `day` is the entry table's stored date; `written` the UTC
+// milliseconds of the day's last change; `machine` the id of the machine
+// that made it (0: not known); `hash` a digest of the day's text (empty for
+// a deleted day); `agreed` the digest of the version this copy's latest
+// changes started from (empty: the day did not exist; Null: not known);
+// `deleted` marks a deleted day (a tombstone). See ChangeRecord.
+inline constexpr char ChangeTable[] = "yz_changes";
+// Made by the first change that records itself, inside that change.
+std::string createChangeTable();
+std::string selectChange();     // ?1 day: written, machine, hash, agreed, deleted
+std::string selectChanges();    // every record: day, written, machine, hash, agreed, deleted
+std::string putChange();        // ?1 day, ?2 written, ?3 machine, ?4 hash, ?5 agreed, ?6 deleted
+std::string setChangeDigests(); // ?1 hash, ?2 agreed, ?3 day
+std::string pruneTombstones();  // ?1: the oldest `written` that stays
+// The row number of the first row of a stored date (?1), text not read.
+std::string firstRowOfDate();
+// A row's stored date (?1 row number).
+std::string dateOfRow();
+
 // Makes the tables and the date index in an empty database, with one
 // password row holding `storedPassword`, and gives it a new identity (see
 // below). The caller owns the transaction.

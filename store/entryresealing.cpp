@@ -2,6 +2,8 @@
 // Sealing every text of the diary anew, under a new key.
 #include "store/diaryentries.h"
 
+#include "store/changerecord.h"
+
 #include "store/diary.h"
 #include "store/diaryformat.h"
 #include "store/entryseal.h"
@@ -18,8 +20,12 @@ namespace {
 // Seals the texts of the rows that `pick` picks under `fresh`, opening sealed
 // ones with `old`. The scan goes by row number and changes no row number, so
 // it meets every row once while the rows change under it.
+// `digests` gathers each day's digests under both keys, of its first row (a
+// row-number scan meets it first), for the change record.
+using DayDigests = QHash<QByteArray, QPair<QByteArray, QByteArray>>;
 qint64 sealRows(SQLite::Database &db, DiaryFormat::RowPick pick, const DataKey::Access *old,
-                const DataKey::Access &fresh)
+                const DataKey::Access &fresh, const ChangeRecord::TextDigest &oldDigest,
+                const ChangeRecord::TextDigest &freshDigest, DayDigests &digests)
 {
     SQLite::Statement rows(db, DiaryFormat::selectRows(pick));
     SQLite::Statement update(db, DiaryFormat::setText());
@@ -33,7 +39,13 @@ qint64 sealRows(SQLite::Database &db, DiaryFormat::RowPick pick, const DataKey::
             continue; // damaged, or sealed under a key we do not have
         }
         // A planted text is never made the program's own by sealing it.
-        if (entry.textIsNull || entry.textIsPlanted)
+        if (entry.textIsPlanted)
+            continue;
+        if (!entry.storedDate.isEmpty() && !digests.contains(entry.storedDate.toByteArray())) {
+            const std::optional<QByteArrayView> text = entry.textOrNull();
+            digests.insert(entry.storedDate.toByteArray(), {oldDigest.of(text), freshDigest.of(text)});
+        }
+        if (entry.textIsNull)
             continue;
         const QByteArray sealedText = EntrySeal::seal(fresh, entry.text, entry.storedDate);
         update.reset();
@@ -55,8 +67,12 @@ qint64 resealAll(Diary &diary, const DataKey *old, const DataKey &fresh)
             std::optional<DataKey::Access> oldAccess;
             if (old)
                 oldAccess.emplace(*old);
-            return sealRows(db, DiaryFormat::RowPick::InRowOrder, oldAccess ? &*oldAccess : nullptr,
-                            DataKey::Access(fresh));
+            const ChangeRecord::TextDigest oldDigest(old), freshDigest(&fresh);
+            DayDigests digests;
+            const qint64 sealed = sealRows(db, DiaryFormat::RowPick::InRowOrder, oldAccess ? &*oldAccess : nullptr,
+                                           DataKey::Access(fresh), oldDigest, freshDigest, digests);
+            ChangeRecord::rekey(diary, digests);
+            return sealed;
         },
         StoreText::tr("cannot encrypt the diary anew"), &db);
 }

@@ -4,6 +4,7 @@
 #include "tools/commands/exportcommand.h"
 #include "tools/commands/importcommand.h"
 #include "tools/commands/initcommand.h"
+#include "tools/commands/mergecommand.h"
 #include "tools/commands/restorecommand.h"
 #include "tools/commands/searchcommand.h"
 #include "tools/commands/statscommand.h"
@@ -67,6 +68,7 @@ int main(int argc, char *argv[])
     addVerifyCommand(admin);
     addEncryptCommand(admin);
     addRestoreCommand(admin);
+    addMergeCommand(admin);
     addSearchCommand(admin);
     addStatsCommand(admin);
 

@@ -263,5 +263,17 @@
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
+    <message>
+        <source>cannot read the diary&apos;s change record</source>
+        <translation>无法读取日记的修改记录</translation>
+    </message>
+    <message>
+        <source>cannot write the diary&apos;s change record</source>
+        <translation>无法写入日记的修改记录</translation>
+    </message>
+    <message>
+        <source>the other copy is encrypted and this diary is not: its texts would be kept in the clear; encrypt this diary first</source>
+        <translation>另一份副本是加密的，这个日记却没有加密：它的文字会以明文保存；请先加密这个日记</translation>
+    </message>
 </context>
 </TS>

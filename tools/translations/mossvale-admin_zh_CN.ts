@@ -1035,5 +1035,101 @@
         <source>unsaved draft beside the diary: </source>
         <translation>日记旁边没有保存的草稿：</translation>
     </message>
+    <message>
+        <source>the diary is encrypted and no password was given; nothing was merged</source>
+        <translation>日记是加密的，但没有输入密码；什么都没有合并</translation>
+    </message>
+    <message>
+        <source>wrong password; nothing was merged</source>
+        <translation>密码不对；什么都没有合并</translation>
+    </message>
+    <message>
+        <source>Password of %1: </source>
+        <translation>%1 的密码：</translation>
+    </message>
+    <message>
+        <source>wrong password for %1; nothing was merged</source>
+        <translation>%1 的密码不对；什么都没有合并</translation>
+    </message>
+    <message>
+        <source>%1 is open in the diary window; close the window first. Nothing was merged.</source>
+        <translation>%1 在日记窗口中打开着；请先关闭窗口。什么都没有合并。</translation>
+    </message>
+    <message>
+        <source>%1 is no file; nothing was merged.</source>
+        <translation>%1 不是文件；什么都没有合并。</translation>
+    </message>
+    <message>
+        <source>%1 is the diary itself; nothing was merged.</source>
+        <translation>%1 就是日记本身；什么都没有合并。</translation>
+    </message>
+    <message>
+        <source>%1 is no Mossvale diary; nothing was merged.</source>
+        <translation>%1 不是 Mossvale 日记；什么都没有合并。</translation>
+    </message>
+    <message>
+        <source>%1 is encrypted and the diary is not; encrypt the diary first (mossvale-admin encrypt). Nothing was merged.</source>
+        <translation>%1 是加密的，日记却没有加密；请先加密日记（mossvale-admin encrypt）。什么都没有合并。</translation>
+    </message>
+    <message>
+        <source>added</source>
+        <translation>已添加</translation>
+    </message>
+    <message>
+        <source>would update</source>
+        <translation>将更新</translation>
+    </message>
+    <message>
+        <source>updated</source>
+        <translation>已更新</translation>
+    </message>
+    <message>
+        <source>would delete</source>
+        <translation>将删除</translation>
+    </message>
+    <message>
+        <source>deleted</source>
+        <translation>已删除</translation>
+    </message>
+    <message>
+        <source>would keep both texts of</source>
+        <translation>将保留两份文字：</translation>
+    </message>
+    <message>
+        <source>kept both texts of</source>
+        <translation>已保留两份文字：</translation>
+    </message>
+    <message>
+        <source>would keep the changed text, deleted in one copy, of</source>
+        <translation>将保留修改过的文字（另一份中已删除）：</translation>
+    </message>
+    <message>
+        <source>kept the changed text, deleted in one copy, of</source>
+        <translation>已保留修改过的文字（另一份中已删除）：</translation>
+    </message>
+    <message>
+        <source>%1added %2, updated %3, deleted %4, kept both %5, kept over a deletion %6</source>
+        <translation>%1添加 %2，更新 %3，删除 %4，保留两份 %5，删除时保留 %6</translation>
+    </message>
+    <message>
+        <source>Days both copies changed hold both texts, the other one below a marked line: look them over in the diary window.</source>
+        <translation>两份副本都改过的日子保留了两份文字，另一份在标记行下面：请在日记窗口中查看。</translation>
+    </message>
+    <message>
+        <source>Dry run: the diary was not changed, and %1 stays where it is.</source>
+        <translation>试运行：日记没有改动，%1 也留在原处。</translation>
+    </message>
+    <message>
+        <source>The other copy is kept as %1.</source>
+        <translation>另一份副本保存为 %1。</translation>
+    </message>
+    <message>
+        <source>Merge another copy of the diary (a sync service&apos;s conflict copy) into it, day by day, in one transaction; the other copy then goes into the backups folder. Close the diary window first.</source>
+        <translation>把日记的另一份副本（同步服务留下的冲突副本）逐日合并进来，在一个事务中完成；之后另一份副本移入备份文件夹。请先关闭日记窗口。</translation>
+    </message>
+    <message>
+        <source>The other copy of the diary</source>
+        <translation>日记的另一份副本</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,316 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "store/diarymerge.h"
+
+#include "store/changerecord.h"
+#include "store/diary.h"
+#include "store/diaryentries.h"
+#include "store/diaryformat.h"
+#include "store/entrydate.h"
+#include "store/machineid.h"
+#include "store/storeerror.h"
+#include "store/storetext.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <limits>
+#include <map>
+#include <sodium.h>
+
+namespace DiaryMerge {
+
+namespace {
+
+using ChangeRecord::Record;
+using ChangeRecord::TextDigest;
+using Text = std::optional<QByteArray>;
+
+// What one copy holds of a day before the merge: its first row (a
+// fingerprint of the stored value, to pass over what both store alike) and
+// its record.
+struct Held
+{
+    std::optional<qint64> row;
+    QByteArray fingerprint;
+    std::optional<Record> record;
+};
+
+struct Day
+{
+    Held ours;
+    Held theirs;
+};
+
+// A copy's version of a day as the rules see it, its digests under its own key.
+struct Version
+{
+    bool present = false;
+    qint64 written = std::numeric_limits<qint64>::min();
+    quint64 machine = 0;
+    std::optional<QByteArray> agreed;
+    bool recorded = false; // a record of this program's stands behind it
+};
+
+QByteArray fingerprintOf(const DiaryEntries::StoredValue &stored)
+{
+    QByteArray out(16, '\0');
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, size_t(out.size()));
+    const unsigned char kind = stored.isNull ? 'N' : stored.isSealed ? 'S' : 'T';
+    crypto_generichash_update(&state, &kind, 1);
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char *>(stored.value.data()),
+                              static_cast<unsigned long long>(stored.value.size()));
+    crypto_generichash_final(&state, reinterpret_cast<unsigned char *>(out.data()), size_t(out.size()));
+    return out;
+}
+
+void gather(Diary &diary, std::map<QByteArray, Day> &days, Held Day::*side)
+{
+    DiaryEntries::forEachFirstOfDate(diary, [&](const DiaryEntries::StoredValue &stored) {
+        Held &held = days[stored.storedDate.toByteArray()].*side;
+        held.row = stored.row;
+        held.fingerprint = fingerprintOf(stored);
+    });
+    for (auto &[day, record] : ChangeRecord::readAll(diary))
+        (days[day].*side).record = std::move(record);
+}
+
+// `digest`: the day's text's digest under the copy's own key (empty: no row).
+Version versionOf(const Held &held, const QByteArray &digest, qint64 fileTime)
+{
+    Version version;
+    version.present = held.row.has_value();
+    const std::optional<Record> &record = held.record;
+    const bool matches = record && record->deleted != version.present && (!version.present || record->hash == digest);
+    if (matches) {
+        version.written = record->written;
+        version.machine = record->machine;
+        version.agreed = record->agreed;
+        version.recorded = true;
+    } else if (record || version.present) {
+        // An older release changed the day since its record was written.
+        version.written = fileTime;
+        if (record)
+            version.agreed = record->hash;
+    }
+    return version;
+}
+
+// Whether `a` started from `b`: `a` recorded `b`'s text as agreed, or one
+// machine wrote both from one start, `a` later. `bInA` is the digest of
+// `b`'s text under `a`'s key; `sameKey` whether the two digests compare.
+bool descends(const Version &a, const Version &b, const QByteArray &bInA, bool sameKey)
+{
+    if (a.agreed && *a.agreed == bInA)
+        return true;
+    return sameKey && a.recorded && b.recorded && a.machine != 0 && a.machine == b.machine && a.agreed == b.agreed
+        && a.written >= b.written;
+}
+
+bool sameKeys(const DataKey *ours, const DataKey *theirs)
+{
+    if (!ours || !theirs)
+        return !ours && !theirs;
+    if (ours == theirs)
+        return true;
+    const DataKey::Access a(*ours), b(*theirs);
+    return sodium_memcmp(a.bytes(), b.bytes(), DataKey::Size) == 0;
+}
+
+QString dayName(const QByteArray &day)
+{
+    const std::optional<EntryDate> date = EntryDate::fromStored(day);
+    return date ? date->iso() : QString::fromUtf8(day);
+}
+
+qint64 fileTime(const Diary &diary)
+{
+    return QFileInfo(diary.path()).lastModified().toMSecsSinceEpoch();
+}
+
+QByteArrayView viewOf(const Text &text)
+{
+    return text ? QByteArrayView(*text) : QByteArrayView();
+}
+
+std::optional<QByteArrayView> digestInput(const Text &text)
+{
+    return text ? std::optional<QByteArrayView>(*text) : std::nullopt;
+}
+
+// The work on one diary pair: the writer of ours, the readers of both.
+class Merger
+{
+public:
+    Merger(Diary &ours, const DataKey *ourKey, Diary &theirs, const DataKey *theirKey, bool dryRun)
+        : m_ours(ours), m_ourWriter(ours, ourKey), m_theirReader(theirs, theirKey), m_ourDigest(ourKey),
+          m_theirDigest(theirKey), m_sameKey(sameKeys(ourKey, theirKey)), m_dryRun(dryRun), m_ourTime(fileTime(ours)),
+          m_theirTime(fileTime(theirs))
+    { }
+
+    void mergeDay(const QByteArray &day, const Day &held);
+    Report report;
+
+private:
+    Text textOf(DiaryEntries::Writer &reader, const Held &held)
+    {
+        const std::optional<DiaryEntries::Row> row = reader.read(*held.row);
+        if (!row)
+            throw StoreError(StoreError::NoCurrentRow,
+                             StoreText::tr("The entry's row is gone, or has another date now."));
+        return row->text;
+    }
+    // A copy without the day: deleted when it has a record of it.
+    static QByteArray digest(const TextDigest &under, const Held &held, const Text &text)
+    {
+        if (held.row)
+            return under.of(digestInput(text));
+        return held.record ? TextDigest::deleted() : TextDigest::absent();
+    }
+    // Puts `text` (nothing: no row) in ours as the day's entry.
+    void write(const QByteArray &day, const Held &ours, bool present, const Text &text)
+    {
+        if (m_dryRun)
+            return;
+        if (present && ours.row)
+            m_ourWriter.setText(*ours.row, day, text);
+        else if (present)
+            m_ourWriter.add(day, text);
+        else if (ours.row)
+            m_ourWriter.remove(*ours.row);
+    }
+    void record(const QByteArray &day, const Record &record)
+    {
+        if (!m_dryRun)
+            ChangeRecord::put(m_ours, day, record);
+    }
+
+    Diary &m_ours;
+    DiaryEntries::Writer m_ourWriter;
+    DiaryEntries::Writer m_theirReader; // reads only: the other copy is never written
+    TextDigest m_ourDigest;
+    TextDigest m_theirDigest;
+    bool m_sameKey;
+    bool m_dryRun;
+    qint64 m_ourTime;
+    qint64 m_theirTime;
+};
+
+void Merger::mergeDay(const QByteArray &day, const Day &held)
+{
+    if (!held.ours.row && !held.theirs.row)
+        return;
+    if (m_sameKey && held.ours.row && held.theirs.row && held.ours.fingerprint == held.theirs.fingerprint)
+        return; // the same stored bytes under the same key: the same text
+    const Text ourText = held.ours.row ? textOf(m_ourWriter, held.ours) : Text();
+    const Text theirText = held.theirs.row ? textOf(m_theirReader, held.theirs) : Text();
+    const bool oursThere = held.ours.row.has_value();
+    const bool theirsThere = held.theirs.row.has_value();
+    // Both copies' texts under our key, and under theirs where it differs.
+    const QByteArray ourDigest = digest(m_ourDigest, held.ours, ourText);
+    const QByteArray theirInOurs = digest(m_ourDigest, held.theirs, theirText);
+    if (oursThere && theirsThere && ourDigest == theirInOurs)
+        return;
+    const QByteArray theirDigest = m_sameKey ? theirInOurs : digest(m_theirDigest, held.theirs, theirText);
+    const QByteArray ourInTheirs = m_sameKey ? ourDigest : digest(m_theirDigest, held.ours, ourText);
+
+    const Version ours = versionOf(held.ours, ourDigest, m_ourTime);
+    const Version theirs = versionOf(held.theirs, theirDigest, m_theirTime);
+    const bool oursDescends = descends(ours, theirs, theirInOurs, m_sameKey);
+    const bool theirsDescends = descends(theirs, ours, ourInTheirs, m_sameKey);
+
+    // What ours keeps of the day, its record agreeing on their text.
+    const auto keepOurs = [&] {
+        if (ours.recorded && ours.agreed == theirInOurs)
+            return;
+        record(day, Record{ours.written, ours.machine, ourDigest, theirInOurs, !oursThere});
+    };
+    const auto takeTheirs = [&](QStringList *listed) {
+        write(day, held.ours, theirsThere, theirText);
+        record(day, Record{theirs.written, theirs.machine, theirInOurs, theirInOurs, !theirsThere});
+        if (listed)
+            listed->append(dayName(day));
+    };
+    const auto listOf = [&]() -> QStringList * {
+        return !theirsThere ? &report.deleted : oursThere ? &report.updated : &report.added;
+    };
+
+    if (oursDescends && !theirsDescends)
+        return keepOurs();
+    if (theirsDescends && !oursDescends)
+        return takeTheirs(listOf());
+
+    if (oursThere && theirsThere) {
+        // Both changed: the later text first, the other below its marked line.
+        const bool oursLater = ours.written >= theirs.written;
+        const Version &earlier = oursLater ? theirs : ours;
+        const QByteArray both = viewOf(oursLater ? ourText : theirText).toByteArray() + "\n\n"
+            + marker(earlier.machine, earlier.written).toUtf8() + '\n'
+            + viewOf(oursLater ? theirText : ourText).toByteArray();
+        write(day, held.ours, true, both);
+        record(day,
+               Record{ChangeRecord::now(), MachineId::thisMachine(), m_ourDigest.of(QByteArrayView(both)), theirInOurs,
+                      false});
+        report.keptBoth.append(dayName(day));
+        return;
+    }
+    // One copy has a text, the other none.
+    const Version &present = oursThere ? ours : theirs;
+    const Version &absent = oursThere ? theirs : ours;
+    const bool changedExisting
+        = present.agreed && present.agreed->size() == TextDigest::Size; // it had a text it started from
+    const bool deletedLater = !changedExisting && absent.written > present.written;
+    if (!deletedLater) {
+        if (oursThere)
+            keepOurs();
+        else
+            takeTheirs(nullptr);
+        if (changedExisting)
+            report.keptOverDeletion.append(dayName(day));
+        else if (!oursThere)
+            report.added.append(dayName(day));
+        return;
+    }
+    // Deleted after the other copy wrote it: it stays deleted.
+    if (oursThere)
+        takeTheirs(&report.deleted);
+    else
+        keepOurs();
+}
+
+} // namespace
+
+QString marker(quint64 machine, qint64 written)
+{
+    // Part of the day's text, read in the windows, whose every text is Chinese.
+    const QString who = machine == 0          ? QStringLiteral("旧版程序")
+        : machine == MachineId::thisMachine() ? QStringLiteral("这台电脑 (%1)").arg(MachineId::shortName(machine))
+                                              : QStringLiteral("另一台电脑 (%1)").arg(MachineId::shortName(machine));
+    const QString when
+        = QDateTime::fromMSecsSinceEpoch(written).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return QStringLiteral("——— 两份副本都改了这一天, 下面是%1 %2 写的 ———").arg(who, when);
+}
+
+Report merge(Diary &ours, const DataKey *ourKey, Diary &theirs, const DataKey *theirKey, bool dryRun)
+{
+    if (theirKey && !ourKey)
+        throw StoreError(StoreError::OperationRefused,
+                         StoreText::tr("the other copy is encrypted and this diary is not: its texts would be kept "
+                                       "in the clear; encrypt this diary first"));
+    // The write lock from the first look: no change slips in between.
+    std::optional<Diary::Transaction> change;
+    if (!dryRun)
+        change.emplace(ours);
+    std::map<QByteArray, Day> days;
+    gather(ours, days, &Day::ours);
+    gather(theirs, days, &Day::theirs);
+    Merger merger(ours, ourKey, theirs, theirKey, dryRun);
+    for (const auto &[day, held] : days)
+        merger.mergeDay(day, held);
+    if (change) {
+        ChangeRecord::pruneTombstones(ours, ChangeRecord::now() - TombstoneDays * 24 * 3600 * 1000);
+        change->commit();
+    }
+    return merger.report;
+}
+
+} // namespace DiaryMerge
