@@ -22,8 +22,11 @@ QString question(const DraftFile::Draft &draft)
     // When it was typed, so that a draft older than the user remembers is
     // seen for what it is.
     const QString typedAt = draft.typedAt.isValid() ? DateText::fromDateTime(draft.typedAt.toLocalTime()) : QString();
-    return QStringLiteral("上次有没保存的文字: %4在%1里为%2写的, %3。\n要恢复它, 还是放弃?")
-        .arg(place, DateText::fromDate(draft.day), size, typedAt);
+    // Saved over since (another computer's copy came): restoring it must not
+    // look like taking up where the diary stands.
+    const QString savedSince = draft.diarySavedSince ? SavedSinceLine : QString();
+    return QStringLiteral("上次有没保存的文字: %4在%1里为%2写的, %3。\n%5要恢复它, 还是放弃?")
+        .arg(place, DateText::fromDate(draft.day), size, typedAt, savedSince);
 }
 
 void offer(Form1 &form1)

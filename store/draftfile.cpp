@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -26,6 +27,11 @@ namespace DraftFile {
 
 namespace {
 
+// Followed by the count of the windows' saves the draft is bound to, and a
+// line break: a draft is still opened after saves made since (on another
+// machine, whose copy a sync service brought), and offered as such.
+constexpr QByteArrayView CountedHeader = "MOSSVALE-DRAFT 3 sealed ";
+// The first kind bound to a count, which opens only at that count.
 constexpr QByteArrayView SealedHeader = "MOSSVALE-DRAFT 2 sealed\n";
 constexpr QByteArrayView PlainHeader = "MOSSVALE-DRAFT 1 plain\n";
 // The release before bound every sealed draft to this alone.
@@ -118,7 +124,8 @@ QByteArray encode(const QList<Draft> &drafts, const DataKey *key, const Binding 
     if (!key)
         return PlainHeader.toByteArray() + payload;
     const DataKey::Access access(*key);
-    QByteArray bytes = SealedHeader.toByteArray() + EntrySeal::seal(access, payload, additionalData(binding));
+    QByteArray bytes = CountedHeader.toByteArray() + QByteArray::number(binding.windowSaves) + '\n'
+        + EntrySeal::seal(access, payload, additionalData(binding));
     wipe(payload);
     return bytes;
 }
@@ -194,7 +201,18 @@ std::optional<QList<Draft>> decode(QByteArrayView bytes, const DataKey *key, con
         return std::nullopt;
     QByteArrayView sealed;
     QByteArray bound;
-    if (bytes.startsWith(SealedHeader)) {
+    bool savedSince = false;
+    if (bytes.startsWith(CountedHeader)) {
+        const QByteArrayView rest = bytes.sliced(CountedHeader.size());
+        const qsizetype end = rest.first(std::min<qsizetype>(rest.size(), 16)).indexOf('\n');
+        bool isCount = false;
+        const quint32 count = end > 0 ? rest.first(end).toUInt(&isCount) : 0;
+        if (!isCount)
+            return std::nullopt;
+        sealed = rest.sliced(end + 1);
+        bound = additionalData(Binding{binding.diary, count});
+        savedSince = count != binding.windowSaves;
+    } else if (bytes.startsWith(SealedHeader)) {
         sealed = bytes.sliced(SealedHeader.size());
         bound = additionalData(binding);
     } else if (bytes.startsWith(UnboundHeader) && binding.windowSaves == 0) {
@@ -209,6 +227,9 @@ std::optional<QList<Draft>> decode(QByteArrayView bytes, const DataKey *key, con
     if (EntrySeal::open(access, sealed, bound, payload))
         drafts = draftsOf(payload);
     wipe(payload);
+    if (drafts)
+        for (Draft &draft : *drafts)
+            draft.diarySavedSince = savedSince;
     return drafts;
 }
 
@@ -226,8 +247,9 @@ std::optional<Presence> presence(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray header = file.read(SealedHeader.size());
-    return Presence{QFileInfo(path).lastModified().toUTC(), header == SealedHeader || header == UnboundHeader};
+    const QByteArray header = file.read(CountedHeader.size());
+    return Presence{QFileInfo(path).lastModified().toUTC(),
+                    header == CountedHeader || header.startsWith(SealedHeader) || header.startsWith(UnboundHeader)};
 }
 
 } // namespace DraftFile

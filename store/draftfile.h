@@ -16,12 +16,13 @@
 // that carries the diary to other machines never carries it along. The
 // diary's own file and format stay as they are.
 //
-// The file is one line of header, "MOSSVALE-DRAFT 2 sealed" or
+// The file is one line of header, "MOSSVALE-DRAFT 3 sealed <count>" or
 // "MOSSVALE-DRAFT 1 plain", then the drafts as JSON: in a sealed diary sealed
 // as an entry is (EntrySeal, padded to 256 bytes) under the diary's data key,
 // with additional data in place of a row's date that names the diary and the
-// moment (Binding), so that a draft never opens as an entry nor an entry as a
-// draft, nor beside another diary, nor after a later save; in a plain diary
+// moment (Binding, whose count the header repeats), so that a draft never
+// opens as an entry nor an entry as a draft, nor beside another diary, and a
+// draft from before a later save says so; in a plain diary
 // in the clear, as its entries are. It is made 0600 under a temporary name,
 // synced and renamed into place: a cut leaves the old draft or the new one.
 namespace DraftFile {
@@ -38,6 +39,10 @@ struct Draft
     QDate day; // the day the text was typed for
     QString text;
     QDateTime typedAt; // UTC
+    // Read from a file bound to an earlier count of the windows' saves: the
+    // diary was saved after it was typed (on another machine, whose copy a
+    // sync service brought, or a draft file put back). Not kept in the file.
+    bool diarySavedSince = false;
 
     bool operator==(const Draft &) const = default;
 };
@@ -48,8 +53,11 @@ QString pathFor(const QString &diaryPath);
 
 // What a sealed draft is bound to: the diary's identity and its count of the
 // windows' saves when the draft was written (DiaryFormat::windowSaves). A
-// draft copied away and put back after a later save no longer opens, so it
-// can never roll a saved entry back. Diary::draftBinding() gives a diary's.
+// draft read after a later save opens all the same, since what was typed is
+// never to be lost to a save another machine made, but says so
+// (Draft::diarySavedSince), so that it is offered as text older than the
+// diary, never silently put over a saved entry. Diary::draftBinding() gives a
+// diary's.
 struct Binding
 {
     quint32 diary = 0;
@@ -80,10 +88,10 @@ void remove(const QString &path);
 // The drafts in the file at `path`; nothing when there is no file. Read only
 // from a regular file of at most 256 MiB, never through a link. A draft kept
 // in the clear opens only without a key (a plain diary's); a sealed one needs
-// the key it was sealed under and the binding of now. Throws StoreError
-// (DraftDamaged) when the file does not open or read (another key, another
-// diary, a save since), is no regular file, or is in the clear beside a
-// sealed diary.
+// the key it was sealed under and the diary's identity; one of the kind
+// before this also the count of now. Throws StoreError (DraftDamaged) when
+// the file does not open or read (another key, another diary, a count
+// forged), is no regular file, or is in the clear beside a sealed diary.
 std::optional<QList<Draft>> read(const QString &path, const DataKey *key, const Binding &binding);
 
 // A diary kept in the clear has just been sealed under `key`: its draft, in

@@ -299,12 +299,15 @@ private slots:
         QCOMPARE(filesBeside(*diary), QStringList{QStringLiteral("data.sql")});
         QCOMPARE(QFileInfo(DiaryLock::pathFor(diary->path())).absolutePath(), MachineState::folder());
         QCOMPARE(QFileInfo(draftPath(*diary)).absolutePath(), MachineState::folder());
-        // Put back after the save, the draft no longer opens: it can never
-        // roll the saved entry back (one in the clear beside a plain diary is
-        // no secret to keep, and stays the owner's to take or leave).
+        // Put back after the save, the draft opens as older than the diary,
+        // and is offered as such: it never silently rolls the saved entry
+        // back (one in the clear beside a plain diary is no secret to keep,
+        // and stays the owner's to take or leave).
         if (kind == TestDiary::Kind::Sealed) {
             writeBytes(draftPath(*diary), typedBytes);
-            QVERIFY_THROWS_EXCEPTION(StoreError, draftsIn(*diary));
+            const auto putBack = draftsIn(*diary);
+            QVERIFY(putBack && putBack->size() == 1 && putBack->first().diarySavedSince);
+            QVERIFY(DraftOffer::question(putBack->first()).contains(DraftOffer::SavedSinceLine));
         }
     }
 
@@ -401,15 +404,14 @@ private slots:
             QVERIFY(draftHolds(*diary, Place::NewEntryWindow, Typed));
     }
 
-    // A draft the program did not leave as it is (damaged, sealed under
-    // another diary's key or before a later save, in the clear beside a
-    // sealed diary, no regular file) is told with its number, offered
-    // nothing, and left where it is.
+    // A draft the program did not leave as it is (damaged, its count of
+    // saves changed, in the clear beside a sealed diary, no regular file) is
+    // told with its number, offered nothing, and left where it is.
     void untrueDraftIsToldAndLeft_data()
     {
         QTest::addColumn<QString>("tamper");
         QTest::newRow("damaged") << "damaged";
-        QTest::newRow("put back after a later save") << "put back";
+        QTest::newRow("its count of saves changed") << "count";
         QTest::newRow("in the clear, planted") << "planted";
         QTest::newRow("a pipe") << "pipe";
         QTest::newRow("a link to a draft") << "link";
@@ -422,10 +424,14 @@ private slots:
             {Place::NewEntryWindow, App::today(), QStringLiteral("不是现在的文字"), QDateTime::currentDateTimeUtc()}};
         if (tamper == QLatin1String("damaged")) {
             DraftFile::writeBytes(path, "MOSSVALE-DRAFT 2 sealed\nnot a sealed draft");
-        } else if (tamper == QLatin1String("put back")) {
-            putDrafts(*diary, drafts);
-            Diary written = Diary::open(diary->path());
-            DiaryFormat::countWindowSave(written.connection()); // what a save from the window counts
+        } else if (tamper == QLatin1String("count")) {
+            // Made to look typed at the count of now after a later save.
+            QByteArray bytes = draftBytes(*diary, drafts);
+            const quint32 count = bindingOf(*diary).windowSaves;
+            const QByteArray header = "MOSSVALE-DRAFT 3 sealed " + QByteArray::number(count);
+            QVERIFY(bytes.startsWith(header + '\n'));
+            bytes.replace(0, header.size(), "MOSSVALE-DRAFT 3 sealed " + QByteArray::number(count + 1));
+            DraftFile::writeBytes(path, bytes);
         } else if (tamper == QLatin1String("planted")) {
             DraftFile::writeBytes(path, DraftFile::encode(drafts, nullptr, {}));
         } else if (tamper == QLatin1String("pipe")) {
@@ -452,6 +458,30 @@ private slots:
         if (!bytes.isEmpty())
             QCOMPARE(fileBytes(path), bytes);
         QCOMPARE(diary->entryCount(), 0);
+    }
+
+    // Another machine saved, and a sync service brought its copy while this
+    // one was cut off (killed as it typed): what was typed here is still
+    // offered, said to be older than the diary, and put back unsaved.
+    void draftFromBeforeAnotherMachinesSaveIsOffered()
+    {
+        const QDate day = App::today().addDays(-1);
+        const QString saved = QStringLiteral("另一台电脑上保存的");
+        diary->addEntry(day, saved);
+        putDrafts(*diary, {DraftFile::Draft{Place::MainTextArea, day, Typed, QDateTime::currentDateTimeUtc()}});
+        {
+            Diary elsewhere = Diary::open(diary->path());
+            DiaryFormat::countWindowSave(elsewhere.connection()); // what a save from a window counts
+        }
+        boxes->questionAnswers = {false}; // 恢复
+        WindowFlow flow;
+        QVERIFY(!throughThePassword(flow));
+        Form1 *form = flow.mainWindow();
+        QVERIFY(form);
+        QCOMPARE(boxes->questions.size(), 1);
+        QVERIFY(boxes->questions.first().contains(DraftOffer::SavedSinceLine));
+        QCOMPARE(textAreaText(form->Text1), Typed);
+        QCOMPARE(diary->entriesOn(day), (QList<QVariant>{saved}));
     }
 
     // A draft is the diary's, by its full path: another data.sql in another
