@@ -14,6 +14,7 @@ packages=(
   python3-pil
   desktop-file-utils appstream dpkg-dev file lintian man-db groff-base bash-completion
   at-spi2-core dbus-daemon
+  syncthing curl
 )
 
 missing=()

@@ -6,7 +6,8 @@
 #                corpora and the fuzzing itself (its targets are built apart,
 #                with clang and the same sanitizers) run here;
 #   build/       the two programs as they ship, for what needs them
-#                unsanitized: the package and the end-to-end run.
+#                unsanitized: the package, the end-to-end run and the two
+#                machines kept by a real Syncthing pair.
 # Arguments go to both ctest runs (for example -R or -L to pick tests); only
 # what the picked tests need is built (see build_for_tests).
 # MOSSVALE_TEST_JOBS sets how many tests run at once.
@@ -43,11 +44,11 @@ build_for_tests() { # folder, ctest arguments...
 
 # A warning is an error here (and so in CI); the builds have them on anyway.
 cmake --preset sanitized -DMOSSVALE_WERROR=ON >/dev/null
-build_for_tests build-asan -LE 'package|e2e' "$@"
+build_for_tests build-asan -LE 'package|e2e|sync' "$@"
 cmake --preset plain -DMOSSVALE_WERROR=ON >/dev/null
-# The package and the end-to-end run need the two programs as they ship;
+# The package, the end-to-end run and the sync pair need the two programs as they ship;
 # nothing is built there when the arguments pick neither.
-shipped_tests=$(picked_tests build -L 'package|e2e' "$@")
+shipped_tests=$(picked_tests build -L 'package|e2e|sync' "$@")
 [ -z "$shipped_tests" ] || cmake --build build --target mossvale mossvale-admin
 
 status=0
@@ -63,7 +64,7 @@ status=0
   export ASAN_OPTIONS="detect_leaks=1:disable_coredump=1:intercept_tls_get_addr=0"
   export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'package|e2e' "$@"
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'package|e2e|sync' "$@"
 ) || status=$?
-[ -z "$shipped_tests" ] || ctest --test-dir build --output-on-failure -j "$jobs" -L 'package|e2e' "$@" || status=$?
+[ -z "$shipped_tests" ] || ctest --test-dir build --output-on-failure -j "$jobs" -L 'package|e2e|sync' "$@" || status=$?
 exit "$status"
