@@ -9,7 +9,12 @@
 #include "tests/tst_admin_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
 
 namespace {
 
@@ -34,6 +39,23 @@ void copyUnderAnotherPassword(const TestDiary &diary, const QString &other)
         transaction.commit();
     }
     addEntry(other, &fresh.key, Day.addDays(1), "只在另一份");
+}
+
+// Starts mossvale-admin merge of `other` into `diary` and kills it with
+// SIGKILL `afterMs` after it started (lets it end when negative). Returns how
+// long it ran.
+qint64 mergeKilledAfter(const QString &diary, const QString &other, int afterMs)
+{
+    QProcess process;
+    QElapsedTimer clock;
+    process.start(QStringLiteral(MOSSVALE_ADMIN), {QStringLiteral("merge"), other, QStringLiteral("--db"), diary});
+    clock.start();
+    process.write("secret\n");
+    process.closeWriteChannel();
+    if (afterMs >= 0 && !process.waitForFinished(afterMs))
+        ::kill(pid_t(process.processId()), SIGKILL);
+    process.waitForFinished(60000);
+    return clock.elapsed();
 }
 
 } // namespace
@@ -109,6 +131,66 @@ private slots:
         QCOMPARE(fileBytes(diary.path()), ourBytes);
         QCOMPARE(fileBytes(other), otherBytes);
         QVERIFY(!QDir(diary.folder() + QStringLiteral("/backups")).exists());
+    }
+
+    // kill -9 at moments spread over the second half of a merge of 1,500
+    // days (the first is the start and the key): the diary holds
+    // all of them or none, and the other copy is in its place or whole in
+    // the backups (moved only once the merge is committed); merging it again
+    // finishes the work.
+    void killedMergeLeavesTheDiaryBeforeOrAfter()
+    {
+        constexpr int Days = 1500, Runs = 10;
+        TestDiary base;
+        addEntry(base.path(), base.key(), Day, "两边都有");
+        QTemporaryDir work;
+        const QString otherBase = work.filePath(QStringLiteral("other-base.sql"));
+        QVERIFY(QFile::copy(base.path(), otherBase));
+        {
+            Diary other = Diary::open(otherBase);
+            Diary::Transaction transaction(other);
+            DiaryEntries::Writer writer(other, base.key());
+            for (int i = 1; i <= Days; ++i)
+                writer.add(EntryDate(Day.addDays(-i)), QByteArray("只在另一份里的一天"));
+            transaction.commit();
+        }
+        const StoredRows before = storedRows(base.path());
+        const QString diary = base.folder() + QStringLiteral("/merged.sql");
+        const QString other = base.folder() + QStringLiteral("/data.sync-conflict-20261214-101010-ABCDEFG.sql");
+        const QString keptOther = base.folder() + QStringLiteral("/backups/data.sync-conflict-20261214-101010-ABCDEFG.sql");
+        const auto fresh = [&] {
+            QFile::remove(diary);
+            QFile::remove(diary + QStringLiteral("-journal"));
+            QFile::remove(other);
+            QDir(base.folder() + QStringLiteral("/backups")).removeRecursively();
+            QVERIFY(QFile::copy(base.path(), diary) && QFile::copy(otherBase, other));
+        };
+        fresh();
+        const qint64 whole = mergeKilledAfter(diary, other, -1);
+        const StoredRows after = storedRows(diary);
+        QCOMPARE(after.size(), before.size() + Days);
+
+        int none = 0, all = 0, setAside = 0;
+        for (int run = 0; run < Runs; ++run) {
+            fresh();
+            mergeKilledAfter(diary, other, int(whole * (Runs + run) / (2 * Runs - 1)));
+            { Diary opened = Diary::open(diary); } // as the next opening does: a cut-short change rolled back
+            const StoredRows found = storedRows(diary);
+            QVERIFY2(found == before || found == after, qPrintable(QString::number(found.size())));
+            (found == before ? none : all)++;
+            if (!QFile::exists(other)) {
+                QCOMPARE(found, after);
+                QCOMPARE(fileBytes(keptOther), fileBytes(otherBase));
+                ++setAside;
+                continue;
+            }
+            QCOMPARE(fileBytes(other), fileBytes(otherBase));
+            mergeKilledAfter(diary, other, -1);
+            QCOMPARE(storedRows(diary), after);
+            QVERIFY(!QFile::exists(other));
+        }
+        qInfo("merge of %d days took %lld ms; %d kills left none, %d all (%d with the copy set aside)", Days, whole,
+              none, all, setAside);
     }
 };
 
