@@ -17,7 +17,8 @@ namespace DraftOffer {
 inline const QString RestoreButton = QStringLiteral("恢复");
 using ::DiscardButton; // the text area's own word
 // Said in the question of a draft typed before the diary's latest save.
-inline const QString SavedSinceLine = QStringLiteral("写下它以后, 日记又保存过 (也许是在另一台电脑上), 恢复后请先对照再保存。\n");
+inline const QString SavedSinceLine
+    = QStringLiteral("写下它以后, 日记又保存过 (也许是在另一台电脑上), 恢复后请先对照再保存。\n");
 
 // Which window the draft belongs to, the day it was typed for and its length.
 QString question(const DraftFile::Draft &draft);

@@ -12,6 +12,7 @@
 #include "shell/newdiary.h"
 #include "shell/storemessages.h"
 
+#include "store/conflictcopies.h"
 #include "store/diaryfile.h"
 #include "store/diarylocation.h"
 #include "store/storeerror.h"
@@ -195,6 +196,14 @@ void WindowFlow::openMainWindow()
     if (!m_backup)
         m_backup = std::make_unique<BackgroundBackup>(App::databasePath());
     DraftOffer::offer(*form1);
+    tellConflictCopies();
+}
+
+void WindowFlow::tellConflictCopies()
+{
+    const QList<ConflictCopies::Copy> copies = ConflictCopies::beside(App::databasePath());
+    if (!copies.isEmpty())
+        MsgBox(conflictCopiesMessage(copies));
 }
 
 void WindowFlow::backUpNow()

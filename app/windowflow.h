@@ -44,6 +44,9 @@ private:
     void openMainWindow();
     // The diary last opened is not there, and another opens: the user hears so.
     void tellRememberedMissing();
+    // Conflict copies a sync service set aside beside the diary: the user
+    // hears which, and how to merge them.
+    void tellConflictCopies();
     // No diary at the password window's path: offers to make one there or in
     // a folder the user chooses (where one may be found instead) and, once
     // there is one, opens the password window's record source on it. False

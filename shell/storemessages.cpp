@@ -233,6 +233,18 @@ QString rememberedMissingMessage(const QString &remembered, const QString &path)
         .arg(remembered, path);
 }
 
+QString conflictCopiesMessage(const QList<ConflictCopies::Copy> &copies)
+{
+    QStringList lines;
+    for (const ConflictCopies::Copy &copy : copies)
+        lines << QStringLiteral("    %1 (%2)").arg(copy.path, DateText::fromDateTime(copy.written.toLocalTime()));
+    return QStringLiteral(
+               "日记旁边有同步服务留下的冲突副本 (两台电脑在同步之前都改过这本日记):\n%1\n"
+               "副本里的日子合并以前不会出现在日记里. 关闭日记窗口以后, 用 mossvale-admin merge 副本的文件名 "
+               "把它们合并进来.")
+        .arg(lines.join(u'\n'));
+}
+
 QString diaryAlreadyOpenMessage(const QString &databasePath)
 {
     return QStringLiteral("日记 %1 已经打开了, 请回到已经打开的日记窗口.\n同一本日记不能同时打开两次.")

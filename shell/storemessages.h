@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/conflictcopies.h"
 #include "store/diarylocation.h"
 #include "store/storeerror.h"
 
@@ -39,6 +40,9 @@ QString foundInFolderMessage(const QString &path);
 // The diary the window opened last, `remembered`, is not there: the window
 // opens `path` instead, the one it would open had nothing been remembered.
 QString rememberedMissingMessage(const QString &remembered, const QString &path);
+// A sync service set `copies` of the diary aside beside it: which, from when,
+// and how their days come back in.
+QString conflictCopiesMessage(const QList<ConflictCopies::Copy> &copies);
 
 // Another copy of the program has the diary at `databasePath` open.
 QString diaryAlreadyOpenMessage(const QString &databasePath);

@@ -157,7 +157,8 @@ private slots:
         const StoredRows before = storedRows(base.path());
         const QString diary = base.folder() + QStringLiteral("/merged.sql");
         const QString other = base.folder() + QStringLiteral("/data.sync-conflict-20261214-101010-ABCDEFG.sql");
-        const QString keptOther = base.folder() + QStringLiteral("/backups/data.sync-conflict-20261214-101010-ABCDEFG.sql");
+        const QString keptOther
+            = base.folder() + QStringLiteral("/backups/data.sync-conflict-20261214-101010-ABCDEFG.sql");
         const auto fresh = [&] {
             QFile::remove(diary);
             QFile::remove(diary + QStringLiteral("-journal"));
@@ -174,7 +175,8 @@ private slots:
         for (int run = 0; run < Runs; ++run) {
             fresh();
             mergeKilledAfter(diary, other, int(whole * (Runs + run) / (2 * Runs - 1)));
-            { Diary opened = Diary::open(diary); } // as the next opening does: a cut-short change rolled back
+            // Opened as the next opening does: a change cut short is rolled back.
+            Diary::open(diary);
             const StoredRows found = storedRows(diary);
             QVERIFY2(found == before || found == after, qPrintable(QString::number(found.size())));
             (found == before ? none : all)++;

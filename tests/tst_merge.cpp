@@ -3,6 +3,7 @@
 // by day: the rules, the other copy under another password, an older
 // release's writes, a dry run and a failure half-way.
 #include "store/changerecord.h"
+#include "store/conflictcopies.h"
 #include "store/diary.h"
 #include "store/diaryencryption.h"
 #include "store/diaryentries.h"
@@ -342,6 +343,41 @@ private slots:
         QCOMPARE(record.machine, m_a.id());
         QCOMPARE(*record.agreed, ChangeRecord::TextDigest::absent()); // one machine's run, from no text
         QVERIFY(!DiaryFormat::hasField(opened.connection(), DiaryFormat::EntryTable, "day"));
+    }
+
+    // The names the sync services give a diary's conflict copies, and names
+    // that are not one of this diary's.
+    void conflictCopiesByName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("Syncthing") << "data.sync-conflict-20261214-101010-ABCDEFG.sql" << true;
+        QTest::newRow("Nextcloud, ownCloud") << "data (conflicted copy 2026-12-14 101010).sql" << true;
+        QTest::newRow("Dropbox") << "data (Li Lei's conflicted copy 2026-12-14).sql" << true;
+        QTest::newRow("another diary's") << "notes.sync-conflict-20261214-101010-ABCDEFG.sql" << false;
+        QTest::newRow("the diary itself") << "data.sql" << false;
+        QTest::newRow("a backup") << "data.sql.bak-20261214T101010Z" << false;
+        QTest::newRow("a half-made Syncthing name") << "data.sync-conflict-2026.sql" << false;
+        QTest::newRow("another suffix") << "data.sync-conflict-20261214-101010-ABCDEFG.sqlite" << false;
+    }
+    void conflictCopiesByName()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, copy);
+        QCOMPARE(ConflictCopies::isCopyOf(name, QStringLiteral("data.sql")), copy);
+        // Only beside the diary, oldest first.
+        QTemporaryDir folder;
+        const QString diary = folder.filePath(QStringLiteral("data.sql"));
+        QFile(folder.filePath(name)).open(QIODevice::WriteOnly);
+        QFile older(folder.filePath(QStringLiteral("data (conflicted copy 2020-01-01 000000).sql")));
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        QVERIFY(older.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
+        older.close();
+        QStringList found;
+        for (const ConflictCopies::Copy &each : ConflictCopies::beside(diary))
+            found << QFileInfo(each.path).fileName();
+        QCOMPARE(found,
+                 (copy ? QStringList{QFileInfo(older).fileName(), name} : QStringList{QFileInfo(older).fileName()}));
     }
 };
 

@@ -600,6 +600,31 @@ private slots:
             flow.passwordWindow()->close();
     }
 
+    // A conflict copy a sync service left beside the diary is told after the
+    // right password: which, and how to merge it.
+    void conflictCopiesBesideTheDiaryAreTold()
+    {
+        const TestDiary diary;
+        const QString copy = diary.folder() + QStringLiteral("/data.sync-conflict-20261214-101010-ABCDEFG.sql");
+        QVERIFY(QFile::copy(diary.path(), copy));
+        QTemporaryDir programFolder;
+        App::setFolderForTesting(programFolder.path());
+        const auto forget = qScopeGuard([] { App::chooseDiary(QString()); });
+        App::chooseDiary(diary.path());
+        ScriptedBoxes boxes;
+        WindowFlow flow;
+        flow.start();
+        typeAndEnter(flow, TestDiary::Password);
+        QVERIFY(flow.mainWindow());
+        const QList<ConflictCopies::Copy> copies = ConflictCopies::beside(diary.path());
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(boxes.messages.last(), conflictCopiesMessage(copies));
+        QVERIFY(boxes.messages.last().contains(copy)
+                && boxes.messages.last().contains(QStringLiteral("mossvale-admin merge")));
+        flow.mainWindow()->close();
+        QTRY_COMPARE(boxes.endCalls, 1);
+    }
+
     // A remembered diary that is not there (a drive not plugged in) is passed
     // over for the user's data folder, and the user hears so once the
     // password window is up; the diary opened instead is remembered.
