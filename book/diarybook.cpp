@@ -57,7 +57,9 @@ QString range(const Book &book)
 QString paragraphs(const QString &text)
 {
     // Each line of the entry a line of the page, blank ones kept.
-    return text.toHtmlEscaped().replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("<br/>"));
+    return text.toHtmlEscaped()
+        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(u'\n', QStringLiteral("<br/>"));
 }
 
 // The body, the same for the PDF and the HTML page. Qt's layout knows
@@ -76,7 +78,8 @@ QString body(const Book &book)
                         .arg(day.day.year())
                         .arg(day.day.month());
         }
-        html += QStringLiteral("<h3 class=\"day\">%1 %2<br/><span class=\"lunar\">%3</span></h3><p class=\"text\">%4</p>")
+        html += QStringLiteral(
+                    "<h3 class=\"day\">%1 %2<br/><span class=\"lunar\">%3</span></h3><p class=\"text\">%4</p>")
                     .arg(dayText(day.day), weekday(day.day), lunarText(day.day).toHtmlEscaped(), paragraphs(day.text));
     }
     return html;

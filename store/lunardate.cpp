@@ -28,9 +28,9 @@ const std::array<const char16_t *, 12> Months{u"正", u"二", u"三", u"四", u"
 const std::array<const char16_t *, 10> Digits{u"一", u"二", u"三", u"四", u"五", u"六", u"七", u"八", u"九", u"十"};
 // The 24 terms from the March equinox on, one each 15 degrees of the sun's
 // longitude.
-const std::array<const char16_t *, 24> Terms{
-    u"春分", u"清明", u"谷雨", u"立夏", u"小满", u"芒种", u"夏至", u"小暑", u"大暑", u"立秋", u"处暑", u"白露",
-    u"秋分", u"寒露", u"霜降", u"立冬", u"小雪", u"大雪", u"冬至", u"小寒", u"大寒", u"立春", u"雨水", u"惊蛰"};
+const std::array<const char16_t *, 24> Terms{u"春分", u"清明", u"谷雨", u"立夏", u"小满", u"芒种", u"夏至", u"小暑",
+                                             u"大暑", u"立秋", u"处暑", u"白露", u"秋分", u"寒露", u"霜降", u"立冬",
+                                             u"小雪", u"大雪", u"冬至", u"小寒", u"大寒", u"立春", u"雨水", u"惊蛰"};
 
 struct LunarFields
 {
@@ -213,17 +213,28 @@ QString LunarDate::dayName() const
     return (day < 20 ? QStringLiteral("十") : QStringLiteral("廿")) + digit(day % 10);
 }
 
-QString LunarDate::text() const
+QString LunarDate::shortText() const
 {
-    QStringList parts{QStringLiteral("农历%1年(%2) %3%4").arg(yearName(), animal(), monthName(), dayName())};
+    QStringList parts{monthName() + dayName()};
     if (!solarTerm.isEmpty() && !festivals.contains(solarTerm))
         parts << solarTerm;
     parts << festivals;
     return parts.join(u' ');
 }
 
+QString LunarDate::text() const
+{
+    return QStringLiteral("农历%1年(%2) ").arg(yearName(), animal()) + shortText();
+}
+
 QString lunarText(const QDate &date)
 {
     const std::optional<LunarDate> lunar = LunarDate::of(date);
     return lunar ? lunar->text() : QString();
+}
+
+QString shortLunarText(const QDate &date)
+{
+    const std::optional<LunarDate> lunar = LunarDate::of(date);
+    return lunar ? lunar->shortText() : QString();
 }

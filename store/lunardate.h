@@ -40,7 +40,10 @@ struct LunarDate
     QString dayName() const;   // 初一
     // The whole line: 农历甲辰年(龙) 正月初一 春节
     QString text() const;
+    // Without the year, where room is short: 正月初一 春节
+    QString shortText() const;
 };
 
 // The whole line for `date`, or empty when there is none.
 QString lunarText(const QDate &date);
+QString shortLunarText(const QDate &date);

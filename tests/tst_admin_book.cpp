@@ -67,18 +67,26 @@ private slots:
         QCOMPARE(QDir(diary.folder()).entryList({QStringLiteral("*.part-*")}, QDir::Files | QDir::Hidden),
                  QStringList());
 
-        const QString text = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), out, QStringLiteral("-")});
+        const QString text
+            = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), out, QStringLiteral("-")});
         QVERIFY(text.contains(QStringLiteral("日记本")));
         QVERIFY(text.contains(QStringLiteral("2024年2月1日 至 2025年1月31日")));
         // What must come, in this order.
         const QStringList expected{
-            QStringLiteral("2024年2月"),          QStringLiteral("2024年2月9日 星期五"),
-            QStringLiteral("农历癸卯年(兔) 腊月三十 除夕"), QStringLiteral("除夕守岁"),
-            QStringLiteral("第二行: 饺子"),       QStringLiteral("空了一行"),
-            QStringLiteral("2024年2月10日 星期六"), QStringLiteral("农历甲辰年(龙) 正月初一 春节"),
-            QStringLiteral("春节 <b>拜年</b> & 红包"), QStringLiteral("2024年3月"),
-            QStringLiteral("三月的一天"),         QStringLiteral("2025年1月"),
-            QStringLiteral("农历甲辰年(龙) 腊月廿九 除夕"), QStringLiteral("又是除夕"),
+            QStringLiteral("2024年2月"),
+            QStringLiteral("2024年2月9日 星期五"),
+            QStringLiteral("农历癸卯年(兔) 腊月三十 除夕"),
+            QStringLiteral("除夕守岁"),
+            QStringLiteral("第二行: 饺子"),
+            QStringLiteral("空了一行"),
+            QStringLiteral("2024年2月10日 星期六"),
+            QStringLiteral("农历甲辰年(龙) 正月初一 春节"),
+            QStringLiteral("春节 <b>拜年</b> & 红包"),
+            QStringLiteral("2024年3月"),
+            QStringLiteral("三月的一天"),
+            QStringLiteral("2025年1月"),
+            QStringLiteral("农历甲辰年(龙) 腊月廿九 除夕"),
+            QStringLiteral("又是除夕"),
         };
         qsizetype at = 0;
         for (const QString &piece : expected) {
@@ -109,9 +117,9 @@ private slots:
         TestDiary diary;
         for (const Written &entry : Entries)
             diary.addEntry(entry.day, entry.text);
-        const AdminRun run = runAdmin({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("html"),
-                                       QStringLiteral("--to"), QStringLiteral("2024-02-10"), QStringLiteral("--db"),
-                                       diary.path()});
+        const AdminRun run
+            = runAdmin({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("html"),
+                        QStringLiteral("--to"), QStringLiteral("2024-02-10"), QStringLiteral("--db"), diary.path()});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         const QString html = run.outText();
         QVERIFY(html.startsWith(QStringLiteral("<!DOCTYPE html>")));
@@ -126,10 +134,10 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("says");
-        QTest::newRow("a pdf to the terminal") << QStringList{QStringLiteral("--format"), QStringLiteral("pdf")}
-                                               << "--out FILE";
+        QTest::newRow("a pdf to the terminal")
+            << QStringList{QStringLiteral("--format"), QStringLiteral("pdf")} << "--out FILE";
         QTest::newRow("a range backwards")
-            << QStringList{QStringLiteral("--format"), QStringLiteral("html"), QStringLiteral("--from"),
+            << QStringList{QStringLiteral("--format"),   QStringLiteral("html"), QStringLiteral("--from"),
                            QStringLiteral("2024-03-01"), QStringLiteral("--to"), QStringLiteral("2024-02-01")}
             << "comes after";
         QTest::newRow("no day") << QStringList{QStringLiteral("--format"), QStringLiteral("pdf"),
@@ -142,8 +150,8 @@ private slots:
         QFETCH(QString, says);
         TestDiary diary;
         diary.addEntry(QDate(2024, 2, 10), QStringLiteral("春节"));
-        const AdminRun run
-            = runAdmin(QStringList{QStringLiteral("export")} + arguments + QStringList{QStringLiteral("--db"), diary.path()});
+        const AdminRun run = runAdmin(QStringList{QStringLiteral("export")} + arguments
+                                      + QStringList{QStringLiteral("--db"), diary.path()});
         QVERIFY(run.exitCode != 0);
         QVERIFY2(run.err.contains(says), qPrintable(run.err));
         QVERIFY(run.out.isEmpty());

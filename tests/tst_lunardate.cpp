@@ -89,6 +89,7 @@ private slots:
         QCOMPARE(lunarText(QDate(2024, 2, 10)), QStringLiteral("农历甲辰年(龙) 正月初一 春节"));
         QCOMPARE(lunarText(QDate(2024, 4, 4)), QStringLiteral("农历甲辰年(龙) 二月廿六 清明"));
         QCOMPARE(lunarText(QDate(2023, 3, 22)), QStringLiteral("农历癸卯年(兔) 闰二月初一"));
+        QCOMPARE(shortLunarText(QDate(2025, 1, 28)), QStringLiteral("腊月廿九 除夕"));
         QCOMPARE(lunarText(QDate()), QString());
     }
 

@@ -218,9 +218,10 @@ void addExportCommand(AdminCli &cli)
     };
     auto values = std::make_shared<Values>();
     CLI::App *command = cli.addCommand(
-        "export", AdminText::tr("Write every entry, in date order, as markdown, as a folder of text files, as JSON, "
-                                "or as a printable book (PDF or HTML). The export is not password-protected.")
-                      .toStdString());
+        "export",
+        AdminText::tr("Write every entry, in date order, as markdown, as a folder of text files, as JSON, "
+                      "or as a printable book (PDF or HTML). The export is not password-protected.")
+            .toStdString());
     command
         ->add_option("--format", values->format,
                      AdminText::tr("markdown (one file), text (a folder of YYYY-MM-DD.txt), json, or the book: pdf "
@@ -233,9 +234,13 @@ void addExportCommand(AdminCli &cli)
             ? std::string()
             : AdminText::tr("takes a day such as 2026-12-13").toStdString();
     };
-    command->add_option("--from", values->from, AdminText::tr("The first day exported (default: the first written)").toStdString())
+    command
+        ->add_option("--from", values->from,
+                     AdminText::tr("The first day exported (default: the first written)").toStdString())
         ->check(isDay);
-    command->add_option("--to", values->to, AdminText::tr("The last day exported (default: the last written)").toStdString())
+    command
+        ->add_option("--to", values->to,
+                     AdminText::tr("The last day exported (default: the last written)").toStdString())
         ->check(isDay);
     command->add_option(
         "--out", values->out,
@@ -244,12 +249,10 @@ void addExportCommand(AdminCli &cli)
                       AdminText::tr("Replace an existing file (never the diary itself)").toStdString());
     command->callback([&cli, values] {
         cli.run([&] {
-            const auto day = [](const std::string &text) {
-                return QDate::fromString(QString::fromStdString(text), Qt::ISODate);
-            };
+            const auto day
+                = [](const std::string &text) { return QDate::fromString(QString::fromStdString(text), Qt::ISODate); };
             return runExport({cli.database(), QString::fromStdString(values->format),
-                              QString::fromStdString(values->out), values->force, day(values->from),
-                              day(values->to)});
+                              QString::fromStdString(values->out), values->force, day(values->from), day(values->to)});
         });
     });
 }
