@@ -5,8 +5,10 @@
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace {
@@ -53,7 +55,7 @@ icu::Calendar *chineseCalendar()
     return calendar.get();
 }
 
-std::optional<LunarFields> fieldsOf(const QDate &date)
+std::optional<LunarFields> icuFieldsOf(const QDate &date)
 {
     icu::Calendar *calendar = chineseCalendar();
     if (!calendar || !date.isValid())
@@ -69,6 +71,43 @@ std::optional<LunarFields> fieldsOf(const QDate &date)
     fields.day = calendar->get(UCAL_DATE, status);
     if (U_FAILURE(status) || fields.cycleYear < 1 || fields.cycleYear > 60)
         return std::nullopt;
+    return fields;
+}
+
+// ICU works each day out afresh from the moon and the sun, some tens of
+// microseconds; a month once met is known by its first day. A day within
+// the 29 days every month has (or the 30 of a month seen to have them)
+// counts from there; any other day asks ICU.
+struct KnownMonth
+{
+    LunarFields first; // of its 初一
+    int days = 29;     // at least
+};
+constexpr size_t MostKnownMonths = 4096; // two centuries hold about 2,500
+
+std::optional<LunarFields> fieldsOf(const QDate &date)
+{
+    thread_local std::map<qint64, KnownMonth> known; // by the Julian day of the 初一
+    if (!date.isValid())
+        return std::nullopt;
+    const qint64 day = date.toJulianDay();
+    if (auto after = known.upper_bound(day); after != known.begin()) {
+        const auto &[firstDay, month] = *std::prev(after);
+        if (day - firstDay < month.days) {
+            LunarFields fields = month.first;
+            fields.day = static_cast<int>(day - firstDay) + 1;
+            return fields;
+        }
+    }
+    const std::optional<LunarFields> fields = icuFieldsOf(date);
+    if (!fields)
+        return std::nullopt;
+    if (known.size() >= MostKnownMonths)
+        known.clear();
+    KnownMonth &month = known[day - (fields->day - 1)];
+    month.first = *fields;
+    month.first.day = 1;
+    month.days = std::max(month.days, fields->day);
     return fields;
 }
 
