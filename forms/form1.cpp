@@ -295,6 +295,7 @@ void Form1::Label6_Click()
         m_dayLoaded = true;
         m_loadedDay = day;
         m_textAreaDay = day;
+        showLoadedDayTip(day);
         OpenResult &entry = Data1.Recordset();
         bool written = !(entry.BOF() || entry.EOF_());
         if (written) {

@@ -54,6 +54,20 @@ public:
     static inline const QString FindingKeysTip
         = QStringLiteral("查找日记 (Ctrl+F)\n前一篇, 后一篇 (Ctrl+PageUp, Ctrl+PageDown)\n"
                          "写Go打开的那一天 (Ctrl+Shift+N)");
+    // The book (forms/form1book.cpp): its key, named in the date label's
+    // tooltip under the finding keys, and what it asks and says.
+    static inline const QString BookKeyTip = QStringLiteral("把日记印成书 (Ctrl+Shift+P)");
+    static inline const QString BookRangePrompt
+        = QStringLiteral("要印哪些日子? 请输入起止日期, 如 2024-01-01 2024-12-31\n(空着就印全部日记)");
+    static inline const QString BookRangeRefused
+        = QStringLiteral("看不懂这些日期, 请输入起止两个日期, 如 2024-01-01 2024-12-31.");
+    static inline const QString BookFileTitle = QStringLiteral("把日记印成书");
+    static inline const QString BookOverDiaryRefused = QStringLiteral("不能把书写在日记文件上, 请换一个文件名.");
+    static inline const QString BookProgress = QStringLiteral("正在印书...");
+    static QString bookWrittenMessage(int days, const QString &path)
+    {
+        return QStringLiteral("印好了: %1天的日记, 在%2").arg(days).arg(path);
+    }
     static inline const QString FutureDayMessage = QStringLiteral("这一天还没有到, 不能写日记.");
     static inline const QString NoLaterEntryMessage = QStringLiteral("后面没有日记了.");
     static inline const QString NoEarlierEntryMessage = QStringLiteral("前面没有日记了.");
@@ -152,6 +166,14 @@ private:
     // Loads `day` as taking it on the calendar and the go label do.
     void loadChosenDay(const QDate &day);
     void loadNeighbourDay(bool later);
+    // The date label's tooltip names the day the go label loaded by its lunar
+    // date too, after what it says of the keys.
+    void showLoadedDayTip(const QDate &day);
+    QString m_dateLabelTip;
+
+    // Writes the chosen days as a book, a PDF, off the window's thread
+    // (Ctrl+Shift+P).
+    void printBook();
     CalendarMarks *m_marks = nullptr;
     SearchWindow *m_searchWindow = nullptr;
     // The day the go label last loaded: the next and previous entry go from it.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Finding days from the main window: the days that hold an entry marked on
 // the calendar, the search window, and the next and previous written day.
+#include "forms/calendarlunar.h"
 #include "forms/calendarmarks.h"
 #include "forms/clicklabel.h"
 #include "forms/form1.h"
@@ -8,6 +9,9 @@
 #include "shell/appinfo.h"
 #include "shell/boxes.h"
 #include "shell/failurepolicy.h"
+#include "store/lunardate.h"
+
+#include <QAccessible>
 
 #include <QCalendarWidget>
 #include <QShortcut>
@@ -27,7 +31,8 @@ void Form1::setUpFinding()
 
     // The keys have no label of their own: the date label, which finds a
     // day, names them.
-    Label4->setToolTip(Label4->toolTip() + u'\n' + FindingKeysTip);
+    Label4->setToolTip(Label4->toolTip() + u'\n' + FindingKeysTip + u'\n' + BookKeyTip);
+    m_dateLabelTip = Label4->toolTip();
     const auto addKey = [this](QKeyCombination keys, auto handler) {
         auto *shortcut = new QShortcut(QKeySequence(keys), this);
         shortcut->setContext(Qt::WindowShortcut);
@@ -44,6 +49,17 @@ void Form1::setUpFinding()
     });
     addKey(Qt::CTRL | Qt::Key_PageDown, [this] { loadNeighbourDay(true); });
     addKey(Qt::CTRL | Qt::Key_PageUp, [this] { loadNeighbourDay(false); });
+    // Ctrl+P is the password label's.
+    addKey(Qt::CTRL | Qt::SHIFT | Qt::Key_P, [this] { printBook(); });
+    new CalendarLunar(MonthView1);
+}
+
+void Form1::showLoadedDayTip(const QDate &day)
+{
+    Label4->setToolTip(m_dateLabelTip + u'\n' + lunarText(day));
+    // A screen reader reads the tooltip as the label's description.
+    QAccessibleEvent changed(Label4, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void Form1::showSearchWindow()

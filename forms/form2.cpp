@@ -9,6 +9,7 @@
 #include "shell/failurepolicy.h"
 #include "store/datetext.h"
 #include "store/diaryformat.h"
+#include "store/lunardate.h"
 
 #include <QDateTime>
 #include <QGroupBox>
@@ -83,7 +84,8 @@ void Form2::followWith(DiaryFollower *follower)
 
 QString Form2::dayLine(const QDate &day)
 {
-    return DateText::fromDate(day) + QStringLiteral("的日记");
+    // The lunar date without its year: the frame's title has little room.
+    return DateText::fromDate(day) + QStringLiteral("的日记 (") + shortLunarText(day) + u')';
 }
 
 void Form2::showDay(const QDate &day)

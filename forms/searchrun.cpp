@@ -57,10 +57,16 @@ void SearchRun::start(const QString &path, const DataKey *key, const QStringList
     task->start([=, this](std::stop_token stop) {
         QList<FoundEntry> batch;
         bool first = true;
+        bool lunar = false; // the batch is of the lunar day's entries
         Clock::time_point handed = Clock::now();
         const auto handOver = [&] {
             if (!batch.isEmpty())
-                task->post([this, entries = std::exchange(batch, {})] { emit found(entries); });
+                task->post([this, lunar, entries = std::exchange(batch, {})] {
+                    if (lunar)
+                        emit foundOnLunarDay(entries);
+                    else
+                        emit found(entries);
+                });
             handed = Clock::now();
         };
         const EntrySearch::Found collect = [&](const FoundEntry &entry) {
@@ -70,9 +76,13 @@ void SearchRun::start(const QString &path, const DataKey *key, const QStringList
             first = false;
         };
         try {
-            if (words.isEmpty())
+            if (words.isEmpty()) {
                 EntrySearch::onThisDay(path, ownKey.get(), today, stop, collect);
-            else
+                handOver();
+                lunar = true;
+                first = true;
+                EntrySearch::onThisLunarDay(path, ownKey.get(), today, stop, collect);
+            } else
                 EntrySearch::findWords(path, ownKey.get(), TextSearch(words), stop, collect);
         } catch (const StoreError &) {
             handOver(); // what was found before the failure is shown

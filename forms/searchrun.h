@@ -27,7 +27,8 @@ public:
     ~SearchRun() override;
 
     // The entries holding every one of `words`; with no words, those written
-    // on the month and day of `today` in earlier years. `key` is read as the
+    // on the month and day of `today` in earlier years, then those on its
+    // lunar month and day. `key` is read as the
     // search starts (nullptr for a diary in the clear).
     void start(const QString &path, const DataKey *key, const QStringList &words, const QDate &today);
     // Stops the search running, if any. Nothing more comes from it.
@@ -36,6 +37,9 @@ public:
 
 signals:
     void found(const QList<FoundEntry> &entries);
+    // With no words, after this day's: those of this lunar day in earlier
+    // lunar years.
+    void foundOnLunarDay(const QList<FoundEntry> &entries);
     // The search ran to its end.
     void finished();
     void failed(const StoreError &error);

@@ -8,6 +8,7 @@
 #include "shell/boxes.h"
 #include "shell/storemessages.h"
 #include "store/datetext.h"
+#include "store/lunardate.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -40,6 +41,14 @@ SearchWindow::SearchWindow(const QString &path, DiaryFollower *follower, QWidget
     results->setUniformItemSizes(true);
     results->setTextElideMode(Qt::ElideRight);
     heading->setBuddy(results);
+    lunarHeading = new QLabel(OnThisLunarDayHeading, this);
+    lunarHeading->setObjectName(QStringLiteral("lunarHeading"));
+    lunarResults = new QListWidget(this);
+    lunarResults->setObjectName(QStringLiteral("lunarResults"));
+    lunarResults->setAccessibleName(OnThisLunarDayHeading);
+    lunarResults->setUniformItemSizes(true);
+    lunarResults->setTextElideMode(Qt::ElideRight);
+    lunarHeading->setBuddy(lunarResults);
 
     // Borderless as every window here, it keeps a frame of its own to stand
     // apart from the main window behind it.
@@ -52,6 +61,8 @@ SearchWindow::SearchWindow(const QString &path, DiaryFollower *follower, QWidget
     layout->addWidget(words);
     layout->addWidget(heading);
     layout->addWidget(results, 1);
+    layout->addWidget(lunarHeading);
+    layout->addWidget(lunarResults, 1);
 
     connect(words, &QLineEdit::returnPressed, this, [this] {
         if (words->text() == m_searched && results->currentItem() && m_count > 0) {
@@ -63,7 +74,9 @@ SearchWindow::SearchWindow(const QString &path, DiaryFollower *follower, QWidget
     });
     words->installEventFilter(this);
     connect(results, &QListWidget::itemActivated, this, &SearchWindow::choose);
+    connect(lunarResults, &QListWidget::itemActivated, this, &SearchWindow::choose);
     connect(m_run, &SearchRun::found, this, &SearchWindow::addFound);
+    connect(m_run, &SearchRun::foundOnLunarDay, this, &SearchWindow::addFoundOnLunarDay);
     connect(m_run, &SearchRun::finished, this, &SearchWindow::searchFinished);
     connect(m_run, &SearchRun::failed, this, &SearchWindow::searchFailed);
 }
@@ -132,17 +145,32 @@ void SearchWindow::search()
     m_count = 0;
     m_searched = words->text();
     results->clear();
+    lunarResults->clear();
+    lunarHeading->setVisible(m_onThisDay);
+    lunarResults->setVisible(m_onThisDay);
     heading->setText(m_onThisDay ? OnThisDayHeading : Searching);
     m_run->start(m_path, m_key, list, App::today());
 }
 
-void SearchWindow::addFound(const QList<FoundEntry> &entries)
+void SearchWindow::addDays(QListWidget *list, const QList<FoundEntry> &entries)
 {
     for (const FoundEntry &entry : entries) {
-        auto *item = new QListWidgetItem(DateText::fromDate(entry.day) + QStringLiteral("  ") + entry.excerpt, results);
+        auto *item = new QListWidgetItem(DateText::fromDate(entry.day) + u' ' + shortLunarText(entry.day)
+                                             + QStringLiteral("  ") + entry.excerpt,
+                                         list);
         item->setData(Qt::UserRole, entry.day);
-        item->setToolTip(entry.excerpt);
+        item->setToolTip(lunarText(entry.day) + u'\n' + entry.excerpt);
     }
+}
+
+void SearchWindow::addFoundOnLunarDay(const QList<FoundEntry> &entries)
+{
+    addDays(lunarResults, entries);
+}
+
+void SearchWindow::addFound(const QList<FoundEntry> &entries)
+{
+    addDays(results, entries);
     m_count += static_cast<int>(entries.size());
     if (!m_onThisDay)
         heading->setText(foundHeading(m_count) + QStringLiteral(", ") + Searching);
@@ -156,7 +184,9 @@ void SearchWindow::searchFinished()
 {
     m_complete = true;
     if (m_count == 0)
-        addNote(m_onThisDay ? NoneOnThisDay : NothingFound);
+        addNote(results, m_onThisDay ? NoneOnThisDay : NothingFound);
+    if (m_onThisDay && lunarResults->count() == 0)
+        addNote(lunarResults, NoneOnThisLunarDay);
     heading->setText(m_onThisDay ? OnThisDayHeading : foundHeading(m_count));
 }
 
@@ -166,9 +196,9 @@ void SearchWindow::searchFailed(const StoreError &error)
     boxes().runtimeError(error.number(), failureMessage(Activity::LoadingDay, error));
 }
 
-void SearchWindow::addNote(const QString &text)
+void SearchWindow::addNote(QListWidget *list, const QString &text)
 {
-    auto *item = new QListWidgetItem(text, results);
+    auto *item = new QListWidgetItem(text, list);
     item->setFlags(Qt::ItemIsEnabled);
 }
 

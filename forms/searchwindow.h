@@ -18,7 +18,9 @@ class DiaryFollower;
 // The main window's search: a box for the words and the list of the days
 // whose entry holds them all, newest first, each with its date and a line
 // around the first match; opened with an empty box, the entries written on
-// this day in earlier years (那年今日). Enter in the box searches and selects
+// this day in earlier years (那年今日) and, in a second list, those written on
+// this lunar day in earlier lunar years (农历同一天). Each day is shown with
+// its lunar date too. Enter in the box searches and selects
 // the first day found; Enter or a double click on a day chooses it, for the
 // main window to load; Escape closes. The search runs on a thread of its own
 // and the list fills as it goes.
@@ -30,6 +32,8 @@ public:
     static inline const QString WordsPlaceholder = QStringLiteral("输入要找的字词, 按回车查找");
     static inline const QString OnThisDayHeading = QStringLiteral("那年今日");
     static inline const QString NoneOnThisDay = QStringLiteral("往年的今天没有写日记.");
+    static inline const QString OnThisLunarDayHeading = QStringLiteral("农历同一天");
+    static inline const QString NoneOnThisLunarDay = QStringLiteral("往年农历的今天没有写日记.");
     static inline const QString Searching = QStringLiteral("正在查找...");
     static inline const QString NothingFound = QStringLiteral("没有找到含有这些字词的日记.");
 
@@ -58,6 +62,9 @@ public:
     QLineEdit *words;
     QLabel *heading;
     QListWidget *results;
+    // Shown only for an empty box.
+    QLabel *lunarHeading;
+    QListWidget *lunarResults;
 
 signals:
     // A day chosen from the list, to be loaded.
@@ -71,11 +78,13 @@ protected:
 private:
     void search();
     void addFound(const QList<FoundEntry> &entries);
+    void addFoundOnLunarDay(const QList<FoundEntry> &entries);
+    static void addDays(QListWidget *list, const QList<FoundEntry> &entries);
     void searchFinished();
     void searchFailed(const StoreError &error);
     void choose(QListWidgetItem *item);
     // A line in the list that is no day, such as "nothing found".
-    void addNote(const QString &text);
+    static void addNote(QListWidget *list, const QString &text);
 
     QString m_path;
     DiaryFollower *m_follower;

@@ -105,7 +105,9 @@ touch year.png notes.txt && mkdir days
 while IFS='|' read -r line wanted; do
   same "completing '$line'" "$(tr ' ' '\n' <<<"$wanted" | sed '/^$/d' | sort)" "$(offered "$line")"
 done <<'CASES'
-export --format |json markdown text
+export --format |html json markdown pdf text
+export --from |
+export --to |
 export --format m|markdown
 import days --on-conflict r|replace
 import --from |almanah lifeograph rednotebook
@@ -117,7 +119,7 @@ backup --to |days
 backup --keep 3 --|--db --help --keep --to
 restore |days notes.txt year.png
 search 公园 |
-export --db notes.txt --f|--force --format
+export --db notes.txt --f|--force --format --from
 in|init
 CASES
 

@@ -66,7 +66,7 @@ field() { dpkg-deb -f "$DEB" "$1"; }
 depends=$(field Depends)
 # The font by name; the libraries as dpkg-shlibdeps found them.
 names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
-for package in fonts-wqy-microhei libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libsodium23 libsqlite3-0; do
+for package in fonts-wqy-microhei libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libsodium23 libsqlite3-0 libicu72; do
   grep -Fqx "$package" <<<"$names" || fail "Depends lacks $package: $depends"
 done
 [ "$(field Recommends)" = fcitx5-frontend-qt6 ] || fail "Recommends: $(field Recommends)"

@@ -7,10 +7,11 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-tools-dev qt6-l10n-tools
-  libsqlite3-dev libsqlitecpp-dev libsodium-dev libcli11-dev libyaml-cpp-dev
+  libsqlite3-dev libsqlitecpp-dev libsodium-dev libcli11-dev libyaml-cpp-dev libicu-dev
   fonts-wqy-microhei
   xvfb xauth xdotool imagemagick sqlite3 libx11-dev libxtst-dev
   clang libclang-rt-14-dev
+  poppler-utils
   python3-pil
   desktop-file-utils appstream dpkg-dev file lintian man-db groff-base bash-completion
   at-spi2-core dbus-daemon

@@ -24,6 +24,11 @@ public:
     // A dialog that picks an existing folder, titled `title`, starting in the
     // user's home folder. The folder's full path; empty when cancelled.
     virtual QString folderBox(const QString &title) = 0;
+    // A dialog that names a new file, titled `title`, starting in the user's
+    // home folder with `suggested` as the name and `filter` (such as
+    // "PDF (*.pdf)") for the kind. The file's full path; empty when
+    // cancelled.
+    virtual QString saveFileBox(const QString &title, const QString &suggested, const QString &filter) = 0;
     // A question before something is lost for good: a text and two buttons,
     // `goOn` and `keep`, titled Mossvale. `keep` is the default button and
     // answers Escape and the closing of the box, so that a key pressed once

@@ -66,22 +66,36 @@ Boxes::NewDiaryAnswer QtBoxes::newDiaryBox(const QString &text)
     return box.clickedButton() == chooseFolder ? NewDiaryAnswer::ChooseFolder : NewDiaryAnswer::Cancel;
 }
 
+// Shows a file dialog modal to the program: the full path chosen, or empty.
+// Where the desktop's own dialog is not used, Qt's speaks Chinese in what
+// it says most.
+static QString chosenPath(QFileDialog &dialog, const QString &nameLabel, const QString &acceptLabel)
+{
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("位置:"));
+    dialog.setLabelText(QFileDialog::FileName, nameLabel);
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("类型:"));
+    dialog.setLabelText(QFileDialog::Accept, acceptLabel);
+    dialog.setLabelText(QFileDialog::Reject, CancelText);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+}
+
 QString QtBoxes::folderBox(const QString &title)
 {
     QFileDialog dialog(nullptr, title, QDir::homePath());
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    // Where the desktop's own dialog is not used, Qt's speaks Chinese in
-    // what it says most.
-    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("位置:"));
-    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件夹:"));
-    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("类型:"));
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("选择"));
-    dialog.setLabelText(QFileDialog::Reject, CancelText);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+    return chosenPath(dialog, QStringLiteral("文件夹:"), QStringLiteral("选择"));
+}
+
+QString QtBoxes::saveFileBox(const QString &title, const QString &suggested, const QString &filter)
+{
+    QFileDialog dialog(nullptr, title, QDir::home().filePath(suggested), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    return chosenPath(dialog, QStringLiteral("文件名:"), QStringLiteral("保存"));
 }
 
 bool QtBoxes::questionBox(const QString &text, const QString &goOn, const QString &keep)

@@ -12,6 +12,7 @@ public:
     QString inputBox(const QString &prompt, bool masked) override;
     NewDiaryAnswer newDiaryBox(const QString &text) override;
     QString folderBox(const QString &title) override;
+    QString saveFileBox(const QString &title, const QString &suggested, const QString &filter) override;
     bool questionBox(const QString &text, const QString &goOn, const QString &keep) override;
     void runtimeError(int number, const QString &description) override;
     void endProgram() override;

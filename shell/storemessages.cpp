@@ -102,6 +102,8 @@ QString handlerCause(Activity activity, Cause cause)
         return QStringLiteral("创建日记时出错了。");
     case Activity::Backup:
         return QStringLiteral("做备份时出错了。");
+    case Activity::PrintingBook:
+        return QStringLiteral("印书时出错了。");
     default:
         return QStringLiteral("日记文件出错了。");
     }
@@ -126,6 +128,8 @@ QString aftermath(Activity activity)
         return QStringLiteral("密码没有改, 还是原来的密码。");
     case Activity::Backup:
         return QStringLiteral("这次没有做备份, 日记本身没有改动。");
+    case Activity::PrintingBook:
+        return QStringLiteral("书没有印成, 日记本身没有改动。");
     }
     return {};
 }

@@ -22,6 +22,7 @@ enum class Activity {
     SavingChange,   // writing, overwriting or deleting an entry: typed text is in a window
     PasswordChange, // the main window's password label
     Backup,         // the backup made in the background
+    PrintingBook,   // the diary written as a book, a PDF
 };
 
 // A window whose record sources cannot open while it loads: which file, what

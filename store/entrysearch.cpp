@@ -5,6 +5,7 @@
 #include "store/diaryentries.h"
 #include "store/diaryformat.h"
 #include "store/entrydate.h"
+#include "store/lunardate.h"
 #include "store/sqliteerror.h"
 #include "store/storeerror.h"
 #include "store/storetext.h"
@@ -48,6 +49,36 @@ template<typename Search> void withDiary(const QString &path, const DataKey *key
                     StoreText::tr("cannot read the diary table"), &db);
 }
 
+// The entries of the days `daysOf` gives for each year (latest first), from
+// `lastYear` back to the year of the diary's earliest entry, and `reachBack`
+// years before it (a lunar year's days may fall in the next Gregorian one).
+template<typename DaysOf>
+void onDaysOfEarlierYears(const QString &path, const DataKey *key, int lastYear, int reachBack, std::stop_token stop,
+                          const Found &found, DaysOf &&daysOf)
+{
+    withDiary(path, key, [&](SQLite::Database &db, const DataKey::Access *access, bool everySealed) {
+        SQLite::Statement first(db, DiaryFormat::earliestDate());
+        if (!first.executeStep() || first.getColumn(0).isNull())
+            return;
+        const std::optional<EntryDate> earliest = EntryDate::fromStored(QByteArray(first.getColumn(0).getText()));
+        const int firstYear = earliest ? earliest->day().year() - reachBack : 1;
+
+        SQLite::Statement day(db, DiaryFormat::selectRows(DiaryFormat::RowPick::OneDateNewest));
+        DiaryEntry entry;
+        for (int year = lastYear; year >= firstYear && !stop.stop_requested(); --year) {
+            const QList<QDate> dates = daysOf(year);
+            for (const QDate &date : dates) {
+                day.reset();
+                day.bind(1, EntryDate(date).stored().toStdString());
+                while (day.executeStep()) {
+                    if (readLoadable(day, entry, access, everySealed))
+                        found({date, entry.row, TextSearch::excerpt(entry.decodedText(), 0)});
+                }
+            }
+        }
+    });
+}
+
 } // namespace
 
 void findWords(const QString &path, const DataKey *key, const TextSearch &search, std::stop_token stop,
@@ -70,31 +101,32 @@ void findWords(const QString &path, const DataKey *key, const TextSearch &search
 
 void onThisDay(const QString &path, const DataKey *key, const QDate &today, std::stop_token stop, const Found &found)
 {
-    withDiary(path, key, [&](SQLite::Database &db, const DataKey::Access *access, bool everySealed) {
-        SQLite::Statement first(db, DiaryFormat::earliestDate());
-        if (!first.executeStep() || first.getColumn(0).isNull())
-            return;
-        const std::optional<EntryDate> earliest = EntryDate::fromStored(QByteArray(first.getColumn(0).getText()));
-        const int firstYear = earliest ? earliest->day().year() : 1;
-        const bool leapDayToo = today.month() == 2 && today.day() == 28 && !QDate::isLeapYear(today.year());
+    const bool leapDayToo = today.month() == 2 && today.day() == 28 && !QDate::isLeapYear(today.year());
+    onDaysOfEarlierYears(path, key, today.year() - 1, 0, stop, found, [&](int year) {
+        QList<QDate> dates; // latest first
+        if (leapDayToo && QDate::isLeapYear(year))
+            dates << QDate(year, 2, 29);
+        if (const QDate same(year, today.month(), today.day()); same.isValid())
+            dates << same;
+        return dates;
+    });
+}
 
-        SQLite::Statement day(db, DiaryFormat::selectRows(DiaryFormat::RowPick::OneDateNewest));
-        DiaryEntry entry;
-        for (int year = today.year() - 1; year >= firstYear && !stop.stop_requested(); --year) {
-            QList<QDate> dates; // latest first
-            if (leapDayToo && QDate::isLeapYear(year))
-                dates << QDate(year, 2, 29);
-            if (const QDate same(year, today.month(), today.day()); same.isValid())
-                dates << same;
-            for (const QDate &date : std::as_const(dates)) {
-                day.reset();
-                day.bind(1, EntryDate(date).stored().toStdString());
-                while (day.executeStep()) {
-                    if (readLoadable(day, entry, access, everySealed))
-                        found({date, entry.row, TextSearch::excerpt(entry.decodedText(), 0)});
-                }
-            }
-        }
+void onThisLunarDay(const QString &path, const DataKey *key, const QDate &today, std::stop_token stop,
+                    const Found &found)
+{
+    const std::optional<LunarDate> lunar = LunarDate::of(today);
+    if (!lunar)
+        return;
+    // The lunar year that holds today began in this Gregorian year or, in
+    // January or February before the new year, in the one before.
+    const int lunarYear
+        = LunarDate::dayOf(today.year(), 1, 1).value_or(today) <= today ? today.year() : today.year() - 1;
+    onDaysOfEarlierYears(path, key, lunarYear - 1, 1, stop, found, [&](int year) {
+        QList<QDate> dates;
+        if (const std::optional<QDate> same = LunarDate::dayOf(year, lunar->month, lunar->day))
+            dates << *same;
+        return dates;
     });
 }
 

@@ -39,4 +39,11 @@ void findWords(const QString &path, const DataKey *key, const TextSearch &search
 // 29 February come too, which would otherwise never come up.
 void onThisDay(const QString &path, const DataKey *key, const QDate &today, std::stop_token stop, const Found &found);
 
+// The entries written on the lunar month and day of `today` in earlier lunar
+// years (农历同一天), newest first, each with its opening line. Today in a
+// leap month is matched by the regular month of its number; a 30th in a
+// year whose month has 29 days has no day.
+void onThisLunarDay(const QString &path, const DataKey *key, const QDate &today, std::stop_token stop,
+                    const Found &found);
+
 } // namespace EntrySearch

@@ -250,6 +250,12 @@ QString ScriptedBoxes::folderBox(const QString &)
     return folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
 }
 
+QString ScriptedBoxes::saveFileBox(const QString &title, const QString &, const QString &)
+{
+    saveFileTitles << title;
+    return saveFileAnswers.isEmpty() ? QString() : saveFileAnswers.takeFirst();
+}
+
 bool ScriptedBoxes::questionBox(const QString &text, const QString &goOn, const QString &keep)
 {
     questions << text;

@@ -100,6 +100,9 @@ public:
     // once they run out, every dialog is cancelled.
     QStringList folderAnswers;
     int folderDialogs = 0;
+    // The same for the dialogs that name a new file, with their titles.
+    QStringList saveFileAnswers;
+    QStringList saveFileTitles;
     // The questions asked before something is lost (their texts, and their
     // two buttons: the one that goes on, the one that keeps), and their
     // answers in order (true: go on). Once the answers run out, a question
@@ -117,6 +120,7 @@ public:
     QString inputBox(const QString &prompt, bool masked) override;
     NewDiaryAnswer newDiaryBox(const QString &text) override;
     QString folderBox(const QString &title) override;
+    QString saveFileBox(const QString &title, const QString &suggested, const QString &filter) override;
     bool questionBox(const QString &text, const QString &goOn, const QString &keep) override;
     void runtimeError(int number, const QString &description) override;
     void endProgram() override;

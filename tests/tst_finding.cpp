@@ -12,17 +12,21 @@
 #include "shell/appinfo.h"
 #include "store/datetext.h"
 #include "store/entrydate.h"
+#include "store/lunardate.h"
 #include "tests/mainwindowtest.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QThread>
+#include <QToolTip>
 
 namespace {
 
@@ -31,16 +35,21 @@ QString textOf(const QDate &day)
     return QStringLiteral("entry of ") + day.toString(Qt::ISODate);
 }
 
-// The days the search window lists, top to bottom.
-QList<QDate> listed(const SearchWindow *window)
+// The days a list of the search window holds, top to bottom.
+QList<QDate> listed(const QListWidget *list)
 {
     QList<QDate> days;
-    for (int row = 0; row < window->results->count(); ++row) {
-        const QDate day = window->results->item(row)->data(Qt::UserRole).toDate();
+    for (int row = 0; row < list->count(); ++row) {
+        const QDate day = list->item(row)->data(Qt::UserRole).toDate();
         if (day.isValid())
             days << day;
     }
     return days;
+}
+
+QList<QDate> listed(const SearchWindow *window)
+{
+    return listed(window->results);
 }
 
 } // namespace
@@ -56,6 +65,26 @@ class TestFinding : public MainWindowTest
         auto form = openActiveWindow();
         boxes->messages.clear();
         return form;
+    }
+
+    // With `written` in the diary and the clock on `today`, the main window
+    // and the search window opened with an empty box, once it has searched.
+    struct OnThisDay
+    {
+        std::unique_ptr<Form1> form;
+        SearchWindow *window = nullptr;
+    };
+    OnThisDay openOnThisDay(const QDate &today, const QList<QDate> &written)
+    {
+        App::setClockForTesting([today] { return today; });
+        for (const QDate &day : written)
+            diary->addEntry(day, textOf(day));
+        OnThisDay opened{openWindow()};
+        opened.window = opened.form ? openSearch(*opened.form) : nullptr;
+        // A search that never ends leaves no window to look at.
+        if (opened.window && !QTest::qWaitFor([&] { return !opened.window->isSearching(); }, 5000))
+            opened.window = nullptr;
+        return opened;
     }
 
     // Ctrl+F; the search window once it is up.
@@ -255,14 +284,8 @@ private slots:
         QFETCH(QDate, today);
         QFETCH(QList<QDate>, written);
         QFETCH(QList<QDate>, listed);
-        App::setClockForTesting([today] { return today; });
-        for (const QDate &day : written)
-            diary->addEntry(day, textOf(day));
-        auto form = openWindow();
-        QVERIFY(form);
-        SearchWindow *window = openSearch(*form);
-        QVERIFY(window);
-        QTRY_VERIFY(!window->isSearching());
+        const auto [form, window] = openOnThisDay(today, written);
+        QVERIFY(window && !window->isSearching());
         QCOMPARE(window->heading->text(), SearchWindow::OnThisDayHeading);
         QCOMPARE(::listed(window), listed);
         if (listed.isEmpty()) {
@@ -277,6 +300,96 @@ private slots:
         QTest::mouseDClick(window->results->viewport(), Qt::LeftButton, {}, at);
         QVERIFY(!window->isVisible());
         QCOMPARE(form->Text1->toPlainText(), textOf(listed.last()));
+    }
+
+    // The second list of an empty box: the same lunar month and day in
+    // earlier lunar years (dates from the Hong Kong Observatory's tables).
+    void onThisLunarDay_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QList<QDate>>("written");
+        QTest::addColumn<QList<QDate>>("listed"); // newest first
+        // 中秋, 八月十五, a different Gregorian day each year.
+        QTest::newRow("中秋") << QDate(
+            2024, 9, 17) << QList<QDate>{QDate(2020, 10, 1), QDate(2023, 9, 17), QDate(2023, 9, 29), QDate(2024, 9, 17)}
+                              << QList<QDate>{QDate(2023, 9, 29), QDate(2020, 10, 1)};
+        // 腊月廿九 of 甲辰 falls in January 2025: the lunar year before is
+        // the one that began in 2023, not today itself.
+        QTest::newRow("before the lunar new year")
+            << QDate(2025, 1, 28) << QList<QDate>{QDate(2023, 1, 20), QDate(2024, 1, 28), QDate(2024, 2, 8)}
+            << QList<QDate>{QDate(2024, 2, 8), QDate(2023, 1, 20)};
+        QTest::newRow("none") << QDate(2024, 9, 17) << QList<QDate>{QDate(2023, 9, 17)} << QList<QDate>();
+    }
+    void onThisLunarDay()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QList<QDate>, written);
+        QFETCH(QList<QDate>, listed);
+        const auto [form, window] = openOnThisDay(today, written);
+        QVERIFY(window && !window->isSearching());
+        QVERIFY(window->lunarResults->isVisible());
+        QCOMPARE(window->lunarHeading->text(), SearchWindow::OnThisLunarDayHeading);
+        QCOMPARE(::listed(window->lunarResults), listed);
+        if (listed.isEmpty()) {
+            QCOMPARE(window->lunarResults->item(0)->text(), SearchWindow::NoneOnThisLunarDay);
+            return;
+        }
+        // Each day with its lunar date; chosen as any day found.
+        QListWidgetItem *first = window->lunarResults->item(0);
+        QVERIFY(first->toolTip().startsWith(lunarText(listed.first()) + u'\n'));
+        QVERIFY(first->text().startsWith(DateText::fromDate(listed.first()) + u' ' + shortLunarText(listed.first())));
+        emit window->lunarResults->itemActivated(first);
+        QVERIFY(!window->isVisible());
+        QCOMPARE(form->Text1->toPlainText(), textOf(listed.first()));
+    }
+
+    // The lunar date of a day: in the date label's tooltip once Go has
+    // loaded it (after what the tooltip said), on the calendar for the day
+    // under the mouse (after its mark) and for the selected day.
+    void lunarDateBesideTheDay()
+    {
+        const QDate newYear(2024, 2, 10), eve(2024, 2, 9);
+        diary->addEntry(newYear, QStringLiteral("拜年"));
+        auto form = openWindow();
+        QVERIFY(form);
+        const QString before = form->Label4->toolTip();
+        loadDay(*form, newYear);
+        QCOMPARE(form->Text1->toPlainText(), QStringLiteral("拜年"));
+        QCOMPARE(form->Label4->toolTip(), before + QStringLiteral("\n农历甲辰年(龙) 正月初一 春节"));
+        QAccessibleInterface *label = QAccessible::queryAccessibleInterface(form->Label4);
+        QVERIFY(label->text(QAccessible::Description).endsWith(QStringLiteral("\n农历甲辰年(龙) 正月初一 春节")));
+        loadDay(*form, eve); // not written: the tooltip names it all the same
+        QVERIFY(form->Label4->toolTip().endsWith(QStringLiteral("\n农历癸卯年(兔) 腊月三十 除夕")));
+        QCOMPARE(form->Label4->toolTip().count(u'\n'), before.count(u'\n') + 1);
+
+        form->Label4->activate();
+        QVERIFY(form->MonthView1->isVisible());
+        QCOMPARE(form->MonthView1->toolTip(), lunarText(eve));
+        auto *view = form->MonthView1->findChild<QAbstractItemView *>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(view);
+        // Every cell of February 2024's page, the days of January and March around it too.
+        int cells = 0;
+        for (int row = 1; row < view->model()->rowCount(); ++row) {
+            for (int column = 0; column < view->model()->columnCount(); ++column) {
+                const QModelIndex cell = view->model()->index(row, column);
+                const QPoint at = view->visualRect(cell).center();
+                QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+                QApplication::sendEvent(view->viewport(), &help);
+                const int number = cell.data().toString().toInt();
+                const QDate day = row <= 2 && number > 20 ? QDate(2024, 1, number)
+                    : row >= 5 && number < 15             ? QDate(2024, 3, number)
+                                                          : QDate(2024, 2, number);
+                const QString mark = day == newYear ? CalendarMarks::MarkedDayTip + u'\n' : QString();
+                QCOMPARE(QToolTip::text(), mark + lunarText(day));
+                ++cells;
+            }
+        }
+        QCOMPARE(cells, 42);
+        QToolTip::hideText();
+        QTest::keyClick(form->MonthView1, Qt::Key_Escape);
+        // The new entry window's line names the day by its lunar date as well.
+        QCOMPARE(Form2::dayLine(QDate(2025, 1, 28)),
+                 DateText::fromDate(QDate(2025, 1, 28)) + QStringLiteral("的日记 (腊月廿九 除夕)"));
     }
 
     void neighbours_data()

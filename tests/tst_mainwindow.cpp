@@ -45,7 +45,8 @@ private slots:
                                 << "你要删除日记吗? (Ctrl+Shift+D)" << true;
         QTest::newRow("clock") << "Label3" << QRect(40, 93, 273, 17) << QString() << white << QString() << true;
         QTest::newRow("date") << "Label4" << QRect(467, 207, 95, 17) << " ----请点击----" << none
-                              << "点击查看你要查看的日记 (Ctrl+G)\n" + Form1::FindingKeysTip << true;
+                              << "点击查看你要查看的日记 (Ctrl+G)\n" + Form1::FindingKeysTip + '\n' + Form1::BookKeyTip
+                              << true;
         QTest::newRow("password") << "Label5" << QRect(528, 304, 49, 17) << "修改密码" << red << "修改密码 (Ctrl+P)"
                                   << true;
         QTest::newRow("go") << "Label6" << QRect(480, 248, 65, 17) << "    Go..." << white << "Go... (Ctrl+Return)"

@@ -22,12 +22,14 @@
 
 namespace {
 
-// Only the heatmap paints (its labels need fonts, which need a QGuiApplication);
-// every other command stays a plain console program.
+// Only the heatmap and the book in PDF paint (their text needs fonts, which
+// need a QGuiApplication); every other command stays a plain console program.
 bool paints(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--heatmap", 9) == 0)
+        if (std::strncmp(argv[i], "--heatmap", 9) == 0 || std::strcmp(argv[i], "--format=pdf") == 0)
+            return true;
+        if (std::strcmp(argv[i], "--format") == 0 && i + 1 < argc && std::strcmp(argv[i + 1], "pdf") == 0)
             return true;
     }
     return false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/commands/exportcommand.h"
 
+#include "book/diarybook.h"
 #include "store/diaryentries.h"
 #include "store/diaryfile.h"
 #include "store/ownerfile.h"
@@ -24,7 +25,7 @@ namespace {
 // Bytes are handed to the file in pieces of about this size.
 constexpr qsizetype ChunkBytes = 1 << 20;
 
-enum class Format { Markdown, Text, Json };
+enum class Format { Markdown, Text, Json, Pdf, Html };
 
 // The text format never mixes its files with others: the folder is new or empty.
 int checkFolder(const QString &out)
@@ -57,6 +58,13 @@ public:
         }
     }
 
+    // The book's range, for its title page.
+    void setRange(const QDate &from, const QDate &to)
+    {
+        m_book.from = from;
+        m_book.to = to;
+    }
+
     void add(const EntryDate &date, const std::optional<QByteArrayView> &text)
     {
         switch (m_format) {
@@ -73,6 +81,13 @@ public:
         }
         case Format::Json:
             JsonFormat::append(m_buffer, date, text, m_count == 0);
+            break;
+        case Format::Pdf:
+        case Format::Html:
+            // The book holds the days the window loads: written, at midnight.
+            if (!text || text->isEmpty() || date.hasTimeOfDay())
+                return;
+            m_book.days.append({date.day(), QString::fromUtf8(*text)});
             break;
         case Format::Markdown:
             if (text && MarkdownFormat::splitsEntry(*text))
@@ -99,6 +114,10 @@ public:
         }
         if (m_format == Format::Json)
             m_buffer += JsonFormat::end();
+        if (m_format == Format::Pdf)
+            m_buffer = DiaryBook::pdf(m_book, DiaryBook::localePageSize());
+        if (m_format == Format::Html)
+            m_buffer = DiaryBook::html(m_book, DiaryBook::localePageSize());
         m_file->write(m_buffer);
         m_file->commit();
     }
@@ -112,6 +131,7 @@ private:
     std::optional<DayFileWriter> m_folder;
     QByteArray m_buffer;
     QHash<EntryDate, int> m_seen;
+    DiaryBook::Book m_book;
     qint64 m_count = 0;
 };
 
@@ -121,7 +141,15 @@ int runExport(const ExportOptions &options)
 {
     const Format format = options.format == QLatin1String("text") ? Format::Text
         : options.format == QLatin1String("json")                 ? Format::Json
+        : options.format == QLatin1String("pdf")                  ? Format::Pdf
+        : options.format == QLatin1String("html")                 ? Format::Html
                                                                   : Format::Markdown;
+    if (options.from.isValid() && options.to.isValid() && options.from > options.to)
+        return AdminIo::fail(AdminText::tr("--from %1 comes after --to %2; nothing was written.")
+                                 .arg(options.from.toString(Qt::ISODate), options.to.toString(Qt::ISODate)));
+    // A PDF is bytes that no terminal shows.
+    if (format == Format::Pdf && options.out.isEmpty())
+        return AdminIo::fail(AdminText::tr("the pdf format writes a file: name it with --out FILE."));
     if (format == Format::Text && checkFolder(options.out) != AdminIo::Success)
         return AdminIo::Failure;
     if (format != Format::Text && !options.out.isEmpty()) // before the password is asked for
@@ -130,6 +158,7 @@ int runExport(const ExportOptions &options)
     UnlockedDiary diary = openForTexts(options.database);
     ProgressLine progress(AdminText::tr("exporting"), DiaryEntries::count(diary.diary));
     ExportSink sink(format, options.out, {options.database, options.force});
+    sink.setRange(options.from, options.to);
     QStringList undated;
     QStringList planted;
     qint64 done = 0;
@@ -145,6 +174,8 @@ int runExport(const ExportOptions &options)
                 undated << (entry.storedDate.isEmpty() ? QStringLiteral("Null") : QString::fromUtf8(entry.storedDate));
                 return;
             }
+            if (!DiaryBook::inRange(entry.date->day(), options.from, options.to))
+                return;
             if (entry.text.isValidUtf8()) {
                 sink.add(*entry.date, entry.textOrNull());
                 return;
@@ -181,18 +212,36 @@ void addExportCommand(AdminCli &cli)
     {
         std::string format;
         std::string out;
+        std::string from;
+        std::string to;
         bool force = false;
     };
     auto values = std::make_shared<Values>();
-    CLI::App *command = cli.addCommand("export",
-                                       AdminText::tr("Write every entry, in date order, as markdown, as a folder of "
-                                                     "text files or as JSON. The export is not password-protected.")
-                                           .toStdString());
+    CLI::App *command = cli.addCommand(
+        "export",
+        AdminText::tr("Write every entry, in date order, as markdown, as a folder of text files, as JSON, "
+                      "or as a printable book (PDF or HTML). The export is not password-protected.")
+            .toStdString());
     command
         ->add_option("--format", values->format,
-                     AdminText::tr("markdown (one file), text (a folder of YYYY-MM-DD.txt) or json").toStdString())
+                     AdminText::tr("markdown (one file), text (a folder of YYYY-MM-DD.txt), json, or the book: pdf "
+                                   "(needs --out) or html")
+                         .toStdString())
         ->required()
-        ->check(CLI::IsMember({"markdown", "text", "json"}));
+        ->check(CLI::IsMember({"markdown", "text", "json", "pdf", "html"}));
+    const auto isDay = [](const std::string &text) {
+        return QDate::fromString(QString::fromStdString(text), Qt::ISODate).isValid()
+            ? std::string()
+            : AdminText::tr("takes a day such as 2026-12-13").toStdString();
+    };
+    command
+        ->add_option("--from", values->from,
+                     AdminText::tr("The first day exported (default: the first written)").toStdString())
+        ->check(isDay);
+    command
+        ->add_option("--to", values->to,
+                     AdminText::tr("The last day exported (default: the last written)").toStdString())
+        ->check(isDay);
     command->add_option(
         "--out", values->out,
         AdminText::tr("The file (default: standard output) or, for text, the new folder").toStdString());
@@ -200,8 +249,10 @@ void addExportCommand(AdminCli &cli)
                       AdminText::tr("Replace an existing file (never the diary itself)").toStdString());
     command->callback([&cli, values] {
         cli.run([&] {
+            const auto day
+                = [](const std::string &text) { return QDate::fromString(QString::fromStdString(text), Qt::ISODate); };
             return runExport({cli.database(), QString::fromStdString(values->format),
-                              QString::fromStdString(values->out), values->force});
+                              QString::fromStdString(values->out), values->force, day(values->from), day(values->to)});
         });
     });
 }

@@ -424,14 +424,6 @@
         <translation>条记录</translation>
     </message>
     <message>
-        <source>Write every entry, in date order, as markdown, as a folder of text files or as JSON. The export is not password-protected.</source>
-        <translation>按日期顺序导出全部日记：一个 markdown 文件、一个文本文件的文件夹或 JSON。导出的内容不受密码保护。</translation>
-    </message>
-    <message>
-        <source>markdown (one file), text (a folder of YYYY-MM-DD.txt) or json</source>
-        <translation>markdown（一个文件）、text（YYYY-MM-DD.txt 的文件夹）或 json</translation>
-    </message>
-    <message>
         <source>The file (default: standard output) or, for text, the new folder</source>
         <translation>输出文件（默认：标准输出）；text 格式则为新的文件夹</translation>
     </message>
@@ -1130,6 +1122,34 @@
     <message>
         <source>The other copy of the diary</source>
         <translation>日记的另一份副本</translation>
+    </message>
+    <message>
+        <source>--from %1 comes after --to %2; nothing was written.</source>
+        <translation>--from %1 在 --to %2 之后；什么都没有写。</translation>
+    </message>
+    <message>
+        <source>the pdf format writes a file: name it with --out FILE.</source>
+        <translation>pdf 格式写成一个文件：请用 --out 文件 指定。</translation>
+    </message>
+    <message>
+        <source>Write every entry, in date order, as markdown, as a folder of text files, as JSON, or as a printable book (PDF or HTML). The export is not password-protected.</source>
+        <translation>按日期顺序导出全部日记：一个 markdown 文件、一个文本文件的文件夹、JSON，或可打印的书（PDF 或 HTML）。导出的内容不受密码保护。</translation>
+    </message>
+    <message>
+        <source>markdown (one file), text (a folder of YYYY-MM-DD.txt), json, or the book: pdf (needs --out) or html</source>
+        <translation>markdown（一个文件）、text（YYYY-MM-DD.txt 的文件夹）、json，或者书：pdf（需要 --out）或 html</translation>
+    </message>
+    <message>
+        <source>takes a day such as 2026-12-13</source>
+        <translation>需要一个日期，如 2026-12-13</translation>
+    </message>
+    <message>
+        <source>The first day exported (default: the first written)</source>
+        <translation>导出的第一天（默认：第一篇日记的那天）</translation>
+    </message>
+    <message>
+        <source>The last day exported (default: the last written)</source>
+        <translation>导出的最后一天（默认：最后一篇日记的那天）</translation>
     </message>
 </context>
 </TS>
