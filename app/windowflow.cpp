@@ -196,14 +196,26 @@ void WindowFlow::openMainWindow()
     if (!m_backup)
         m_backup = std::make_unique<BackgroundBackup>(App::databasePath());
     DraftOffer::offer(*form1);
+    watchForConflictCopies();
+}
+
+void WindowFlow::watchForConflictCopies()
+{
+    m_diaryFolder.addPath(QFileInfo(App::databasePath()).absolutePath());
+    connect(&m_diaryFolder, &QFileSystemWatcher::directoryChanged, this, &WindowFlow::tellConflictCopies,
+            Qt::UniqueConnection);
     tellConflictCopies();
 }
 
 void WindowFlow::tellConflictCopies()
 {
-    const QList<ConflictCopies::Copy> copies = ConflictCopies::beside(App::databasePath());
-    if (!copies.isEmpty())
-        MsgBox(conflictCopiesMessage(copies));
+    QList<ConflictCopies::Copy> copies = ConflictCopies::beside(App::databasePath());
+    copies.removeIf([this](const ConflictCopies::Copy &copy) { return m_toldCopies.contains(copy.path); });
+    if (copies.isEmpty() || !m_form1)
+        return;
+    for (const ConflictCopies::Copy &copy : copies)
+        m_toldCopies.insert(copy.path);
+    MsgBox(conflictCopiesMessage(copies));
 }
 
 void WindowFlow::backUpNow()

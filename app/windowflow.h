@@ -7,8 +7,10 @@
 #include "forms/form3.h"
 #include "store/diarylock.h"
 
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <memory>
 
 // Carries the user from the password window to the main window, and ends the
@@ -45,7 +47,9 @@ private:
     // The diary last opened is not there, and another opens: the user hears so.
     void tellRememberedMissing();
     // Conflict copies a sync service set aside beside the diary: the user
-    // hears which, and how to merge them.
+    // hears which, and how to merge them, after the password and whenever
+    // another arrives while the window is open; each copy once.
+    void watchForConflictCopies();
     void tellConflictCopies();
     // No diary at the password window's path: offers to make one there or in
     // a folder the user chooses (where one may be found instead) and, once
@@ -64,4 +68,6 @@ private:
     QPointer<Form3> m_form3;
     QPointer<Form1> m_form1;
     std::unique_ptr<BackgroundBackup> m_backup; // stopped and waited for as the flow ends
+    QFileSystemWatcher m_diaryFolder;
+    QSet<QString> m_toldCopies;
 };

@@ -601,7 +601,8 @@ private slots:
     }
 
     // A conflict copy a sync service left beside the diary is told after the
-    // right password: which, and how to merge it.
+    // right password, and one that arrives while the window is open as it
+    // comes: which, and how to merge it.
     void conflictCopiesBesideTheDiaryAreTold()
     {
         const TestDiary diary;
@@ -621,6 +622,15 @@ private slots:
         QCOMPARE(boxes.messages.last(), conflictCopiesMessage(copies));
         QVERIFY(boxes.messages.last().contains(copy)
                 && boxes.messages.last().contains(QStringLiteral("mossvale-admin merge")));
+        // Another arrives while the window is open: that one is told, once.
+        const QString later = diary.folder() + QStringLiteral("/data (conflicted copy 2026-12-14 111111).sql");
+        const qsizetype told = boxes.messages.size();
+        QVERIFY(QFile::copy(diary.path(), later));
+        QTRY_COMPARE(boxes.messages.size(), told + 1);
+        QVERIFY(boxes.messages.last().contains(later) && !boxes.messages.last().contains(copy));
+        QVERIFY(QFile::remove(later));
+        QTest::qWait(200);
+        QCOMPARE(boxes.messages.size(), told + 1);
         flow.mainWindow()->close();
         QTRY_COMPARE(boxes.endCalls, 1);
     }
