@@ -10,12 +10,12 @@
 #include "store/datetext.h"
 #include "store/diary.h"
 #include "store/ownerfile.h"
+#include "store/samefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <sys/stat.h>
 
 namespace {
 
@@ -31,16 +31,6 @@ bool readRange(const QString &text, QDate &from, QDate &to)
     from = DateText::toDate(days.constFirst());
     to = DateText::toDate(days.constLast());
     return from.isValid() && to.isValid() && from <= to;
-}
-
-// Whether `path` is the diary's own file, by whatever name reaches it.
-bool isSameFile(const QString &path, const QString &diary)
-{
-    struct stat a
-    {
-    }, b{};
-    return ::stat(QFile::encodeName(path).constData(), &a) == 0 && ::stat(QFile::encodeName(diary).constData(), &b) == 0
-        && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 } // namespace

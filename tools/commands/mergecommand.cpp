@@ -7,6 +7,7 @@
 #include "store/diarylock.h"
 #include "store/diarymerge.h"
 #include "store/password.h"
+#include "store/samefile.h"
 #include "store/storeerror.h"
 #include "tools/common/admincli.h"
 #include "tools/common/adminio.h"
@@ -14,19 +15,8 @@
 #include "tools/common/passwordprompt.h"
 
 #include <QFileInfo>
-#include <sys/stat.h>
 
 namespace {
-
-bool sameFile(const QString &a, const QString &b)
-{
-    struct stat first
-    {
-    }, second{};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0
-        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
-        && first.st_ino == second.st_ino;
-}
 
 bool isDiary(Diary &diary)
 {
@@ -116,7 +106,7 @@ int runMerge(const MergeOptions &options)
             AdminText::tr("%1 is open in the diary window; close the window first. Nothing was merged.").arg(target));
     if (!QFileInfo(other).isFile())
         return AdminIo::fail(AdminText::tr("%1 is no file; nothing was merged.").arg(other));
-    if (sameFile(target, other))
+    if (isSameFile(target, other))
         return AdminIo::fail(AdminText::tr("%1 is the diary itself; nothing was merged.").arg(other));
 
     DiaryMerge::Report report;
