@@ -213,9 +213,14 @@ void WindowFlow::tellConflictCopies()
     copies.removeIf([this](const ConflictCopies::Copy &copy) { return m_toldCopies.contains(copy.path); });
     if (copies.isEmpty() || !m_form1)
         return;
+    // Each is offered once: a box up may let another look at the folder in.
     for (const ConflictCopies::Copy &copy : copies)
         m_toldCopies.insert(copy.path);
-    MsgBox(conflictCopiesMessage(copies));
+    for (const ConflictCopies::Copy &copy : copies) {
+        if (!m_form1)
+            return;
+        m_form1->offerMerge(copy);
+    }
 }
 
 void WindowFlow::backUpNow()

@@ -62,8 +62,23 @@ bool DiaryFollower::follow()
     }
     for (DataControl *source : std::as_const(m_sources))
         source->reopen();
+    bringBackOwnChanges();
     emit followed();
     return true;
+}
+
+void DiaryFollower::bringBackOwnChanges()
+{
+    try {
+        const DiaryMerge::Report report = m_main.bringBackOwnChanges();
+        if (report.changesAnything())
+            MsgBox(ownChangesBackMessage(report));
+    } catch (const StoreError &error) {
+        // Kept on this machine all the same; said once, not at every action.
+        if (!m_toldJournalFailure)
+            MsgBox(ownChangesNotBackMessage(error));
+        m_toldJournalFailure = true;
+    }
 }
 
 bool DiaryFollower::followOrTell(Activity activity)

@@ -45,6 +45,10 @@ public:
     // The same outside a handler: a failure as the record sources reopen is
     // told through the failure policy for `activity`, and answers false.
     bool followOrTell(Activity activity);
+    // Puts back what this machine wrote and the file at the path lacks, and
+    // says which days came back; a failure is told once while the windows
+    // are open. Asked after the right password and by follow().
+    void bringBackOwnChanges();
 
 signals:
     // The password of the new file opened this key (nullptr: a diary kept
@@ -58,4 +62,5 @@ signals:
 private:
     DataControl &m_main;
     QList<DataControl *> m_sources;
+    bool m_toldJournalFailure = false;
 };

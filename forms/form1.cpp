@@ -226,6 +226,8 @@ void Form1::Form_Load()
     Data2.setDatabaseName(App::databasePath());
     Data2.setRecordSource(DiaryFormat::passwordQuery());
     Data2.Refresh();
+    // Before today's row is read: it may be one of the days put back.
+    m_follower.bringBackOwnChanges();
     Data1.setRecordSource(
         DiaryFormat::dayQuery(DateText::fromDate(App::today()), DiaryFormat::FieldSpelling::Bracketed));
     Data1.Refresh();

@@ -4,6 +4,7 @@
 #include "forms/diaryfollower.h"
 #include "forms/draftkeeper.h"
 #include "forms/textarea.h"
+#include "store/conflictcopies.h"
 #include "store/datacontrol.h"
 
 #include <QPixmap>
@@ -64,6 +65,13 @@ public:
     static inline const QString BookFileTitle = QStringLiteral("把日记印成书");
     static inline const QString BookOverDiaryRefused = QStringLiteral("不能把书写在日记文件上, 请换一个文件名.");
     static inline const QString BookProgress = QStringLiteral("正在印书...");
+    static inline const QString MergeButton = QStringLiteral("合并");
+    static inline const QString MergeLaterButton = QStringLiteral("以后再说");
+    static inline const QString MergeComparing = QStringLiteral("正在比较冲突副本和日记...");
+    static inline const QString MergeProgress = QStringLiteral("正在合并冲突副本...");
+    static inline const QString CopyPasswordPrompt
+        = QStringLiteral("冲突副本的密码和这本日记的不一样.\n请输入副本的密码");
+    static inline const QString CopyWrongPasswordMessage = QStringLiteral("副本的密码不对, 没有合并. 副本还在原处.");
     static QString bookWrittenMessage(int days, const QString &path)
     {
         return QStringLiteral("印好了: %1天的日记, 在%2").arg(days).arg(path);
@@ -117,6 +125,11 @@ public:
     // Keeps the window's record sources, and the new entry window's, on the
     // file at the diary's path (see DiaryFollower).
     DiaryFollower &follower() { return m_follower; }
+    // Offers to merge a sync service's conflict copy beside the diary
+    // (form1merging.cpp): 合并 merges it day by day off the window's thread,
+    // says what came of it and moves it into the backups; the calendar, its
+    // marks and the search follow. 以后再说 leaves it where it is.
+    void offerMerge(const ConflictCopies::Copy &copy);
 
 signals:
     // The password was changed: the backups made before open with the old one.

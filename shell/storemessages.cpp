@@ -104,6 +104,8 @@ QString handlerCause(Activity activity, Cause cause)
         return QStringLiteral("做备份时出错了。");
     case Activity::PrintingBook:
         return QStringLiteral("印书时出错了。");
+    case Activity::Merging:
+        return QStringLiteral("合并冲突副本时出错了。");
     default:
         return QStringLiteral("日记文件出错了。");
     }
@@ -130,6 +132,8 @@ QString aftermath(Activity activity)
         return QStringLiteral("这次没有做备份, 日记本身没有改动。");
     case Activity::PrintingBook:
         return QStringLiteral("书没有印成, 日记本身没有改动。");
+    case Activity::Merging:
+        return QStringLiteral("副本没有合并, 日记本身没有改动, 副本还在原处。");
     }
     return {};
 }
@@ -237,16 +241,52 @@ QString rememberedMissingMessage(const QString &remembered, const QString &path)
         .arg(remembered, path);
 }
 
-QString conflictCopiesMessage(const QList<ConflictCopies::Copy> &copies)
+QString mergeOfferMessage(const ConflictCopies::Copy &copy, std::optional<qsizetype> differingDays)
 {
-    QStringList lines;
-    for (const ConflictCopies::Copy &copy : copies)
-        lines << QStringLiteral("    %1 (%2)").arg(copy.path, DateText::fromDateTime(copy.written.toLocalTime()));
-    return QStringLiteral(
-               "日记旁边有同步服务留下的冲突副本 (两台电脑在同步之前都改过这本日记):\n%1\n"
-               "副本里的日子合并以前不会出现在日记里. 关闭日记窗口以后, 用 mossvale-admin merge 副本的文件名 "
-               "把它们合并进来.")
-        .arg(lines.join(u'\n'));
+    const QString difference = differingDays ? QStringLiteral("它和日记有 %1 天不同.").arg(*differingDays)
+                                             : QStringLiteral("它的密码和这本日记的不一样, 合并时要输入它的密码.");
+    return QStringLiteral("日记旁边有同步服务留下的冲突副本 (两台电脑在同步之前都改过这本日记):\n    %1 (%2)\n%3\n"
+                          "现在把它合并进日记吗? 两边都改过的日子两份文字都会留下; 合并以后副本移到备份文件夹里.")
+        .arg(copy.path, DateText::fromDateTime(copy.written.toLocalTime()), difference);
+}
+
+QString mergedMessage(const DiaryMerge::Report &report, const QString &copy, const std::optional<QString> &keptAs)
+{
+    QString text = QStringLiteral("副本合并好了: 加进 %1 天, 改了 %2 天, 删掉 %3 天.")
+                       .arg(report.added.size())
+                       .arg(report.updated.size())
+                       .arg(report.deleted.size());
+    if (!report.keptBoth.isEmpty())
+        text += QStringLiteral("\n这几天两边都改过, 两份文字都留下了 (中间有一行标记), 请看一看:\n    %1")
+                    .arg(report.keptBoth.join(QStringLiteral(", ")));
+    if (!report.keptOverDeletion.isEmpty())
+        text += QStringLiteral("\n这几天一边改过, 另一边删掉了, 改过的文字留下了:\n    %1")
+                    .arg(report.keptOverDeletion.join(QStringLiteral(", ")));
+    if (!keptAs)
+        return text + QStringLiteral("\n副本没能移到备份文件夹里, 还在 %1; 它已经合并过了, 可以删掉.").arg(copy);
+    return text + QStringLiteral("\n副本移到了 %1.").arg(*keptAs);
+}
+
+QString ownChangesBackMessage(const DiaryMerge::Report &report)
+{
+    const QStringList back = report.added + report.updated + report.deleted + report.keptOverDeletion;
+    QString text = QStringLiteral("日记文件被同步服务换成了另一台电脑的, 里面缺了这台电脑上的修改, 已经放回去了");
+    if (!back.isEmpty())
+        text += QStringLiteral(":\n    %1").arg(back.join(QStringLiteral(", ")));
+    else
+        text += u'.';
+    if (!report.keptBoth.isEmpty())
+        text += QStringLiteral("\n这几天两台电脑都改过, 两份文字都留下了 (中间有一行标记), 请看一看:\n    %1")
+                    .arg(report.keptBoth.join(QStringLiteral(", ")));
+    return text;
+}
+
+QString ownChangesNotBackMessage(const StoreError &error)
+{
+    return QStringLiteral("日记文件被换过了, 这台电脑上的修改没能放回去 (错误 %1: %2).\n"
+                          "这些修改还留在这台电脑上, 日记文件没有改动.")
+        .arg(error.number())
+        .arg(error.description());
 }
 
 QString diaryAlreadyOpenMessage(const QString &databasePath)

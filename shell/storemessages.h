@@ -3,10 +3,12 @@
 
 #include "store/conflictcopies.h"
 #include "store/diarylocation.h"
+#include "store/diarymerge.h"
 #include "store/storeerror.h"
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 // What the user reads about a store failure, in the program's own language:
 // the cause, worked out once by StoreError, and what became of the user's
@@ -23,6 +25,7 @@ enum class Activity {
     PasswordChange, // the main window's password label
     Backup,         // the backup made in the background
     PrintingBook,   // the diary written as a book, a PDF
+    Merging,        // a conflict copy merged into the diary from the window
 };
 
 // A window whose record sources cannot open while it loads: which file, what
@@ -41,9 +44,18 @@ QString foundInFolderMessage(const QString &path);
 // The diary the window opened last, `remembered`, is not there: the window
 // opens `path` instead, the one it would open had nothing been remembered.
 QString rememberedMissingMessage(const QString &remembered, const QString &path);
-// A sync service set `copies` of the diary aside beside it: which, from when,
-// and how their days come back in.
-QString conflictCopiesMessage(const QList<ConflictCopies::Copy> &copies);
+// Offers to merge a conflict copy beside the diary: which, from when, and
+// how many days differ (nothing: not known before its own password opens it).
+QString mergeOfferMessage(const ConflictCopies::Copy &copy, std::optional<qsizetype> differingDays);
+// The copy is merged: what became of its days, those kept twice, and where
+// the copy went (nothing: it could not be moved, and stays at `copy`).
+QString mergedMessage(const DiaryMerge::Report &report, const QString &copy, const std::optional<QString> &keptAs);
+// This machine's changes that the diary file lacked (a sync service put
+// another machine's file in its place) are back in it: the days, and those
+// that both machines changed, kept twice.
+QString ownChangesBackMessage(const DiaryMerge::Report &report);
+// They could not be put back: why; they stay kept on this machine.
+QString ownChangesNotBackMessage(const StoreError &error);
 
 // Another copy of the program has the diary at `databasePath` open.
 QString diaryAlreadyOpenMessage(const QString &databasePath);

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <functional>
 #include <sodium.h>
 
 namespace ChangeRecord {
@@ -112,23 +113,49 @@ qint64 now()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-std::map<QByteArray, Record> readAll(Diary &diary)
+namespace {
+
+// The records `fill` reads with the connection, by day; none when the diary
+// has no record yet.
+std::map<QByteArray, Record> readRecords(
+    Diary &diary, const std::function<void(SQLite::Database &, std::map<QByteArray, Record> &)> &fill)
 {
     SQLite::Database &db = diary.connection();
     return withStoreErrors(
         [&] {
             std::map<QByteArray, Record> records;
-            if (!hasRecords(db))
-                return records;
-            SQLite::Statement query(db, DiaryFormat::selectChanges());
-            while (query.executeStep()) {
-                const SQLite::Column day = query.getColumn(0);
-                const char *text = day.getText();
-                records.emplace(QByteArray(text, day.getBytes()), recordOf(query, 1));
-            }
+            if (hasRecords(db))
+                fill(db, records);
             return records;
         },
         StoreText::tr("cannot read the diary's change record"), &db);
+}
+
+} // namespace
+
+std::map<QByteArray, Record> readAll(Diary &diary)
+{
+    return readRecords(diary, [](SQLite::Database &db, std::map<QByteArray, Record> &records) {
+        SQLite::Statement query(db, DiaryFormat::selectChanges());
+        while (query.executeStep()) {
+            const SQLite::Column day = query.getColumn(0);
+            const char *text = day.getText();
+            records.emplace(QByteArray(text, day.getBytes()), recordOf(query, 1));
+        }
+    });
+}
+
+std::map<QByteArray, Record> readDays(Diary &diary, const QList<QByteArray> &days)
+{
+    return readRecords(diary, [&days](SQLite::Database &db, std::map<QByteArray, Record> &records) {
+        SQLite::Statement query(db, DiaryFormat::selectChange());
+        for (const QByteArray &day : days) {
+            query.reset();
+            query.bind(1, day.toStdString());
+            if (query.executeStep())
+                records.emplace(day, recordOf(query, 0));
+        }
+    });
 }
 
 void put(Diary &diary, QByteArrayView day, const Record &record)
@@ -140,6 +167,7 @@ void put(Diary &diary, QByteArrayView day, const Record &record)
             SQLite::Statement put(db, DiaryFormat::putChange());
             bindRecord(put, day, record);
             put.exec();
+            diary.noteDayChanged(day);
         },
         StoreText::tr("cannot write the diary's change record"), &db);
 }
@@ -244,6 +272,7 @@ void Keeper::changed(QByteArrayView day, const std::optional<Record> &before, co
     put.clearBindings();
     bindRecord(put, day, record);
     put.exec();
+    m_diary.noteDayChanged(day);
 }
 
 } // namespace ChangeRecord

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
+#include <QList>
 #include <QPair>
 #include <map>
 #include <memory>
@@ -65,6 +66,8 @@ qint64 now();
 
 // Every record, by day. None when the diary has no record yet. Throws StoreError.
 std::map<QByteArray, Record> readAll(Diary &diary);
+// The records of the stored dates `days` that have one.
+std::map<QByteArray, Record> readDays(Diary &diary, const QList<QByteArray> &days);
 // Sets a day's record, making the table at the first one. Inside the
 // caller's change. Throws StoreError.
 void put(Diary &diary, QByteArrayView day, const Record &record);

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/datacontrol.h"
 
+#include "store/changejournal.h"
 #include "store/diary.h"
 #include "store/diaryencryption.h"
 #include "store/diaryformat.h"
 #include "store/entrydate.h"
+#include "store/journalreplay.h"
 #include "store/password.h"
 #include "store/querytext.h"
 #include "store/storetext.h"
@@ -252,6 +254,8 @@ std::optional<DataKey> OpenResult::setPassword(const QString &newPassword)
     Diary::Transaction transaction(m_diary);
     DiaryEncryption::sealUnder(m_diary, &old, fresh);
     transaction.commit();
+    // What this machine kept of its changes is sealed under the old key.
+    ChangeJournal::forget(m_diary.path());
     return std::move(fresh.key);
 }
 
@@ -327,6 +331,11 @@ std::optional<StoreError> DataControl::openAtLoad()
 DraftFile::Binding DataControl::draftBinding()
 {
     return openDiary().draftBinding();
+}
+
+DiaryMerge::Report DataControl::bringBackOwnChanges()
+{
+    return JournalReplay::bringBack(openDiary(), m_key);
 }
 
 bool DataControl::fileReplaced() const

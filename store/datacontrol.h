@@ -3,6 +3,7 @@
 
 #include "store/datakey.h"
 #include "store/diaryentries.h"
+#include "store/diarymerge.h"
 #include "store/draftfile.h"
 #include "store/password.h"
 #include "store/storeerror.h"
@@ -167,6 +168,11 @@ public:
     DraftFile::Binding draftBinding();
 
     bool isOpen() const { return m_result != nullptr; }
+    // Puts back what this machine wrote and the file lacks, with the
+    // borrowed key (JournalReplay::bringBack): after the right password, and
+    // once the record sources follow a replaced file. Throws StoreError
+    // (NotOpen before the first Refresh).
+    DiaryMerge::Report bringBackOwnChanges();
 
     // Whether the file this record source has open is no longer the one at
     // its path (Diary::fileMoved): a new file was put in its place, or it is

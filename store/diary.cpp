@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/diary.h"
 
+#include "store/changejournal.h"
 #include "store/diarycheck.h"
 #include "store/diaryfile.h"
+#include "store/password.h"
 #include "store/sqliteerror.h"
+#include "store/storeerror.h"
 
 #include <QFile>
 #include <SQLiteCpp/Database.h>
@@ -22,7 +25,9 @@ Diary Diary::adopt(std::unique_ptr<SQLite::Database> db, const QString &path)
 
 Diary Diary::open(const QString &path)
 {
-    return Diary(DiaryFile::open(path), path);
+    Diary diary(DiaryFile::open(path), path);
+    diary.m_keepsJournal = true;
+    return diary;
 }
 
 Diary Diary::inspect(const QString &path)
@@ -54,6 +59,26 @@ std::optional<DiaryFormat::PasswordRow> Diary::passwordRow()
     return DiaryFormat::readPasswordRow(*m_db);
 }
 
+std::optional<QVariant> Diary::keyEnvelope()
+{
+    const std::optional<DiaryFormat::PasswordRow> row = passwordRow();
+    if (row && Password::isEnvelope(row->stored))
+        return row->stored;
+    return std::nullopt;
+}
+
+bool Diary::holdsDiaryTables()
+{
+    try {
+        for (const DiaryFormat::NeededField &needed : DiaryFormat::NeededFields)
+            if (!DiaryFormat::hasField(*m_db, needed.table, needed.field))
+                return false;
+        return true;
+    } catch (const StoreError &) {
+        return false; // no database at all
+    }
+}
+
 DraftFile::Binding Diary::draftBinding()
 {
     return DraftFile::Binding{DiaryFormat::identity(*m_db), DiaryFormat::windowSaves(*m_db)};
@@ -64,7 +89,17 @@ QStringList Diary::integrityProblems()
     return DiaryCheck::integrityProblems(*m_db);
 }
 
-Diary::Transaction::Transaction(Diary &diary, Kind kind) : Transaction(diary.connection(), kind) { }
+void Diary::noteDayChanged(QByteArrayView day)
+{
+    if (m_keepsJournal)
+        m_changedDays.insert(day.toByteArray());
+}
+
+Diary::Transaction::Transaction(Diary &diary, Kind kind) : Transaction(diary.connection(), kind)
+{
+    m_diary = &diary;
+    diary.m_changedDays.clear();
+}
 
 Diary::Transaction::Transaction(SQLite::Database &db, Kind kind) : m_db(db)
 {
@@ -73,14 +108,26 @@ Diary::Transaction::Transaction(SQLite::Database &db, Kind kind) : m_db(db)
 
 Diary::Transaction::~Transaction()
 {
-    if (m_open)
-        sqlite3_exec(m_db.getHandle(), "ROLLBACK", nullptr, nullptr, nullptr); // never throws
+    if (!m_open)
+        return;
+    sqlite3_exec(m_db.getHandle(), "ROLLBACK", nullptr, nullptr, nullptr); // never throws
+    if (m_diary)
+        m_diary->m_changedDays.clear();
 }
 
 void Diary::Transaction::commit()
 {
+    // What the changed days hold is read inside the change, so that it is
+    // exactly what commits.
+    QList<ChangeJournal::Item> kept;
+    if (m_diary && !m_diary->m_changedDays.isEmpty())
+        kept = ChangeJournal::itemsOf(*m_diary, m_diary->m_changedDays);
     withStoreErrors([&] { m_db.exec("COMMIT"); }, {}, &m_db);
     m_open = false;
+    if (m_diary) {
+        m_diary->m_changedDays.clear();
+        ChangeJournal::append(m_diary->path(), kept);
+    }
 }
 
 Diary::WorkLimit::WorkLimit(Diary &diary, std::chrono::milliseconds limit)

@@ -4,8 +4,12 @@
 #include "store/diaryformat.h"
 #include "store/draftfile.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -43,6 +47,11 @@ public:
     bool isReadOnly() const;
     // The password table's first row; nothing when it has none.
     std::optional<DiaryFormat::PasswordRow> passwordRow();
+    // The key envelope in that row, when the diary's texts are sealed.
+    std::optional<QVariant> keyEnvelope();
+    // Whether the file has the tables and fields of a diary; false for any
+    // other database, and for a file that is none.
+    bool holdsDiaryTables();
     // What a draft of this diary's unsaved text is bound to now: its identity
     // and its count of the windows' saves. Throws StoreError.
     DraftFile::Binding draftBinding();
@@ -50,6 +59,13 @@ public:
     // otherwise the first few findings. Throws StoreError when the file is
     // no database at all.
     QStringList integrityProblems();
+
+    // Days whose entry or change record the transaction under way changed,
+    // told by ChangeRecord. When it commits, what they hold then is added to
+    // this machine's journal of its own changes (ChangeJournal), for a diary
+    // that keeps one: every diary open() opened does.
+    void noteDayChanged(QByteArrayView day);
+    bool keepsJournal() const { return m_keepsJournal; }
 
     // A change held from its start until commit(): rolled back when it goes
     // uncommitted. Immediate takes the write lock at once, so that nobody
@@ -66,10 +82,12 @@ public:
         ~Transaction();
         Transaction(const Transaction &) = delete;
         Transaction &operator=(const Transaction &) = delete;
+        // Commits the change; then the days it changed go into the journal.
         void commit();
 
     private:
         SQLite::Database &m_db;
+        Diary *m_diary = nullptr;
         bool m_open = true;
     };
 
@@ -102,4 +120,6 @@ private:
 
     std::unique_ptr<SQLite::Database> m_db;
     QString m_path;
+    bool m_keepsJournal = false;
+    QSet<QByteArray> m_changedDays;
 };

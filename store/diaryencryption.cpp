@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/diaryencryption.h"
 
+#include "store/changejournal.h"
 #include "store/diary.h"
 #include "store/diaryentries.h"
 #include "store/diaryformat.h"
@@ -178,6 +179,8 @@ Encrypted encrypt(Diary &diary, const QString &password)
     checkSealedCopy(incoming, password);
     OwnerFile::renameIntoPlace(incoming, path, OwnerFile::Replace::Allowed);
     removeIncoming.dismiss();
+    // Kept in the clear, this machine's changes must not come back unsealed.
+    ChangeJournal::forget(path);
     return {sealed, std::move(fresh.key), std::move(removed)};
 }
 

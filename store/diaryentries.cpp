@@ -146,6 +146,28 @@ bool keyOpens(Diary &diary, const DataKey &key)
         StoreText::tr("cannot read the diary table"), &db);
 }
 
+namespace {
+
+// The current row of a selectRows() query as it lies in the file.
+StoredValue storedValueOf(const SQLite::Statement &query, QByteArrayView storedDate)
+{
+    const SQLite::Column text = query.getColumn(1);
+    StoredValue stored;
+    stored.row = query.getColumn(0).getInt64();
+    stored.storedDate = storedDate;
+    stored.isNull = text.isNull();
+    stored.isSealed = text.isBlob();
+    if (text.isBlob()) {
+        stored.value = QByteArrayView(static_cast<const char *>(text.getBlob()), text.getBytes());
+    } else if (!text.isNull()) {
+        const char *bytes = text.getText(); // before getBytes: the count is then of the text
+        stored.value = QByteArrayView(bytes, text.getBytes());
+    }
+    return stored;
+}
+
+} // namespace
+
 void forEachFirstOfDate(Diary &diary, const std::function<void(const StoredValue &)> &visit)
 {
     SQLite::Database &db = diary.connection();
@@ -164,19 +186,24 @@ void forEachFirstOfDate(Diary &diary, const std::function<void(const StoredValue
                     continue; // a later row of the same date
                 lastDate = storedDate.toByteArray();
                 any = true;
-                const SQLite::Column text = query.getColumn(1);
-                StoredValue stored;
-                stored.row = query.getColumn(0).getInt64();
-                stored.storedDate = storedDate;
-                stored.isNull = text.isNull();
-                stored.isSealed = text.isBlob();
-                if (text.isBlob()) {
-                    stored.value = QByteArrayView(static_cast<const char *>(text.getBlob()), text.getBytes());
-                } else if (!text.isNull()) {
-                    const char *bytes = text.getText(); // before getBytes: the count is then of the text
-                    stored.value = QByteArrayView(bytes, text.getBytes());
-                }
-                visit(stored);
+                visit(storedValueOf(query, storedDate));
+            }
+        },
+        StoreText::tr("cannot read the diary table"), &db);
+}
+
+void forEachFirstOfDate(Diary &diary, const QList<QByteArray> &days,
+                        const std::function<void(const StoredValue &)> &visit)
+{
+    SQLite::Database &db = diary.connection();
+    withStoreErrors(
+        [&] {
+            SQLite::Statement query(db, DiaryFormat::selectRows(DiaryFormat::RowPick::FirstOfDate));
+            for (const QByteArray &day : days) {
+                query.reset();
+                query.bind(1, day.toStdString());
+                if (query.executeStep())
+                    visit(storedValueOf(query, day));
             }
         },
         StoreText::tr("cannot read the diary table"), &db);
@@ -341,10 +368,10 @@ namespace {
 class OneChange
 {
 public:
-    explicit OneChange(SQLite::Database &db)
+    explicit OneChange(Diary &diary)
     {
-        if (sqlite3_get_autocommit(db.getHandle()) != 0)
-            m_own.emplace(db);
+        if (sqlite3_get_autocommit(diary.connection().getHandle()) != 0)
+            m_own.emplace(diary);
     }
     void commit()
     {
@@ -421,7 +448,7 @@ qint64 Writer::add(const StoredDate &date, const std::optional<QByteArray> &text
 {
     return withStoreErrors(
         [&] {
-            OneChange change(m_diary.connection());
+            OneChange change(m_diary);
             // Only a day's first row is its entry: a second row of a day changes no record.
             const bool dayIsNew = date && !firstRowOf(*date);
             std::optional<ChangeRecord::Record> before;
@@ -450,7 +477,7 @@ void Writer::setText(qint64 row, const StoredDate &date, const std::optional<QBy
 {
     const int changed = withStoreErrors(
         [&] {
-            OneChange change(m_diary.connection());
+            OneChange change(m_diary);
             const std::optional<DayBefore> day = dayBefore(date, row);
             SQLite::Statement &update
                 = prepared(m_statements->update, m_diary.connection(), DiaryFormat::setTextIfDateIs());
@@ -475,7 +502,7 @@ void Writer::remove(qint64 row)
 {
     withStoreErrors(
         [&] {
-            OneChange change(m_diary.connection());
+            OneChange change(m_diary);
             SQLite::Statement &dateQuery
                 = prepared(m_statements->dateOfRow, m_diary.connection(), DiaryFormat::dateOfRow());
             dateQuery.bind(1, static_cast<int64_t>(row));

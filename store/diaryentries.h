@@ -87,6 +87,10 @@ struct StoredValue
     bool isSealed = false;
 };
 void forEachFirstOfDate(Diary &diary, const std::function<void(const StoredValue &)> &visit);
+// The same for the stored dates `days` alone, in their order; a day without
+// a row is passed over.
+void forEachFirstOfDate(Diary &diary, const QList<QByteArray> &days,
+                        const std::function<void(const StoredValue &)> &visit);
 
 // Whether `key` opens the texts of `diary`: its first sealed text opens with
 // it. False when it does not, and when no text is sealed to tell by. Throws

@@ -74,6 +74,28 @@ void gather(Diary &diary, std::map<QByteArray, Day> &days, Held Day::*side)
         (days[day].*side).record = std::move(record);
 }
 
+// The same for the days already in `days` alone.
+void gatherKnownDays(Diary &diary, std::map<QByteArray, Day> &days, Held Day::*side)
+{
+    QList<QByteArray> known;
+    known.reserve(qsizetype(days.size()));
+    for (const auto &entry : days)
+        known.append(entry.first);
+    DiaryEntries::forEachFirstOfDate(diary, known, [&](const DiaryEntries::StoredValue &stored) {
+        Held &held = days[stored.storedDate.toByteArray()].*side;
+        held.row = stored.row;
+        held.fingerprint = fingerprintOf(stored);
+    });
+    for (auto &[day, record] : ChangeRecord::readDays(diary, known))
+        (days[day].*side).record = std::move(record);
+}
+
+// How a Merger writes: a merge of another copy; the same worked out and
+// not written; or this machine's own changes put back into a file that lacks
+// them (bringBack), where the file stands for the copy every other machine
+// has.
+enum class Mode { Merge, DryRun, BringBack };
+
 // `digest`: the day's text's digest under the copy's own key (empty: no row).
 Version versionOf(const Held &held, const QByteArray &digest, qint64 fileTime)
 {
@@ -141,10 +163,10 @@ std::optional<QByteArrayView> digestInput(const Text &text)
 class Merger
 {
 public:
-    Merger(Diary &ours, const DataKey *ourKey, Diary &theirs, const DataKey *theirKey, bool dryRun)
+    Merger(Diary &ours, const DataKey *ourKey, Diary &theirs, const DataKey *theirKey, Mode mode)
         : m_ours(ours), m_ourWriter(ours, ourKey), m_theirReader(theirs, theirKey), m_ourDigest(ourKey),
-          m_theirDigest(theirKey), m_sameKey(sameKeys(ourKey, theirKey)), m_dryRun(dryRun), m_ourTime(fileTime(ours)),
-          m_theirTime(fileTime(theirs))
+          m_theirDigest(theirKey), m_sameKey(sameKeys(ourKey, theirKey)), m_dryRun(mode == Mode::DryRun),
+          m_bringBack(mode == Mode::BringBack), m_ourTime(fileTime(ours)), m_theirTime(fileTime(theirs))
     { }
 
     void mergeDay(const QByteArray &day, const Day &held);
@@ -191,6 +213,7 @@ private:
     TextDigest m_theirDigest;
     bool m_sameKey;
     bool m_dryRun;
+    bool m_bringBack;
     qint64 m_ourTime;
     qint64 m_theirTime;
 };
@@ -218,15 +241,21 @@ void Merger::mergeDay(const QByteArray &day, const Day &held)
     const bool oursDescends = descends(ours, theirs, theirInOurs, m_sameKey);
     const bool theirsDescends = descends(theirs, ours, ourInTheirs, m_sameKey);
 
-    // What ours keeps of the day, its record agreeing on their text.
+    // What ours keeps of the day, its record agreeing on their text. Put
+    // back, this machine's own version agrees with nothing new: ours stays.
     const auto keepOurs = [&] {
-        if (ours.recorded && ours.agreed == theirInOurs)
+        if (m_bringBack || (ours.recorded && ours.agreed == theirInOurs))
             return;
         record(day, Record{ours.written, ours.machine, ourDigest, theirInOurs, !oursThere});
     };
+    // Put back, the day's record is the one this machine wrote, as if the
+    // file had never been replaced: it started from what it started from.
     const auto takeTheirs = [&](QStringList *listed) {
         write(day, held.ours, theirsThere, theirText);
-        record(day, Record{theirs.written, theirs.machine, theirInOurs, theirInOurs, !theirsThere});
+        if (m_bringBack && held.theirs.record)
+            record(day, *held.theirs.record);
+        else
+            record(day, Record{theirs.written, theirs.machine, theirInOurs, theirInOurs, !theirsThere});
         if (listed)
             listed->append(dayName(day));
     };
@@ -247,9 +276,11 @@ void Merger::mergeDay(const QByteArray &day, const Day &held)
             + marker(earlier.machine, earlier.written).toUtf8() + '\n'
             + viewOf(oursLater ? theirText : ourText).toByteArray();
         write(day, held.ours, true, both);
+        // Merged, the copies agreed on their text; put back, on the file's,
+        // which the other machines have.
         record(day,
-               Record{ChangeRecord::now(), MachineId::thisMachine(), m_ourDigest.of(QByteArrayView(both)), theirInOurs,
-                      false});
+               Record{ChangeRecord::now(), MachineId::thisMachine(), m_ourDigest.of(QByteArrayView(both)),
+                      m_bringBack ? ourDigest : theirInOurs, false});
         report.keptBoth.append(dayName(day));
         return;
     }
@@ -277,6 +308,32 @@ void Merger::mergeDay(const QByteArray &day, const Day &held)
         keepOurs();
 }
 
+// Merges in one transaction on `ours` (none for a dry run): every day of
+// both copies, or only those `theirs` holds.
+enum class AllDays { Yes, No };
+Report run(Diary &ours, const DataKey *ourKey, Diary &theirs, const DataKey *theirKey, Mode mode, AllDays allDays)
+{
+    // The write lock from the first look: no change slips in between.
+    std::optional<Diary::Transaction> change;
+    if (mode != Mode::DryRun)
+        change.emplace(ours);
+    std::map<QByteArray, Day> days;
+    gather(theirs, days, &Day::theirs);
+    if (allDays == AllDays::Yes)
+        gather(ours, days, &Day::ours);
+    else
+        gatherKnownDays(ours, days, &Day::ours);
+    Merger merger(ours, ourKey, theirs, theirKey, mode);
+    for (const auto &[day, held] : days)
+        merger.mergeDay(day, held);
+    if (change) {
+        if (mode == Mode::Merge)
+            ChangeRecord::pruneTombstones(ours, ChangeRecord::now() - TombstoneDays * 24 * 3600 * 1000);
+        change->commit();
+    }
+    return merger.report;
+}
+
 } // namespace
 
 QString marker(quint64 machine, qint64 written)
@@ -296,21 +353,12 @@ Report merge(Diary &ours, const DataKey *ourKey, Diary &theirs, const DataKey *t
         throw StoreError(StoreError::OperationRefused,
                          StoreText::tr("the other copy is encrypted and this diary is not: its texts would be kept "
                                        "in the clear; encrypt this diary first"));
-    // The write lock from the first look: no change slips in between.
-    std::optional<Diary::Transaction> change;
-    if (!dryRun)
-        change.emplace(ours);
-    std::map<QByteArray, Day> days;
-    gather(ours, days, &Day::ours);
-    gather(theirs, days, &Day::theirs);
-    Merger merger(ours, ourKey, theirs, theirKey, dryRun);
-    for (const auto &[day, held] : days)
-        merger.mergeDay(day, held);
-    if (change) {
-        ChangeRecord::pruneTombstones(ours, ChangeRecord::now() - TombstoneDays * 24 * 3600 * 1000);
-        change->commit();
-    }
-    return merger.report;
+    return run(ours, ourKey, theirs, theirKey, dryRun ? Mode::DryRun : Mode::Merge, AllDays::Yes);
+}
+
+Report bringBack(Diary &ours, const DataKey *key, Diary &kept, bool dryRun)
+{
+    return run(ours, key, kept, key, dryRun ? Mode::DryRun : Mode::BringBack, AllDays::No);
 }
 
 } // namespace DiaryMerge

@@ -56,6 +56,16 @@ constexpr qint64 TombstoneDays = 400;
 // clear. Throws StoreError.
 Report merge(Diary &ours, const DataKey *ourKey, Diary &theirs, const DataKey *theirKey, bool dryRun);
 
+// Puts back into `ours` what this machine wrote and the file lacks, from
+// `kept`: a diary of its own changes (JournalReplay), sealed under the same
+// key, holding only the days to look at. The rules are merge()'s, with the
+// file standing for the copy the other machines have: a day the file holds
+// or changed since is left alone; one taken back gets the record this
+// machine wrote; one both changed is kept twice, agreeing on the file's
+// text. `dryRun`: worked out, nothing written. Throws StoreError (a kept
+// text that does not open with `key`: EntryDamaged).
+Report bringBack(Diary &ours, const DataKey *key, Diary &kept, bool dryRun);
+
 // The line between the two texts of a day both copies changed: it names the
 // machine that wrote the text below it (MachineId::shortName; 0: an older
 // release) and when (UTC milliseconds, shown in local time).

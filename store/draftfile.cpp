@@ -152,31 +152,13 @@ std::optional<QList<Draft>> read(const QString &path, const DataKey *key, const 
 {
     // A regular file of the owner's, never through a link, and never a pipe
     // or a device, which could keep the reader waiting for ever.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    const auto noDraftFile = [&path] {
-        return StoreError(
-            StoreError::DraftDamaged,
-            StoreText::tr("The draft %1 is no regular file of a draft's size; it is not read.").arg(path));
-    };
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return std::nullopt;
-        if (errno == ELOOP)
-            throw noDraftFile(); // a link, which the program never leaves there
-        const int error = errno;
-        OwnerFile::fail(StoreText::tr("cannot read %1").arg(path), error);
-    }
-    struct stat status = {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > MaxFileBytes) {
-        ::close(fd);
-        throw noDraftFile();
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        OwnerFile::fail(StoreText::tr("cannot read %1").arg(path), EACCES);
-    }
-    QByteArray bytes = file.read(MaxFileBytes);
+    std::optional<QByteArray> read = OwnerFile::readRegular(
+        path, MaxFileBytes,
+        StoreError(StoreError::DraftDamaged,
+                   StoreText::tr("The draft %1 is no regular file of a draft's size; it is not read.").arg(path)));
+    if (!read)
+        return std::nullopt;
+    QByteArray bytes = std::move(*read);
     // A draft in the clear beside a diary whose texts are sealed was never
     // written by the program: it is not offered as the owner's.
     if (key && bytes.startsWith(PlainHeader)) {

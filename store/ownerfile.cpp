@@ -117,6 +117,34 @@ int writeAll(int fd, QByteArrayView bytes)
     return 0;
 }
 
+std::optional<QByteArray> readRegular(const QString &path, qint64 maxBytes, const StoreError &refused)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        if (errno == ELOOP)
+            throw refused;
+        fail(StoreText::tr("cannot read %1").arg(path), errno);
+    }
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maxBytes) {
+        ::close(fd);
+        throw refused;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        fail(StoreText::tr("cannot read %1").arg(path), EACCES);
+    }
+    // Read to the size found, not to the limit: QIODevice::read(maxBytes)
+    // would first make (and zero) a buffer of all of it.
+    QByteArray bytes = file.read(status.st_size);
+    if (file.error() != QFileDevice::NoError)
+        fail(StoreText::tr("cannot read %1").arg(path), EIO);
+    return bytes;
+}
+
 void writeNew(const QString &path, QByteArrayView bytes, Sync sync, Code code)
 {
     const int fd = createNew(path);

@@ -3,8 +3,10 @@
 
 #include "store/storeerror.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <optional>
 
 // Files that are their owner's alone: the diary, its backups and drafts, the
 // companion tool's outputs. Every file is made new with mode 0600, never
@@ -28,6 +30,13 @@ int createNew(const QString &path);
 // Writes all of `bytes` to `fd`, again after an interrupted write. 0, or the
 // errno of the write that failed.
 int writeAll(int fd, QByteArrayView bytes);
+
+// The whole of the regular file at `path`, opened without following a link
+// and without waiting on a pipe or a device, and read to its size (never
+// into a buffer of `maxBytes`): nothing when there is no file. A link, a file
+// of another kind or one past `maxBytes` throws `refused`; a file that cannot
+// be opened or read throws StoreError (FileFailed) with the system's words.
+std::optional<QByteArray> readRegular(const QString &path, qint64 maxBytes, const StoreError &refused);
 
 // Creates `path` new (see createNew) holding `bytes`. Unsynced is for the many
 // small files of an export, which can be made again. A failure leaves no file.

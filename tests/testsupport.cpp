@@ -10,6 +10,7 @@
 #include "store/entrydate.h"
 #include "store/entryseal.h"
 #include "store/keyenvelope.h"
+#include "store/machineid.h"
 #include "store/password.h"
 #include "store/storetext.h"
 
@@ -62,6 +63,17 @@ void privateDataHome()
 }
 
 } // namespace
+
+void TestMachine::enter() const
+{
+    qputenv(StateHome, QFile::encodeName(m_state.path()));
+}
+
+quint64 TestMachine::id() const
+{
+    enter();
+    return MachineId::thisMachine();
+}
 
 void pinToday()
 {

@@ -126,6 +126,19 @@ public:
     void endProgram() override;
 };
 
+// One of the user's computers: a state folder of its own (its machine id,
+// its journal of its own changes), made current while it writes.
+class TestMachine
+{
+public:
+    void enter() const;
+    quint64 id() const;
+    QString stateFolder() const { return m_state.path(); }
+
+private:
+    QTemporaryDir m_state;
+};
+
 // Every test program's "today" is the day it started, for the windows
 // (App::today()) and the tests alike, so that a run across midnight sees one
 // day. This puts that clock back after a test turned it.

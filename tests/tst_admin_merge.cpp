@@ -65,6 +65,26 @@ class TestAdminMerge : public QObject
     Q_OBJECT
 
 private slots:
+    // A sync service put a copy without this machine's last day in place of
+    // the diary: the tool's next command that reads texts puts it back, and
+    // says so; the command after says nothing more.
+    void nextCommandPutsBackWhatTheFileLacks()
+    {
+        TestDiary diary;
+        const QString older = diary.folder() + QStringLiteral("/older.sql");
+        QVERIFY(QFile::copy(diary.path(), older));
+        addEntry(diary.path(), diary.key(), Day, "这台电脑写的");
+        QVERIFY(QFile::remove(diary.path()) && QFile::rename(older, diary.path()));
+        QCOMPARE(diary.entriesOn(Day), QList<QVariant>());
+
+        const AdminRun stats = runAdmin({QStringLiteral("stats"), QStringLiteral("--db"), diary.path()});
+        QCOMPARE(stats.exitCode, 0);
+        QVERIFY2(stats.err.contains(Day.toString(Qt::ISODate)), qPrintable(stats.err));
+        QCOMPARE(diary.entriesOn(Day), QList<QVariant>{QStringLiteral("这台电脑写的")});
+        const AdminRun again = runAdmin({QStringLiteral("stats"), QStringLiteral("--db"), diary.path()});
+        QVERIFY2(!again.err.contains(Day.toString(Qt::ISODate)), qPrintable(again.err));
+    }
+
     // The other copy's password was changed on its machine: asked for after
     // ours (the input holds the two lines, no more), and its texts come in
     // sealed under ours. The other copy is

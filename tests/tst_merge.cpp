@@ -26,20 +26,7 @@ namespace {
 
 const QDate Day(2026, 12, 14);
 
-// A machine's own state folder, made current while it writes.
-class Machine
-{
-public:
-    void enter() const { qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path())); }
-    quint64 id() const
-    {
-        enter();
-        return MachineId::thisMachine();
-    }
-
-private:
-    QTemporaryDir m_state;
-};
+using Machine = TestMachine;
 
 // Applies `steps` to the day in the diary at `path`, one after another, as
 // `machine`: "-" deletes it, "old:TEXT" writes TEXT as an older release

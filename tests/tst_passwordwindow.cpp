@@ -600,37 +600,54 @@ private slots:
             flow.passwordWindow()->close();
     }
 
-    // A conflict copy a sync service left beside the diary is told after the
-    // right password, and one that arrives while the window is open as it
-    // comes: which, and how to merge it.
-    void conflictCopiesBesideTheDiaryAreTold()
+    // A conflict copy a sync service left beside the diary is offered after
+    // the right password, and one that arrives while the window is open as
+    // it comes, each once: 以后再说 leaves it there; 合并 merges it, moves it
+    // into the backups and says what came of it.
+    void conflictCopiesBesideTheDiaryAreOffered()
     {
         const TestDiary diary;
         const QString copy = diary.folder() + QStringLiteral("/data.sync-conflict-20261214-101010-ABCDEFG.sql");
         QVERIFY(QFile::copy(diary.path(), copy));
+        // The later copy has a day of its own, and arrives as a sync service
+        // puts it there: written under another name, then renamed.
+        QTemporaryDir elsewhere;
+        QVERIFY(QFile::copy(diary.path(), elsewhere.filePath(QStringLiteral("data.sql"))));
+        const QDate day(2026, 12, 2);
+        TestDiary(elsewhere.path(), TestDiary::Kind::Sealed, TestDiary::Make::Existing)
+            .addEntry(day, QStringLiteral("副本里的一天"));
         QTemporaryDir programFolder;
         App::setFolderForTesting(programFolder.path());
         const auto forget = qScopeGuard([] { App::chooseDiary(QString()); });
         App::chooseDiary(diary.path());
         ScriptedBoxes boxes;
+        boxes.questionAnswers = {false, true};
         WindowFlow flow;
         flow.start();
         typeAndEnter(flow, TestDiary::Password);
         QVERIFY(flow.mainWindow());
-        const QList<ConflictCopies::Copy> copies = ConflictCopies::beside(diary.path());
-        QCOMPARE(copies.size(), 1);
-        QCOMPARE(boxes.messages.last(), conflictCopiesMessage(copies));
-        QVERIFY(boxes.messages.last().contains(copy)
-                && boxes.messages.last().contains(QStringLiteral("mossvale-admin merge")));
-        // Another arrives while the window is open: that one is told, once.
+        QCOMPARE(boxes.questions.size(), 1);
+        QVERIFY2(boxes.questions.last().contains(copy)
+                     && boxes.questions.last().contains(QStringLiteral("有 0 天不同")),
+                 qPrintable(boxes.questions.last()));
+        QCOMPARE(boxes.questionButtons.last(), (QStringList{Form1::MergeButton, Form1::MergeLaterButton}));
+        QVERIFY(QFile::exists(copy));
+
         const QString later = diary.folder() + QStringLiteral("/data (conflicted copy 2026-12-14 111111).sql");
-        const qsizetype told = boxes.messages.size();
-        QVERIFY(QFile::copy(diary.path(), later));
-        QTRY_COMPARE(boxes.messages.size(), told + 1);
-        QVERIFY(boxes.messages.last().contains(later) && !boxes.messages.last().contains(copy));
-        QVERIFY(QFile::remove(later));
+        const QString arriving = diary.folder() + QStringLiteral("/.arriving.tmp");
+        QVERIFY(QFile::copy(elsewhere.filePath(QStringLiteral("data.sql")), arriving));
+        QVERIFY(QFile::rename(arriving, later));
+        QTRY_COMPARE(boxes.questions.size(), 2);
+        QVERIFY2(boxes.questions.last().contains(later)
+                     && boxes.questions.last().contains(QStringLiteral("有 1 天不同")),
+                 qPrintable(boxes.questions.last()));
+        QTRY_VERIFY(!QFile::exists(later));
+        QVERIFY(QFile::exists(diary.folder() + QStringLiteral("/backups/") + QFileInfo(later).fileName()));
+        QCOMPARE(diary.entriesOn(day), QList<QVariant>{QStringLiteral("副本里的一天")});
+        QVERIFY2(boxes.messages.last().contains(QStringLiteral("加进 1 天")), qPrintable(boxes.messages.last()));
         QTest::qWait(200);
-        QCOMPARE(boxes.messages.size(), told + 1);
+        QCOMPARE(boxes.questions.size(), 2);
+        QVERIFY(QFile::exists(copy));
         flow.mainWindow()->close();
         QTRY_COMPARE(boxes.endCalls, 1);
     }

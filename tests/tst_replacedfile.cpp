@@ -96,6 +96,27 @@ private slots:
         QVERIFY(boxes->messages.isEmpty());
     }
 
+    // A save the arriving file lacks (the sync service kept no conflict copy
+    // of this machine's file) goes back in as the window follows, and is said.
+    void ownSaveTheNewFileLacksComesBack()
+    {
+        auto form = openWindowOnSharedDay();
+        auto copy = otherMachinesCopy(); // from before the save
+        QVERIFY(copy);
+        form->Text1->setPlainText(QStringLiteral("这台电脑改过"));
+        QTest::mouseClick(form->edit, Qt::LeftButton);
+        QCOMPARE(boxes->messages, QStringList{Form1::ModifiedMessage});
+        boxes->messages.clear();
+        syncIn(copy->path());
+
+        QTest::mouseClick(form->Label4, Qt::LeftButton);
+        QCOMPARE(boxes->messages.size(), 1);
+        QVERIFY2(boxes->messages.first().contains(shared.toString(Qt::ISODate)), qPrintable(boxes->messages.first()));
+        QCOMPARE(diary->entriesOn(shared), QList<QVariant>{QStringLiteral("这台电脑改过")});
+        QCOMPARE(diary->entriesOn(arrived), QList<QVariant>{QStringLiteral("从另一台电脑来的")});
+        QCOMPARE(textAreaText(form->Text1), QStringLiteral("这台电脑改过"));
+    }
+
     // Overwriting, deleting and writing a new entry land in the new file:
     // it keeps the day that only it had.
     void changesLandInTheNewFile_data()

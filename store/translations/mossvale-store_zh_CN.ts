@@ -275,5 +275,9 @@
         <source>the other copy is encrypted and this diary is not: its texts would be kept in the clear; encrypt this diary first</source>
         <translation>另一份副本是加密的，这个日记却没有加密：它的文字会以明文保存；请先加密这个日记</translation>
     </message>
+    <message>
+        <source>%1 is no journal of this program&apos;s; it is not read.</source>
+        <translation>%1 不是本程序的修改记录文件; 没有读取它。</translation>
+    </message>
 </context>
 </TS>

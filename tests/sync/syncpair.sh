@@ -6,7 +6,10 @@
 # keeping one folder that holds data.sql. Each machine writes a day of its own
 # while they are cut off from each other; once they meet again, every day
 # written on either is in the diary on both, with the help of
-# `mossvale-admin merge` where the service set a copy aside.
+# `mossvale-admin merge` where the service set a copy aside; and, once the
+# services keep no conflict copies at all, with the journal of its own
+# changes that each machine keeps: the losing machine's next command puts
+# its day back.
 #
 #   syncpair.sh MOSSVALE_ADMIN
 set -Eeuo pipefail
@@ -226,4 +229,36 @@ for m in a b; do
     exit 1
   fi
   [ -z "$(conflict_copies "$m")" ]
+done
+
+# Now the services keep no conflict copy: the losing machine's version of
+# the diary is simply replaced. Its own journal still holds the day it wrote,
+# and its next command that reads the texts puts the day back; the diary
+# with both days then travels to the other machine.
+for m in a b; do
+  curl -fsS -X PATCH -H "X-API-Key: $KEY" -H 'Content-Type: application/json' \
+    -d '{"maxConflicts": 0}' "http://127.0.0.1:${GUI[$m]}/rest/config/folders/diary" >/dev/null
+done
+stop b
+write_day a 2026-12-04 "甲电脑的副本被换掉以前写的"
+write_day b 2026-12-05 "乙电脑在同一段时间写的"
+scanned a
+start b
+settle
+[ -z "$(conflict_copies a)$(conflict_copies b)" ]
+for m in a b; do
+  admin "$m" stats >/dev/null
+  settle
+done
+
+expected="$expected
+2026-12-04 甲电脑的副本被换掉以前写的
+2026-12-05 乙电脑在同一段时间写的"
+for m in a b; do
+  got=$(days_on "$m")
+  if [ "$got" != "$expected" ]; then
+    echo "without conflict copies, machine $m holds:" >&2
+    printf '%s\n' "$got" >&2
+    exit 1
+  fi
 done

@@ -12,31 +12,12 @@
 #include "tools/common/admincli.h"
 #include "tools/common/adminio.h"
 #include "tools/common/admintext.h"
+#include "tools/common/diaryunlock.h"
 #include "tools/common/passwordprompt.h"
 
 #include <QFileInfo>
 
 namespace {
-
-bool isDiary(Diary &diary)
-{
-    try {
-        for (const DiaryFormat::NeededField &needed : DiaryFormat::NeededFields)
-            if (!DiaryFormat::hasField(diary.connection(), needed.table, needed.field))
-                return false;
-        return true;
-    } catch (const StoreError &) {
-        return false; // no database at all
-    }
-}
-
-std::optional<QVariant> envelopeOf(Diary &diary)
-{
-    const std::optional<DiaryFormat::PasswordRow> row = diary.passwordRow();
-    if (row && Password::isEnvelope(row->stored))
-        return row->stored;
-    return std::nullopt;
-}
 
 // Asks for a password once; nothing at the end of input.
 std::optional<SecretText> askPassword(const QString &prompt)
@@ -113,15 +94,17 @@ int runMerge(const MergeOptions &options)
     {
         Diary ours = Diary::open(target);
         Diary theirs = Diary::inspect(other);
-        if (!isDiary(theirs))
+        if (!theirs.holdsDiaryTables())
             return AdminIo::fail(AdminText::tr("%1 is no Mossvale diary; nothing was merged.").arg(other));
-        const std::optional<QVariant> ourEnvelope = envelopeOf(ours);
-        const std::optional<QVariant> theirEnvelope = envelopeOf(theirs);
+        const std::optional<QVariant> ourEnvelope = ours.keyEnvelope();
+        const std::optional<QVariant> theirEnvelope = theirs.keyEnvelope();
         if (theirEnvelope && !ourEnvelope)
             return AdminIo::fail(AdminText::tr("%1 is encrypted and the diary is not; encrypt the diary first "
                                                "(mossvale-admin encrypt). Nothing was merged.")
                                      .arg(other));
         const Keys keys = unlock(ourEnvelope, theirEnvelope, other);
+        if (!options.dryRun)
+            bringBackOwnChanges(ours, keys.ours ? &*keys.ours : nullptr);
         report = DiaryMerge::merge(ours, keys.ours ? &*keys.ours : nullptr, theirs,
                                    keys.theirs ? &*keys.theirs : nullptr, options.dryRun);
     }

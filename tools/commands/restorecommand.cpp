@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/commands/restorecommand.h"
 
+#include "store/changejournal.h"
 #include "store/diary.h"
 #include "store/diaryfile.h"
 #include "store/diaryformat.h"
@@ -160,6 +161,8 @@ int runRestore(const RestoreOptions &options)
         }
         AdminIo::movedAside(DiaryFile::moveAsideJournals(target));
         OwnerFile::renameIntoPlace(incoming, target, OwnerFile::Replace::Allowed);
+        // The diary went back on purpose: this machine's later changes stay out.
+        ChangeJournal::forget(target);
     } catch (...) {
         QFile::remove(incoming);
         throw;

@@ -19,9 +19,16 @@ struct UnlockedDiary
     const DataKey *keyOrNull() const { return key ? &*key : nullptr; }
 };
 
-// Opens the diary as the program does. A wrong or missing password throws
-// StoreError (WrongPassword) before anything is read or written.
+// Opens the diary as the program does, and puts back what this machine wrote
+// and the file lacks (bringBackOwnChanges). A wrong or missing password
+// throws StoreError (WrongPassword) before anything is read or written.
 UnlockedDiary openForTexts(const QString &path);
+
+// Puts back what this machine wrote and the diary file lacks, when a sync
+// service put another machine's file in its place (JournalReplay), and says
+// which days on standard error. A failure is said there too; the command
+// goes on with the diary as it is.
+void bringBackOwnChanges(Diary &diary, const DataKey *key);
 
 // The key of the sealed diary whose password row holds `stored`, asked for as
 // above; nothing for a diary whose texts are in the clear.

@@ -1151,5 +1151,17 @@
         <source>The last day exported (default: the last written)</source>
         <translation>导出的最后一天（默认：最后一篇日记的那天）</translation>
     </message>
+    <message>
+        <source>%1 had been replaced by a copy that lacked changes made on this machine; they are back in it: %2</source>
+        <translation>%1 被换成了一份缺少这台电脑上的修改的副本; 这些修改已经放回去了: %2</translation>
+    </message>
+    <message>
+        <source>Both machines had changed these days; both texts are kept: %1</source>
+        <translation>这几天两台电脑都改过; 两份文字都留下了: %1</translation>
+    </message>
+    <message>
+        <source>Changes made on this machine could not be put back into %1 (%2); they stay kept on this machine.</source>
+        <translation>这台电脑上的修改没能放回 %1 (%2); 它们还留在这台电脑上。</translation>
+    </message>
 </context>
 </TS>
