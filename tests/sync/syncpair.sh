@@ -250,6 +250,8 @@ for m in a b; do
   admin "$m" stats >/dev/null
   settle
 done
+# It was the journal that put the day back, in either of the tool's languages.
+grep -qE "are back in it|已经放回去了" "$WORK/a/admin.log" "$WORK/b/admin.log"
 
 expected="$expected
 2026-12-04 甲电脑的副本被换掉以前写的
