@@ -168,28 +168,44 @@ StoredValue storedValueOf(const SQLite::Statement &query, QByteArrayView storedD
 
 } // namespace
 
-void forEachFirstOfDate(Diary &diary, const std::function<void(const StoredValue &)> &visit)
+FirstRowsByDate::FirstRowsByDate(Diary &diary) : m_db(diary.connection())
 {
-    SQLite::Database &db = diary.connection();
     withStoreErrors(
         [&] {
-            SQLite::Statement query(db, DiaryFormat::selectRows(DiaryFormat::RowPick::ByDate));
-            QByteArray lastDate;
-            bool any = false;
-            while (query.executeStep()) {
-                const SQLite::Column date = query.getColumn(2);
+            m_query = std::make_unique<SQLite::Statement>(m_db, DiaryFormat::selectRows(DiaryFormat::RowPick::ByDate));
+        },
+        StoreText::tr("cannot read the diary table"), &m_db);
+}
+
+FirstRowsByDate::~FirstRowsByDate() = default;
+
+bool FirstRowsByDate::next()
+{
+    return withStoreErrors(
+        [&] {
+            while (m_query->executeStep()) {
+                const SQLite::Column date = m_query->getColumn(2);
                 if (!date.isText())
                     continue;
                 const char *dateBytes = date.getText();
                 const QByteArrayView storedDate(dateBytes, date.getBytes());
-                if (any && storedDate == lastDate)
+                if (m_any && storedDate == m_lastDate)
                     continue; // a later row of the same date
-                lastDate = storedDate.toByteArray();
-                any = true;
-                visit(storedValueOf(query, storedDate));
+                m_lastDate = storedDate.toByteArray();
+                m_any = true;
+                m_current = storedValueOf(*m_query, storedDate);
+                return true;
             }
+            return false;
         },
-        StoreText::tr("cannot read the diary table"), &db);
+        StoreText::tr("cannot read the diary table"), &m_db);
+}
+
+void forEachFirstOfDate(Diary &diary, const std::function<void(const StoredValue &)> &visit)
+{
+    FirstRowsByDate rows(diary);
+    while (rows.next())
+        visit(rows.current());
 }
 
 void forEachFirstOfDate(Diary &diary, const QList<QByteArray> &days,

@@ -17,8 +17,9 @@
 
 class Diary;
 namespace SQLite {
+class Database;
 class Statement;
-}
+} // namespace SQLite
 
 // One row of the diary table. The views are valid only while the row is
 // being visited, so that a pass over a diary of many years copies nothing it
@@ -87,6 +88,26 @@ struct StoredValue
     bool isSealed = false;
 };
 void forEachFirstOfDate(Diary &diary, const std::function<void(const StoredValue &)> &visit);
+// The same one row at a time, for a reader that walks two diaries side by
+// side. current() is valid until the next call of next().
+class FirstRowsByDate
+{
+public:
+    explicit FirstRowsByDate(Diary &diary);
+    ~FirstRowsByDate();
+    FirstRowsByDate(const FirstRowsByDate &) = delete;
+    FirstRowsByDate &operator=(const FirstRowsByDate &) = delete;
+    // Moves to the next date's first row; false past the last. Throws StoreError.
+    bool next();
+    const StoredValue &current() const { return m_current; }
+
+private:
+    SQLite::Database &m_db;
+    std::unique_ptr<SQLite::Statement> m_query;
+    QByteArray m_lastDate;
+    bool m_any = false;
+    StoredValue m_current;
+};
 // The same for the stored dates `days` alone, in their order; a day without
 // a row is passed over.
 void forEachFirstOfDate(Diary &diary, const QList<QByteArray> &days,

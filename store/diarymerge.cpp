@@ -12,6 +12,8 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <sodium.h>
@@ -88,6 +90,42 @@ void gatherKnownDays(Diary &diary, std::map<QByteArray, Day> &days, Held Day::*s
     });
     for (auto &[day, record] : ChangeRecord::readDays(diary, known))
         (days[day].*side).record = std::move(record);
+}
+
+// The days whose first rows differ in what the file stores, or that one
+// copy alone has: under one key the only days a merge can change, since the
+// same stored bytes are the same text. Both copies are read by date side by
+// side, nothing kept but the days found. Should the two order their dates
+// apart, a day is only found once too often, never missed: a day passes
+// over only when both hold it alike.
+QList<QByteArray> differingDays(Diary &ours, Diary &theirs)
+{
+    const auto sameStored = [](const DiaryEntries::StoredValue &a, const DiaryEntries::StoredValue &b) {
+        return a.isNull == b.isNull && a.isSealed == b.isSealed && a.value == b.value;
+    };
+    const auto order = [](QByteArrayView a, QByteArrayView b) { // SQLite's own order of text
+        const int bytes = std::memcmp(a.data(), b.data(), size_t(std::min(a.size(), b.size())));
+        return bytes != 0 ? bytes : a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+    };
+    QList<QByteArray> days;
+    DiaryEntries::FirstRowsByDate a(ours), b(theirs);
+    bool inA = a.next(), inB = b.next();
+    while (inA || inB) {
+        const int which = !inA ? 1 : !inB ? -1 : order(a.current().storedDate, b.current().storedDate);
+        if (which < 0) {
+            days.append(a.current().storedDate.toByteArray());
+            inA = a.next();
+        } else if (which > 0) {
+            days.append(b.current().storedDate.toByteArray());
+            inB = b.next();
+        } else {
+            if (!sameStored(a.current(), b.current()))
+                days.append(a.current().storedDate.toByteArray());
+            inA = a.next();
+            inB = b.next();
+        }
+    }
+    return days;
 }
 
 // How a Merger writes: a merge of another copy; the same worked out and
@@ -318,11 +356,19 @@ Report run(Diary &ours, const DataKey *ourKey, Diary &theirs, const DataKey *the
     if (mode != Mode::DryRun)
         change.emplace(ours);
     std::map<QByteArray, Day> days;
-    gather(theirs, days, &Day::theirs);
-    if (allDays == AllDays::Yes)
-        gather(ours, days, &Day::ours);
-    else
+    if (allDays == AllDays::No) {
+        gather(theirs, days, &Day::theirs);
         gatherKnownDays(ours, days, &Day::ours);
+    } else if (sameKeys(ourKey, theirKey)) {
+        for (QByteArray &day : differingDays(ours, theirs))
+            days.try_emplace(std::move(day));
+        gatherKnownDays(ours, days, &Day::ours);
+        gatherKnownDays(theirs, days, &Day::theirs);
+    } else {
+        // Under two keys every sealed text differs: each day is looked at.
+        gather(ours, days, &Day::ours);
+        gather(theirs, days, &Day::theirs);
+    }
     Merger merger(ours, ourKey, theirs, theirKey, mode);
     for (const auto &[day, held] : days)
         merger.mergeDay(day, held);
