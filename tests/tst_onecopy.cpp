@@ -363,6 +363,21 @@ private slots:
             QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         }
     }
+
+    // A lock another computer left is taken over by a command that replaces
+    // the diary as by the window, and said: the diary may be open there.
+    void adminSaysWhoseLockItTookOver()
+    {
+        TestDiary diary(TestDiary::Kind::Plain);
+        QTemporaryDir work;
+        const QString copy = work.filePath(QStringLiteral("copy.sql"));
+        QVERIFY(QFile::copy(diary.path(), copy));
+        MachineState::makeFolder();
+        writeBytes(DiaryLock::pathFor(diary.path()), "4242\nmossvale\nanother-machine\n");
+        const AdminRun run = runAdmin({QStringLiteral("restore"), QStringLiteral("--db"), diary.path(), copy});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.err.contains(QLatin1String("another-machine")), qPrintable(run.err));
+    }
 };
 
 QTEST_MAIN(TestOneCopy)

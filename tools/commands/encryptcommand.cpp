@@ -85,7 +85,7 @@ int runEncrypt(const QString &databasePath)
     // no diary window opens the file that is about to go, and none has it
     // open now. (Sealing in place, above, works beside an open window.)
     DiaryLock windowLock(databasePath);
-    if (windowLock.take() == DiaryLock::State::HeldElsewhere)
+    if (AdminIo::takeWindowLock(windowLock) == DiaryLock::State::HeldElsewhere)
         return AdminIo::fail(AdminText::tr("%1 is open in the diary window; close the window first. "
                                            "Nothing was changed.")
                                  .arg(databasePath));

@@ -82,7 +82,7 @@ int runMerge(const MergeOptions &options)
     const QString &other = options.other;
     // Held until the other copy is set aside: no diary window writes meanwhile.
     DiaryLock windowLock(target);
-    if (windowLock.take() == DiaryLock::State::HeldElsewhere)
+    if (AdminIo::takeWindowLock(windowLock) == DiaryLock::State::HeldElsewhere)
         return AdminIo::fail(
             AdminText::tr("%1 is open in the diary window; close the window first. Nothing was merged.").arg(target));
     if (!QFileInfo(other).isFile())

@@ -109,7 +109,7 @@ int runRestore(const RestoreOptions &options)
     // Held until the backup is in place: no diary window opens the file that
     // is about to go, and none has it open now.
     DiaryLock windowLock(target);
-    if (windowLock.take() == DiaryLock::State::HeldElsewhere)
+    if (AdminIo::takeWindowLock(windowLock) == DiaryLock::State::HeldElsewhere)
         return AdminIo::fail(AdminText::tr("%1 is open in the diary window; close the window first. "
                                            "Nothing was restored.")
                                  .arg(target));

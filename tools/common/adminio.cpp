@@ -68,6 +68,16 @@ QString counted(qint64 count, const QString &singular, const QString &plural)
     return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? singular : plural);
 }
 
+DiaryLock::State takeWindowLock(DiaryLock &lock)
+{
+    const DiaryLock::State state = lock.take();
+    if (!lock.takenFrom().isEmpty())
+        message(AdminText::tr("The diary's lock named another computer, %1, which left it: it is taken over, but "
+                              "the diary may be open there.")
+                    .arg(printable(lock.takenFrom())));
+    return state;
+}
+
 void movedAside(const QList<DiaryFile::MovedAside> &moved)
 {
     for (const DiaryFile::MovedAside &move : moved)

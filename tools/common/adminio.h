@@ -2,6 +2,7 @@
 #pragma once
 
 #include "store/diaryfile.h"
+#include "store/diarylock.h"
 #include "store/storeerror.h"
 
 #include <QByteArray>
@@ -25,6 +26,11 @@ void result(QByteArrayView bytes);
 void resultLine(const QString &line);
 
 bool standardErrorIsTerminal();
+
+// Takes the lock that keeps diary windows off the diary while a command
+// replaces or rewrites it; a lock another computer left (a home folder shared
+// between machines) is taken over, and said: the diary may be open there.
+DiaryLock::State takeWindowLock(DiaryLock &lock);
 
 // Says which journals of an interrupted change were moved aside, and where.
 void movedAside(const QList<DiaryFile::MovedAside> &moved);

@@ -1163,5 +1163,9 @@
         <source>Changes made on this machine could not be put back into %1 (%2); they stay kept on this machine.</source>
         <translation>这台电脑上的修改没能放回 %1 (%2); 它们还留在这台电脑上。</translation>
     </message>
+    <message>
+        <source>The diary&apos;s lock named another computer, %1, which left it: it is taken over, but the diary may be open there.</source>
+        <translation>日记的锁文件写的是另一台电脑 %1, 是它留下的: 现在接管了它, 但日记也许在那台电脑上还开着。</translation>
+    </message>
 </context>
 </TS>
