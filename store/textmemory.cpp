@@ -2,26 +2,32 @@
 #include "store/textmemory.h"
 
 #include "store/backgroundtask.h"
+#include "store/charactersignature.h"
 #include "store/entrydate.h"
 #include "store/storeerror.h"
 
+#include <QFileInfo>
 #include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace {
 
-// The filling writes this many entries at a time, then lets readers in: a
-// search waits a few milliseconds at most, and the block changes its
-// protection a few hundred times for a diary of many years, not per entry.
-constexpr int EntriesAtATime = 1024;
+// The filling and a search hold the block this long at a time, then let the
+// other side in: each change of the block's protection walks all its pages
+// (a millisecond or so for 100 MB), so it is made a few dozen times for a
+// diary of many years, not per entry, and nobody waits longer than this.
+constexpr auto TurnLength = std::chrono::milliseconds(25);
+// How often the clock and the stop token are looked at, in entries.
+constexpr int LookEvery = 256;
 // Room kept beyond the texts, so that a few saves need no new block.
 constexpr std::size_t Slack = 64 * 1024;
-// A search looks at its stop token this often.
-constexpr int StopEvery = 256;
 // The filling's tries at a file held by a save, this far apart.
 constexpr int FillAttempts = 5;
 constexpr int RetryAfterMs = 200;
+// Each text is kept behind its characters' signature.
+constexpr qsizetype SignatureBytes = CharacterSignature::Bytes;
 
 } // namespace
 
@@ -29,7 +35,7 @@ constexpr int RetryAfterMs = 200;
 class TextMemory::Reading
 {
 public:
-    explicit Reading(const TextMemory &memory) : m_memory(memory), m_lock(memory.m_lock)
+    explicit Reading(const TextMemory &memory) : m_memory(memory), m_lock(memory.waitFor<std::shared_lock>())
     {
         std::lock_guard count(m_memory.m_readersLock);
         if (m_memory.m_readers++ == 0)
@@ -53,7 +59,10 @@ private:
 class TextMemory::Writing
 {
 public:
-    explicit Writing(TextMemory &memory) : m_memory(memory), m_lock(memory.m_lock) { m_memory.m_block.allowWriting(); }
+    explicit Writing(TextMemory &memory) : m_memory(memory), m_lock(memory.waitFor<std::unique_lock>())
+    {
+        m_memory.m_block.allowWriting();
+    }
     ~Writing() { m_memory.m_block.forbidAccess(); }
     Writing(const Writing &) = delete;
     Writing &operator=(const Writing &) = delete;
@@ -127,28 +136,36 @@ void TextMemory::fillPass(const QString &path, const DataKey *key, std::stop_tok
 {
     std::optional<Writing> writing;
     int written = 0;
+    std::chrono::steady_clock::time_point turnStart;
     // Resumed after a failure, it reads again from the day it was in.
     const std::optional<QDate> from = m_heldAfter ? std::optional(QDate::fromJulianDay(*m_heldAfter)) : std::nullopt;
     EntrySearch::forEachLoadable(
         path, key, stop,
         [&](const DiaryEntry &entry) {
-            if (!writing)
+            if (!writing) {
                 writing.emplace(*this);
+                turnStart = std::chrono::steady_clock::now();
+            }
             const qint64 day = entry.date->day().toJulianDay();
             if (!m_touched.contains(entry.row))
                 place(day, entry.row, entry.text);
             m_heldAfter = day;
-            // Readers get their turn between batches.
-            if (++written == EntriesAtATime) {
-                writing.reset();
-                written = 0;
-            }
+            if (++written % LookEvery == 0 && m_waiting.load() > 0
+                && std::chrono::steady_clock::now() - turnStart >= TurnLength)
+                writing.reset(); // the readers' turn
         },
         from);
 }
 
 void TextMemory::fillFrom(const QString &path, const DataKey *key, std::stop_token stop)
 {
+    {
+        // The texts take less than the file: one block from the start, and
+        // no moves while it fills.
+        const Writing first(*this);
+        if (!m_block.isHeld())
+            moveInto(static_cast<std::size_t>(std::max<qint64>(QFileInfo(path).size(), 0)) + Slack);
+    }
     // A save that holds the file as the reading starts makes it fail at
     // once (the store's own connections wait; this one does not, so that a
     // wipe never waits for it): it is tried again from where it stopped.
@@ -172,8 +189,8 @@ void TextMemory::fillFrom(const QString &path, const DataKey *key, std::stop_tok
     // Grown by doubling while filling: what is held now is all the block
     // needs, and a little room for the saves.
     const auto live = static_cast<std::size_t>(m_live);
-    if (m_block.size() > live + live / 4 + Slack)
-        moveInto(live + live / 8 + Slack);
+    if (m_block.size() > live + live / 8 + Slack)
+        moveInto(live + live / 16 + Slack);
 }
 
 void TextMemory::moveInto(std::size_t capacity)
@@ -182,9 +199,10 @@ void TextMemory::moveInto(std::size_t capacity)
     moved.allowWriting();
     qsizetype used = 0;
     for (Slot &slot : m_slots) {
-        std::memcpy(moved.bytes() + used, m_block.bytes() + slot.offset, static_cast<std::size_t>(slot.length));
+        const qsizetype kept = SignatureBytes + slot.length;
+        std::memcpy(moved.bytes() + used, m_block.bytes() + slot.offset, static_cast<std::size_t>(kept));
         slot.offset = used;
-        used += slot.length;
+        used += kept;
     }
     m_block = std::move(moved); // the old block is wiped as it goes
     m_used = used;
@@ -207,24 +225,26 @@ void TextMemory::removeRow(qint64 row)
 {
     const auto at = std::find_if(m_slots.begin(), m_slots.end(), [row](const Slot &slot) { return slot.row == row; });
     if (at != m_slots.end()) {
-        m_live -= at->length;
+        m_live -= SignatureBytes + at->length;
         m_slots.erase(at);
     }
 }
 
 void TextMemory::place(qint64 day, qint64 row, QByteArrayView text)
 {
-    makeRoom(text.size());
-    std::memcpy(m_block.bytes() + m_used, text.data(), static_cast<std::size_t>(text.size()));
+    const qsizetype kept = SignatureBytes + text.size();
+    makeRoom(kept);
+    CharacterSignature(text).writeTo(m_block.bytes() + m_used);
+    std::memcpy(m_block.bytes() + m_used + SignatureBytes, text.data(), static_cast<std::size_t>(text.size()));
     const Slot placed{day, row, m_used, text.size()};
-    m_used += text.size();
-    m_live += text.size();
+    m_used += kept;
+    m_live += kept;
     // The filling's entries come in this order: each goes at the end.
     const auto at = std::lower_bound(m_slots.begin(), m_slots.end(), placed, [](const Slot &a, const Slot &b) {
         return newerFirst(a.day, a.row, b.day, b.row);
     });
     if (at != m_slots.end() && at->day == day && at->row == row) {
-        m_live -= at->length;
+        m_live -= SignatureBytes + at->length;
         *at = placed;
     } else {
         m_slots.insert(at, placed);
@@ -282,7 +302,7 @@ bool TextMemory::dayIsHeld(qint64 day) const
 
 QByteArrayView TextMemory::textOf(const Slot &slot) const
 {
-    return QByteArrayView(reinterpret_cast<const char *>(m_block.bytes()) + slot.offset, slot.length);
+    return QByteArrayView(reinterpret_cast<const char *>(m_block.bytes()) + slot.offset + SignatureBytes, slot.length);
 }
 
 TextMemory::Reach TextMemory::findWords(const TextSearch &search, std::stop_token stop,
@@ -290,6 +310,9 @@ TextMemory::Reach TextMemory::findWords(const TextSearch &search, std::stop_toke
 {
     Reach reach;
     qint64 heldAfter = 0;
+    CharacterSignature wanted;
+    for (const QByteArray &held : search.mustHold())
+        wanted.add(held);
     // The last entry looked at: the search goes on after it once the
     // writers have had their turn, wherever the entries moved meanwhile.
     std::optional<Slot> last;
@@ -312,15 +335,24 @@ TextMemory::Reach TextMemory::findWords(const TextSearch &search, std::stop_toke
             ? std::upper_bound(m_slots.begin(), m_slots.end(), *last,
                                [](const Slot &a, const Slot &b) { return newerFirst(a.day, a.row, b.day, b.row); })
             : m_slots.begin();
-        for (int looked = 0; at != m_slots.end() && looked < EntriesAtATime * 4; ++at, ++looked) {
+        const auto turnStart = std::chrono::steady_clock::now();
+        for (int looked = 1; at != m_slots.end(); ++at, ++looked) {
             // Newest first: past the held days, the rest is the file's.
-            if ((!reach.everything && at->day <= heldAfter) || (looked % StopEvery == 0 && stop.stop_requested()))
+            if (!reach.everything && at->day <= heldAfter)
                 return reach;
+            if (looked % LookEvery == 0) {
+                if (stop.stop_requested())
+                    return reach;
+                if (m_waiting.load() > 0 && std::chrono::steady_clock::now() - turnStart >= TurnLength)
+                    break; // the writers' turn
+            }
+            last = *at;
+            if (!CharacterSignature::from(m_block.bytes() + at->offset).holds(wanted))
+                continue;
             const QByteArrayView text = textOf(*at);
             const qsizetype hit = search.find(text);
             if (hit >= 0)
                 found({QDate::fromJulianDay(at->day), at->row, TextSearch::excerpt(QString::fromUtf8(text), hit)});
-            last = *at;
         }
         if (at == m_slots.end())
             return reach;
@@ -343,6 +375,7 @@ bool TextMemory::entriesOn(const QDate &day, const EntrySearch::Found &found) co
 TextMemory::Size TextMemory::size() const
 {
     std::shared_lock lock(m_lock);
-    return {static_cast<qsizetype>(m_slots.size()), m_live,
+    const auto entries = static_cast<qsizetype>(m_slots.size());
+    return {entries, m_live - entries * SignatureBytes,
             static_cast<qsizetype>(m_block.size() + m_slots.capacity() * sizeof(Slot))};
 }

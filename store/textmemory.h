@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QSet>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -109,6 +110,17 @@ private:
     void clear();
 
     mutable std::shared_mutex m_lock;
+    // How many wait for the lock: the one who holds it for long (the
+    // filling, a search) lets them in after a turn, and keeps it otherwise,
+    // so that the block changes its protection no more than needed.
+    mutable std::atomic<int> m_waiting = 0;
+    template<template<typename> typename Lock> Lock<std::shared_mutex> waitFor() const
+    {
+        ++m_waiting;
+        Lock<std::shared_mutex> lock(m_lock);
+        --m_waiting;
+        return lock;
+    }
     // Readers share the block's readability: the first opens it, the last
     // closes it.
     mutable std::mutex m_readersLock;
