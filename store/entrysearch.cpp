@@ -64,19 +64,23 @@ void onDaysOfEarlierYears(const QString &path, const DataKey *key, const TextMem
         const std::optional<EntryDate> earliest = EntryDate::fromStored(QByteArray(first.getColumn(0).getText()));
         const int firstYear = earliest ? earliest->day().year() - reachBack : 1;
 
+        QList<QDate> dates; // latest first
+        for (int year = lastYear; year >= firstYear; --year)
+            dates += daysOf(year);
+        // What the memory holds comes from it in one reading; the file
+        // answers for the rest, which are the older days.
+        if (memory)
+            dates = memory->entriesOn(dates, stop, found);
         SQLite::Statement day(db, DiaryFormat::selectRows(DiaryFormat::RowPick::OneDateNewest));
         DiaryEntry entry;
-        for (int year = lastYear; year >= firstYear && !stop.stop_requested(); --year) {
-            const QList<QDate> dates = daysOf(year);
-            for (const QDate &date : dates) {
-                if (memory && memory->entriesOn(date, found))
-                    continue;
-                day.reset();
-                day.bind(1, EntryDate(date).stored().toStdString());
-                while (day.executeStep()) {
-                    if (readLoadable(day, entry, access, everySealed))
-                        found({date, entry.row, TextSearch::excerpt(entry.decodedText(), 0)});
-                }
+        for (const QDate &date : std::as_const(dates)) {
+            if (stop.stop_requested())
+                return;
+            day.reset();
+            day.bind(1, EntryDate(date).stored().toStdString());
+            while (day.executeStep()) {
+                if (readLoadable(day, entry, access, everySealed))
+                    found({date, entry.row, TextSearch::excerpt(entry.decodedText(), 0)});
             }
         }
     });

@@ -359,17 +359,25 @@ TextMemory::Reach TextMemory::findWords(const TextSearch &search, std::stop_toke
     }
 }
 
-bool TextMemory::entriesOn(const QDate &day, const EntrySearch::Found &found) const
+QList<QDate> TextMemory::entriesOn(const QList<QDate> &days, std::stop_token stop,
+                                   const EntrySearch::Found &found) const
 {
     const Reading reading(*this);
-    const qint64 julian = day.toJulianDay();
-    if (!dayIsHeld(julian))
-        return false;
-    const auto first = std::partition_point(m_slots.begin(), m_slots.end(),
-                                            [julian](const Slot &slot) { return slot.day > julian; });
-    for (auto at = first; at != m_slots.end() && at->day == julian; ++at)
-        found({day, at->row, TextSearch::excerpt(QString::fromUtf8(textOf(*at)), 0)});
-    return true;
+    QList<QDate> rest;
+    for (const QDate &day : days) {
+        const qint64 julian = day.toJulianDay();
+        if (!dayIsHeld(julian)) {
+            rest.append(day);
+            continue;
+        }
+        if (stop.stop_requested())
+            return {};
+        const auto first = std::partition_point(m_slots.begin(), m_slots.end(),
+                                                [julian](const Slot &slot) { return slot.day > julian; });
+        for (auto at = first; at != m_slots.end() && at->day == julian; ++at)
+            found({day, at->row, TextSearch::excerpt(QString::fromUtf8(textOf(*at)), 0)});
+    }
+    return rest;
 }
 
 TextMemory::Size TextMemory::size() const

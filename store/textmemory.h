@@ -67,10 +67,10 @@ public:
     // The held entries that hold every word of `search`, newest first, as
     // EntrySearch::findWords gives them.
     Reach findWords(const TextSearch &search, std::stop_token stop, const EntrySearch::Found &found) const;
-    // The entries of `day`, the last added first, each with its opening line,
-    // when the memory holds that day whole: true then, false when the file
-    // must be asked.
-    bool entriesOn(const QDate &day, const EntrySearch::Found &found) const;
+    // The entries of each of `days` (latest first) that the memory holds
+    // whole, the last added first, each with its opening line. Returns the
+    // days the file must be asked for.
+    QList<QDate> entriesOn(const QList<QDate> &days, std::stop_token stop, const EntrySearch::Found &found) const;
 
     // For the benchmarks: the texts' bytes held, and what holding them takes
     // (the guarded block and the list of entries).
