@@ -14,6 +14,14 @@
 //
 // How long the search window's Escape waits for a search stopped in the
 // middle of one sealed text of that size (made in a temporary folder).
+//
+//   mossvale-search-bench --memory CLEAR SEALED
+//
+// The texts held in memory (TextMemory) for the sealed diary: the filling's
+// time and what it holds against the texts' size (medians of 3), then each
+// search as the window runs it on the filled memory against mossvale-admin
+// search of the clear diary, run in this process with its output thrown
+// away (medians of 7, the two alternating).
 #include "bench/benchdiary.h"
 #include "forms/searchrun.h"
 #include "store/datacontrol.h"
@@ -21,6 +29,8 @@
 #include "store/diaryentries.h"
 #include "store/diaryformat.h"
 #include "store/entrydate.h"
+#include "store/textmemory.h"
+#include "tools/commands/searchcommand.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,7 +39,9 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -43,7 +55,8 @@ struct Timing
     qsizetype hits = 0;
 };
 
-Timing timeSearch(const QString &path, const DataKey *key, const QStringList &words)
+Timing timeSearch(const QString &path, const DataKey *key, const QStringList &words,
+                  std::shared_ptr<const TextMemory> memory = nullptr)
 {
     SearchRun run;
     Timing timing;
@@ -60,7 +73,7 @@ Timing timeSearch(const QString &path, const DataKey *key, const QStringList &wo
         loop.quit();
     });
     clock.start();
-    run.start(path, key, words, QDate(2026, 12, 13));
+    run.start(path, key, words, QDate(2026, 12, 13), std::move(memory));
     loop.exec();
     timing.wholeMs = clock.nsecsElapsed() / 1e6;
     return timing;
@@ -111,6 +124,68 @@ int timeStop(int megabytes)
     return 0;
 }
 
+// mossvale-admin search, as the command runs it, its output and messages
+// sent to /dev/null for the time.
+double timeToolSearch(const QString &path, const QStringList &words)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int out = dup(STDOUT_FILENO);
+    const int err = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    QElapsedTimer clock;
+    clock.start();
+    runSearch({path, words});
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    for (const int fd : {out, err, null})
+        close(fd);
+    return ms;
+}
+
+int timeMemory(const QString &clear, const QString &sealed, const DataKey &key, const QList<QStringList> &searches)
+{
+    auto memory = std::make_shared<TextMemory>();
+    std::vector<double> fills;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        memory->fill(sealed, &key);
+        while (!memory->isFilled())
+            QThread::usleep(200);
+        fills.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    const TextMemory::Size size = memory->size();
+    std::printf("fill_ms\tentries\ttext_mb\theld_mb\theld_per_text\n");
+    std::printf("%.1f\t%lld\t%.1f\t%.1f\t%.3f\n", median(fills), static_cast<long long>(size.entries),
+                size.textBytes / 1e6, size.heldBytes / 1e6, double(size.heldBytes) / double(size.textBytes));
+
+    std::printf("words\tmemory_ms\tmemory_first_ms\ttool_clear_ms\tmemory_per_tool\thits\truns\n");
+    for (const QStringList &words : searches) {
+        std::vector<double> whole, first, tool;
+        qsizetype hits = 0;
+        for (int i = 0; i < Runs; ++i) {
+            const Timing t = timeSearch(sealed, &key, words, memory);
+            whole.push_back(t.wholeMs);
+            first.push_back(t.firstMs < 0 ? t.wholeMs : t.firstMs);
+            hits = t.hits;
+            // The tool has no 那年今日: its columns say 0.
+            tool.push_back(words.isEmpty() ? 0 : timeToolSearch(clear, words));
+        }
+        const QByteArray shown = words.isEmpty() ? QByteArray("(那年今日)") : words.join(u' ').toUtf8();
+        std::printf("%s\t%.1f\t%.1f\t%.1f\t%.2f\t%lld\t%d\n", shown.constData(), median(whole), median(first),
+                    median(tool), median(tool) > 0 ? median(whole) / median(tool) : 0.0, static_cast<long long>(hits),
+                    Runs);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -118,9 +193,10 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (app.arguments().size() == 3 && app.arguments().at(1) == QLatin1String("--stop"))
         return timeStop(app.arguments().at(2).toInt());
-    const QStringList diaries = app.arguments().mid(1);
+    const bool inMemory = app.arguments().size() == 4 && app.arguments().at(1) == QLatin1String("--memory");
+    const QStringList diaries = app.arguments().mid(inMemory ? 2 : 1);
     if (diaries.size() != 2) {
-        std::fprintf(stderr, "usage: mossvale-search-bench CLEAR SEALED\n");
+        std::fprintf(stderr, "usage: mossvale-search-bench [--memory] CLEAR SEALED\n");
         return 2;
     }
     // The key as the password window opens it, once, before any search.
@@ -143,6 +219,8 @@ int main(int argc, char *argv[])
         {QStringLiteral("火车")},                          // nothing
         {},                                                // this day in earlier years
     };
+    if (inMemory)
+        return timeMemory(diaries.at(0), diaries.at(1), *key, searches);
     std::printf("words\tkind\twhole_ms\tfirst_ms\thits\truns\n");
     for (const QStringList &words : searches) {
         std::vector<double> whole[2], first[2];

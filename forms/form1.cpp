@@ -137,6 +137,8 @@ Form1::Form1(QWidget *parent) : QWidget(parent)
 
     setTabOrder(Text1, MonthView1);
     Text1->setFocus();
+    Data1.useMemory(m_memory.get());
+    Data2.useMemory(m_memory.get());
     m_follower.track(Data1);
     connect(&m_follower, &DiaryFollower::keyOpened, this, [this](const DataKey *opened) {
         receiveKey(opened ? std::optional<DataKey>(opened->duplicate()) : std::nullopt);
@@ -210,6 +212,7 @@ Form1::~Form1()
 {
     // The search window reads the key, which goes with this window's members.
     delete m_searchWindow;
+    m_memory->wipe();
 }
 
 void Form1::receiveKey(std::optional<DataKey> key)
@@ -238,6 +241,7 @@ void Form1::Form_Load()
         MsgBox(TodayNotWrittenMessage);
     Label6->setEnabled(false);
     keepDrafts();
+    m_memory->fill(Data1.DatabaseName(), key());
 }
 
 // --- The clock --------------------------------------------------------------
@@ -332,6 +336,7 @@ void Form1::Label6_Click()
 
 void Form1::diaryFollowed()
 {
+    m_memory->fill(Data1.DatabaseName(), key());
     m_marks->refresh();
     if (m_searchWindow) {
         m_searchWindow->useKey(key());

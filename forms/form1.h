@@ -6,10 +6,12 @@
 #include "forms/textarea.h"
 #include "store/conflictcopies.h"
 #include "store/datacontrol.h"
+#include "store/textmemory.h"
 
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class CalendarMarks;
@@ -130,6 +132,8 @@ public:
     // says what came of it and moves it into the backups; the calendar, its
     // marks and the search follow. 以后再说 leaves it where it is.
     void offerMerge(const ConflictCopies::Copy &copy);
+    // The diary's texts held for the searches (see TextMemory).
+    const TextMemory &textMemory() const { return *m_memory; }
 
 signals:
     // The password was changed: the backups made before open with the old one.
@@ -178,6 +182,8 @@ private:
     void showSearchWindow();
     // Loads `day` as taking it on the calendar and the go label do.
     void loadChosenDay(const QDate &day);
+    // Selects in the text area where the words searched for first stand.
+    void selectFirstHit(const QStringList &words);
     void loadNeighbourDay(bool later);
     // The date label's tooltip names the day the go label loaded by its lunar
     // date too, after what it says of the keys.
@@ -196,6 +202,11 @@ private:
     // the new key into it, so the record sources that borrow it see it.
     std::optional<DataKey> m_key;
     const DataKey *key() const { return m_key ? &*m_key : nullptr; }
+    // The texts, opened once after the password for the searches; kept
+    // current by the record sources, filled anew for a new file, wiped with
+    // the window. Shared only with the search threads, which have ended
+    // before this window's members go.
+    std::shared_ptr<TextMemory> m_memory = std::make_shared<TextMemory>();
 
     // The background picture for the screen the window was last painted on.
     QPixmap m_background;

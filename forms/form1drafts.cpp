@@ -30,6 +30,7 @@ void Form1::openNewEntryWindow(const std::optional<QDate> &day, const std::optio
         return;
     Form2 form2;
     form2.Data1.useKey(key());
+    form2.Data1.useMemory(m_memory.get());
     form2.followWith(&m_follower);
     // One reading of the clock for the check and the day the window names;
     // a save for today reads it again, in case the day turns meanwhile.

@@ -14,7 +14,9 @@
 #include <QAccessible>
 
 #include <QCalendarWidget>
+#include <QPlainTextEdit>
 #include <QShortcut>
+#include <QTextDocument>
 
 void Form1::setUpFinding()
 {
@@ -73,9 +75,12 @@ void Form1::showSearchWindow()
         connect(m_searchWindow, &SearchWindow::dayChosen, this, [this](const QDate &day) {
             m_searchWindow->close();
             loadChosenDay(day);
+            if (m_loadedDay == day)
+                selectFirstHit(m_searchWindow->searchedWords());
         });
     }
     m_searchWindow->useKey(key());
+    m_searchWindow->useMemory(m_memory);
     m_searchWindow->openWindow();
 }
 
@@ -96,6 +101,20 @@ void Form1::loadChosenDay(const QDate &day)
         Label4->setText(shownCaption);
         MonthView1->setSelectedDate(shownSelection);
     }
+}
+
+void Form1::selectFirstHit(const QStringList &words)
+{
+    if (words.isEmpty())
+        return;
+    // Where the search found it: the first word's first place, case not
+    // counting, as the list's line shows it.
+    const QTextCursor hit = Text1->document()->find(words.first());
+    if (hit.isNull())
+        return;
+    Text1->setTextCursor(hit);
+    Text1->ensureCursorVisible();
+    Text1->setFocus();
 }
 
 void Form1::loadNeighbourDay(bool later)

@@ -35,7 +35,8 @@ void SearchRun::stop()
     m_running = false;
 }
 
-void SearchRun::start(const QString &path, const DataKey *key, const QStringList &words, const QDate &today)
+void SearchRun::start(const QString &path, const DataKey *key, const QStringList &words, const QDate &today,
+                      std::shared_ptr<const TextMemory> memory)
 {
     stop();
     // The key's duplicate goes with the thread: the window may change or
@@ -77,13 +78,13 @@ void SearchRun::start(const QString &path, const DataKey *key, const QStringList
         };
         try {
             if (words.isEmpty()) {
-                EntrySearch::onThisDay(path, ownKey.get(), today, stop, collect);
+                EntrySearch::onThisDay(path, ownKey.get(), memory.get(), today, stop, collect);
                 handOver();
                 lunar = true;
                 first = true;
-                EntrySearch::onThisLunarDay(path, ownKey.get(), today, stop, collect);
+                EntrySearch::onThisLunarDay(path, ownKey.get(), memory.get(), today, stop, collect);
             } else
-                EntrySearch::findWords(path, ownKey.get(), TextSearch(words), stop, collect);
+                EntrySearch::findWords(path, ownKey.get(), memory.get(), TextSearch(words), stop, collect);
         } catch (const StoreError &) {
             handOver(); // what was found before the failure is shown
             throw;

@@ -5,6 +5,7 @@
 #include "store/datakey.h"
 #include "store/entrysearch.h"
 #include "store/storeerror.h"
+#include "store/textmemory.h"
 
 #include <QDate>
 #include <QList>
@@ -29,8 +30,11 @@ public:
     // The entries holding every one of `words`; with no words, those written
     // on the month and day of `today` in earlier years, then those on its
     // lunar month and day. `key` is read as the
-    // search starts (nullptr for a diary in the clear).
-    void start(const QString &path, const DataKey *key, const QStringList &words, const QDate &today);
+    // search starts (nullptr for a diary in the clear). `memory` answers for
+    // the texts it holds, the file for the rest; the search keeps it while
+    // it runs.
+    void start(const QString &path, const DataKey *key, const QStringList &words, const QDate &today,
+               std::shared_ptr<const TextMemory> memory = nullptr);
     // Stops the search running, if any. Nothing more comes from it.
     void stop();
     bool isRunning() const { return m_running; }

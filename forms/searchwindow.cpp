@@ -2,6 +2,7 @@
 #include "forms/searchwindow.h"
 
 #include "forms/diaryfollower.h"
+#include "forms/foundwordsdelegate.h"
 #include "forms/searchrun.h"
 #include "forms/windowlook.h"
 #include "shell/appinfo.h"
@@ -40,6 +41,8 @@ SearchWindow::SearchWindow(const QString &path, DiaryFollower *follower, QWidget
     results->setAccessibleName(QStringLiteral("找到的日记"));
     results->setUniformItemSizes(true);
     results->setTextElideMode(Qt::ElideRight);
+    marks = new FoundWordsDelegate(results);
+    results->setItemDelegate(marks);
     heading->setBuddy(results);
     lunarHeading = new QLabel(OnThisLunarDayHeading, this);
     lunarHeading->setObjectName(QStringLiteral("lunarHeading"));
@@ -64,7 +67,17 @@ SearchWindow::SearchWindow(const QString &path, DiaryFollower *follower, QWidget
     layout->addWidget(lunarHeading);
     layout->addWidget(lunarResults, 1);
 
+    m_typingPause.setSingleShot(true);
+    m_typingPause.setInterval(TypingPauseMs);
+    connect(words, &QLineEdit::textEdited, &m_typingPause, qOverload<>(&QTimer::start));
+    connect(&m_typingPause, &QTimer::timeout, this, [this] {
+        if (words->text() == m_searched)
+            return;
+        m_selectFirst = true;
+        search();
+    });
     connect(words, &QLineEdit::returnPressed, this, [this] {
+        m_typingPause.stop();
         if (words->text() == m_searched && results->currentItem() && m_count > 0) {
             choose(results->currentItem());
             return;
@@ -127,9 +140,15 @@ bool SearchWindow::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+QStringList SearchWindow::searchedWords() const
+{
+    return m_searched.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
 void SearchWindow::hideEvent(QHideEvent *event)
 {
     // The key is the main window's: no search runs on without the window.
+    m_typingPause.stop();
     m_run->stop();
     QDialog::hideEvent(event);
 }
@@ -139,26 +158,27 @@ void SearchWindow::search()
     // The search reads the file at the diary's path: with the key that opens it.
     if (m_follower && !m_follower->followOrTell(Activity::LoadingDay))
         return;
-    const QStringList list = words->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    m_searched = words->text();
+    const QStringList list = searchedWords();
     m_onThisDay = list.isEmpty();
     m_complete = false;
     m_count = 0;
-    m_searched = words->text();
+    marks->markWords(list);
     results->clear();
     lunarResults->clear();
     lunarHeading->setVisible(m_onThisDay);
     lunarResults->setVisible(m_onThisDay);
     heading->setText(m_onThisDay ? OnThisDayHeading : Searching);
-    m_run->start(m_path, m_key, list, App::today());
+    m_run->start(m_path, m_key, list, App::today(), m_memory);
 }
 
 void SearchWindow::addDays(QListWidget *list, const QList<FoundEntry> &entries)
 {
     for (const FoundEntry &entry : entries) {
-        auto *item = new QListWidgetItem(DateText::fromDate(entry.day) + u' ' + shortLunarText(entry.day)
-                                             + QStringLiteral("  ") + entry.excerpt,
-                                         list);
+        const QString day = DateText::fromDate(entry.day) + u' ' + shortLunarText(entry.day) + QStringLiteral("  ");
+        auto *item = new QListWidgetItem(day + entry.excerpt, list);
         item->setData(Qt::UserRole, entry.day);
+        item->setData(FoundWordsDelegate::ExcerptStartRole, day.size());
         item->setToolTip(lunarText(entry.day) + u'\n' + entry.excerpt);
     }
 }

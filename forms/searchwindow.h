@@ -5,6 +5,8 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QTimer>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -14,6 +16,8 @@ class SearchRun;
 class StoreError;
 class DataKey;
 class DiaryFollower;
+class FoundWordsDelegate;
+class TextMemory;
 
 // The main window's search: a box for the words and the list of the days
 // whose entry holds them all, newest first, each with its date and a line
@@ -29,7 +33,9 @@ class SearchWindow : public QDialog
     Q_OBJECT
 public:
     static inline const QString Title = QStringLiteral("查找日记");
-    static inline const QString WordsPlaceholder = QStringLiteral("输入要找的字词, 按回车查找");
+    static inline const QString WordsPlaceholder = QStringLiteral("输入要找的字词");
+    // The pause after the last key typed before the box searches.
+    static constexpr int TypingPauseMs = 300;
     static inline const QString OnThisDayHeading = QStringLiteral("那年今日");
     static inline const QString NoneOnThisDay = QStringLiteral("往年的今天没有写日记.");
     static inline const QString OnThisLunarDayHeading = QStringLiteral("农历同一天");
@@ -49,12 +55,16 @@ public:
     // stop at the latest when this window closes); nullptr for a diary in
     // the clear.
     void useKey(const DataKey *key) { m_key = key; }
+    // The texts the main window holds in memory, searched first.
+    void useMemory(std::shared_ptr<const TextMemory> memory) { m_memory = std::move(memory); }
 
     // The diary changed since the list was made: it is made afresh at the
     // next opening.
     void diaryChanged() { m_complete = false; }
     // True while a search runs and the list may still grow.
     bool isSearching() const;
+    // The words the list was found for (none for this day in earlier years).
+    QStringList searchedWords() const;
 
     // The heading over the list for `count` days found by words.
     static QString foundHeading(int count);
@@ -65,6 +75,7 @@ public:
     // Shown only for an empty box.
     QLabel *lunarHeading;
     QListWidget *lunarResults;
+    FoundWordsDelegate *marks;
 
 signals:
     // A day chosen from the list, to be loaded.
@@ -89,6 +100,7 @@ private:
     QString m_path;
     DiaryFollower *m_follower;
     const DataKey *m_key = nullptr;
+    std::shared_ptr<const TextMemory> m_memory;
     SearchRun *m_run;
     bool m_onThisDay = false;
     bool m_complete = false;
@@ -98,4 +110,5 @@ private:
     // selected day, on new ones searches again.
     QString m_searched;
     int m_count = 0;
+    QTimer m_typingPause;
 };

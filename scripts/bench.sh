@@ -69,6 +69,17 @@ echo "Search: the main window's search, clear and sealed..." >&2
     printf "ROW|search window, 100000 days|%s: whole search sealed / clear, ms; first entry sealed, ms (%s hits, median of %s)|%s / %s; %s|-|%s|sealed <= 1.2x clear; first <= 150 ms\n", $1, $5, $6, $3, clear[$1], $4, ratio
   }' >>"$ROWS"
 
+echo "Search: the texts held in memory, against mossvale-admin search in the clear..." >&2
+"$BUILD/mossvale-search-bench" --memory "${diaries[1]}" "${sealed_diaries[1]}" | awk -F'\t' '
+  $1 == "fill_ms" { fill = 1; next }
+  fill == 1 { fill = 2
+    printf "ROW|texts in memory, 100000 sealed days|filling, ms (median of 3); held / texts, MB|%s; %s / %s|-|%.2f|filling <= 1 s; held <= 1.5x texts\n", $1, $4, $3, $5
+    next }
+  $1 == "words" { next }
+  fill == 2 {
+    printf "ROW|search in memory, 100000 sealed days|%s: whole search, ms, against mossvale-admin search in the clear; first entry, ms (%s hits, median of %s)|%s / %s; %s|-|%s|<= 1.0x; first <= 30 ms\n", $1, $6, $7, $2, $4, $3, $5
+  }' >>"$ROWS"
+
 # --- Windows and idle, under their own X server -----------------------------
 
 echo "Windows: start-up, idle and typing under Xvfb..." >&2

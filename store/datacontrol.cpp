@@ -10,6 +10,7 @@
 #include "store/password.h"
 #include "store/querytext.h"
 #include "store/storetext.h"
+#include "store/textmemory.h"
 
 #include <QDateTime>
 
@@ -67,8 +68,9 @@ void FieldRef::setValue(const QVariant &value)
 
 // --- OpenResult -------------------------------------------------------------
 
-OpenResult::OpenResult(Diary &diary, const DataKey *const &key, Table table, std::optional<DiaryEntries::Row> firstRow)
-    : m_diary(diary), m_key(key), m_table(table), m_firstRow(firstRow), m_current(std::move(firstRow))
+OpenResult::OpenResult(Diary &diary, const DataKey *const &key, TextMemory *const &memory, Table table,
+                       std::optional<DiaryEntries::Row> firstRow)
+    : m_diary(diary), m_key(key), m_memory(memory), m_table(table), m_firstRow(firstRow), m_current(std::move(firstRow))
 { }
 
 OpenResult::Field OpenResult::fieldNamed(const QString &name) const
@@ -204,9 +206,12 @@ void OpenResult::Update()
         return;
     }
     if (pending == Pending::AddNew) {
-        countedChange([&](DiaryEntries::Writer &rows) {
-            rows.add(date ? storedDate(*date) : std::nullopt, text ? storedText(*text) : std::nullopt);
-        });
+        const DiaryEntries::StoredDate stored = date ? storedDate(*date) : std::nullopt;
+        const std::optional<QByteArray> added = text ? storedText(*text) : std::nullopt;
+        qint64 row = 0;
+        countedChange([&](DiaryEntries::Writer &rows) { row = rows.add(stored, added); });
+        if (m_memory)
+            m_memory->keep(row, stored, added);
         return;
     }
     // A day is the row's own: the windows change only its text, and the seal
@@ -217,8 +222,10 @@ void OpenResult::Update()
     if (!text)
         return;
     const DiaryEntries::Row &current = currentRow();
-    countedChange(
-        [&](DiaryEntries::Writer &rows) { rows.setText(current.row, current.storedDate, storedText(*text)); });
+    const std::optional<QByteArray> changed = storedText(*text);
+    countedChange([&](DiaryEntries::Writer &rows) { rows.setText(current.row, current.storedDate, changed); });
+    if (m_memory)
+        m_memory->keep(current.row, current.storedDate, changed);
 }
 
 void OpenResult::Delete()
@@ -230,6 +237,8 @@ void OpenResult::Delete()
     m_pendingText.reset();
     m_pendingDate.reset();
     countedChange([&](DiaryEntries::Writer &rows) { rows.remove(current.row); }, false);
+    if (m_memory)
+        m_memory->forget(current.row);
     m_current.reset();
 }
 
@@ -310,8 +319,9 @@ void DataControl::Refresh()
     } else if (const std::optional<qint64> row = DiaryFormat::firstPasswordRow(m_diary->connection())) {
         first = DiaryEntries::Row{*row, std::nullopt, std::nullopt};
     }
-    m_result = std::make_unique<OpenResult>(
-        *m_diary, m_key, entries ? OpenResult::Table::Entries : OpenResult::Table::Password, std::move(first));
+    m_result = std::make_unique<OpenResult>(*m_diary, m_key, m_memory,
+                                            entries ? OpenResult::Table::Entries : OpenResult::Table::Password,
+                                            std::move(first));
 }
 
 std::optional<StoreError> DataControl::openAtLoad()

@@ -18,6 +18,7 @@
 
 class Diary;
 class OpenResult;
+class TextMemory;
 
 // One field of the current row, by name. Value() is the stored value: a
 // QString, a QDateTime (for the date field) or an invalid QVariant for Null.
@@ -47,8 +48,10 @@ public:
     enum class Table { Entries, Password };
 
     // `key` is the record source's borrowed key, which seals and opens texts;
-    // it is read at each use, so a key handed over later counts.
-    OpenResult(Diary &diary, const DataKey *const &key, Table table, std::optional<DiaryEntries::Row> firstRow);
+    // it is read at each use, so a key handed over later counts. So is
+    // `memory`, told of each change of the diary table once it is committed.
+    OpenResult(Diary &diary, const DataKey *const &key, TextMemory *const &memory, Table table,
+               std::optional<DiaryEntries::Row> firstRow);
 
     bool BOF() const { return !m_firstRow.has_value(); }
     bool EOF_() const { return !m_firstRow.has_value(); }
@@ -113,6 +116,7 @@ private:
 
     Diary &m_diary;
     const DataKey *const &m_key;
+    TextMemory *const &m_memory;
     Table m_table;
     // The windows never move past the first row, so only it is kept: its
     // row number and, for a diary row, the stored date its text is sealed to.
@@ -152,6 +156,9 @@ public:
     // source is in use.
     void useKey(const DataKey *key) { m_key = key; }
     const DataKey *borrowedKey() const { return m_key; }
+    // The texts the windows hold in memory for their searches, borrowed as
+    // the key is: each change made through this record source is told to it.
+    void useMemory(TextMemory *memory) { m_memory = memory; }
 
     // Which days hold a written entry, for the windows' calendar and their
     // next and previous entry: the days from `first` to `last`, and the
@@ -205,4 +212,5 @@ private:
     std::optional<StoreError> m_openError;
     QStringList m_removedLeftovers;
     const DataKey *m_key = nullptr;
+    TextMemory *m_memory = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "store/sqliteerror.h"
 #include "store/storeerror.h"
 #include "store/storetext.h"
+#include "store/textmemory.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -53,8 +54,8 @@ template<typename Search> void withDiary(const QString &path, const DataKey *key
 // `lastYear` back to the year of the diary's earliest entry, and `reachBack`
 // years before it (a lunar year's days may fall in the next Gregorian one).
 template<typename DaysOf>
-void onDaysOfEarlierYears(const QString &path, const DataKey *key, int lastYear, int reachBack, std::stop_token stop,
-                          const Found &found, DaysOf &&daysOf)
+void onDaysOfEarlierYears(const QString &path, const DataKey *key, const TextMemory *memory, int lastYear,
+                          int reachBack, std::stop_token stop, const Found &found, DaysOf &&daysOf)
 {
     withDiary(path, key, [&](SQLite::Database &db, const DataKey::Access *access, bool everySealed) {
         SQLite::Statement first(db, DiaryFormat::earliestDate());
@@ -63,17 +64,23 @@ void onDaysOfEarlierYears(const QString &path, const DataKey *key, int lastYear,
         const std::optional<EntryDate> earliest = EntryDate::fromStored(QByteArray(first.getColumn(0).getText()));
         const int firstYear = earliest ? earliest->day().year() - reachBack : 1;
 
+        QList<QDate> dates; // latest first
+        for (int year = lastYear; year >= firstYear; --year)
+            dates += daysOf(year);
+        // What the memory holds comes from it in one reading; the file
+        // answers for the rest, which are the older days.
+        if (memory)
+            dates = memory->entriesOn(dates, stop, found);
         SQLite::Statement day(db, DiaryFormat::selectRows(DiaryFormat::RowPick::OneDateNewest));
         DiaryEntry entry;
-        for (int year = lastYear; year >= firstYear && !stop.stop_requested(); --year) {
-            const QList<QDate> dates = daysOf(year);
-            for (const QDate &date : dates) {
-                day.reset();
-                day.bind(1, EntryDate(date).stored().toStdString());
-                while (day.executeStep()) {
-                    if (readLoadable(day, entry, access, everySealed))
-                        found({date, entry.row, TextSearch::excerpt(entry.decodedText(), 0)});
-                }
+        for (const QDate &date : std::as_const(dates)) {
+            if (stop.stop_requested())
+                return;
+            day.reset();
+            day.bind(1, EntryDate(date).stored().toStdString());
+            while (day.executeStep()) {
+                if (readLoadable(day, entry, access, everySealed))
+                    found({date, entry.row, TextSearch::excerpt(entry.decodedText(), 0)});
             }
         }
     });
@@ -81,8 +88,8 @@ void onDaysOfEarlierYears(const QString &path, const DataKey *key, int lastYear,
 
 } // namespace
 
-void findWords(const QString &path, const DataKey *key, const TextSearch &search, std::stop_token stop,
-               const Found &found)
+void forEachLoadable(const QString &path, const DataKey *key, std::stop_token stop,
+                     const std::function<void(const DiaryEntry &)> &visit, const std::optional<QDate> &onOrBefore)
 {
     withDiary(path, key, [&](SQLite::Database &db, const DataKey::Access *access, bool everySealed) {
         // Newest first through the date index, so that each entry can be
@@ -90,19 +97,45 @@ void findWords(const QString &path, const DataKey *key, const TextSearch &search
         SQLite::Statement query(db, DiaryFormat::selectRows(DiaryFormat::RowPick::NewestDaysFirst));
         DiaryEntry entry;
         while (!stop.stop_requested() && query.executeStep()) {
-            if (!readLoadable(query, entry, access, everySealed))
-                continue;
-            const qsizetype at = search.find(entry.text);
-            if (at >= 0)
-                found({entry.date->day(), entry.row, TextSearch::excerpt(entry.decodedText(), at)});
+            if (onOrBefore) {
+                // The newer days are passed by on their date alone.
+                DiaryEntries::readRowDate(query, entry);
+                if (entry.date && entry.date->day() > *onOrBefore)
+                    continue;
+            }
+            if (readLoadable(query, entry, access, everySealed))
+                visit(entry);
         }
+        // The last text opened is not left in the heap.
+        entry.opened.fill('\0');
     });
 }
 
-void onThisDay(const QString &path, const DataKey *key, const QDate &today, std::stop_token stop, const Found &found)
+void findWords(const QString &path, const DataKey *key, const TextMemory *memory, const TextSearch &search,
+               std::stop_token stop, const Found &found)
+{
+    std::optional<QDate> onOrBefore;
+    if (memory) {
+        const TextMemory::Reach reach = memory->findWords(search, stop, found);
+        if (reach.everything || stop.stop_requested())
+            return;
+        onOrBefore = reach.after;
+    }
+    forEachLoadable(
+        path, key, stop,
+        [&](const DiaryEntry &entry) {
+            const qsizetype at = search.find(entry.text);
+            if (at >= 0)
+                found({entry.date->day(), entry.row, TextSearch::excerpt(entry.decodedText(), at)});
+        },
+        onOrBefore);
+}
+
+void onThisDay(const QString &path, const DataKey *key, const TextMemory *memory, const QDate &today,
+               std::stop_token stop, const Found &found)
 {
     const bool leapDayToo = today.month() == 2 && today.day() == 28 && !QDate::isLeapYear(today.year());
-    onDaysOfEarlierYears(path, key, today.year() - 1, 0, stop, found, [&](int year) {
+    onDaysOfEarlierYears(path, key, memory, today.year() - 1, 0, stop, found, [&](int year) {
         QList<QDate> dates; // latest first
         if (leapDayToo && QDate::isLeapYear(year))
             dates << QDate(year, 2, 29);
@@ -112,8 +145,8 @@ void onThisDay(const QString &path, const DataKey *key, const QDate &today, std:
     });
 }
 
-void onThisLunarDay(const QString &path, const DataKey *key, const QDate &today, std::stop_token stop,
-                    const Found &found)
+void onThisLunarDay(const QString &path, const DataKey *key, const TextMemory *memory, const QDate &today,
+                    std::stop_token stop, const Found &found)
 {
     const std::optional<LunarDate> lunar = LunarDate::of(today);
     if (!lunar)
@@ -122,7 +155,7 @@ void onThisLunarDay(const QString &path, const DataKey *key, const QDate &today,
     // January or February before the new year, in the one before.
     const int lunarYear
         = LunarDate::dayOf(today.year(), 1, 1).value_or(today) <= today ? today.year() : today.year() - 1;
-    onDaysOfEarlierYears(path, key, lunarYear - 1, 1, stop, found, [&](int year) {
+    onDaysOfEarlierYears(path, key, memory, lunarYear - 1, 1, stop, found, [&](int year) {
         QList<QDate> dates;
         if (const std::optional<QDate> same = LunarDate::dayOf(year, lunar->month, lunar->day))
             dates << *same;

@@ -135,6 +135,14 @@ qsizetype TextSearch::find(QByteArrayView utf8) const
     return firstByte >= 0 ? QString::fromUtf8(utf8.first(firstByte)).size() : firstChar;
 }
 
+QList<QByteArray> TextSearch::mustHold() const
+{
+    QList<QByteArray> held;
+    for (const Word &word : m_words)
+        held.append(word.kind == Kind::UnicodeNoCase ? word.asciiPart : word.bytes);
+    return held;
+}
+
 QString TextSearch::excerpt(QStringView text, qsizetype at, qsizetype width)
 {
     qsizetype start = qMax<qsizetype>(0, at - width / 4);

@@ -19,6 +19,11 @@ public:
     // or -1 when a word is missing. `utf8` must hold valid UTF-8.
     qsizetype find(QByteArrayView utf8) const;
 
+    // Byte strings that every text this search finds holds, ASCII letters in
+    // lower case (they may stand there in any case): for a quick look that
+    // passes texts by without searching them.
+    QList<QByteArray> mustHold() const;
+
     // A line of about `width` characters around `at`, line breaks as blanks,
     // with "…" where the text goes on.
     static QString excerpt(QStringView text, qsizetype at, qsizetype width = 40);

@@ -137,15 +137,19 @@ const DataKey *TestDiary::key() const
     return &*m_key;
 }
 
+// A test's own changes wait for the program's readers (the main window
+// fills its texts in memory on a thread of its own), as the store's writers do.
+constexpr int WriterWaitsMs = 5000;
+
 void TestDiary::exec(const QString &sql) const
 {
-    SQLite::Database db(path().toStdString(), SQLite::OPEN_READWRITE);
+    SQLite::Database db(path().toStdString(), SQLite::OPEN_READWRITE, WriterWaitsMs);
     db.exec(sql.toStdString());
 }
 
 static qint64 insertRow(const QString &path, const QString &storedDate, const QVariant &text, const DataKey *key)
 {
-    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE, WriterWaitsMs);
     SQLite::Statement insert(db,
                              QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
                                  .arg(QLatin1String(DiaryFormat::EntryTable), QLatin1String(DiaryFormat::TextField),

@@ -7,11 +7,13 @@
 #include "forms/clicklabel.h"
 #include "forms/form1.h"
 #include "forms/form2.h"
+#include "forms/foundwordsdelegate.h"
 #include "forms/searchrun.h"
 #include "forms/searchwindow.h"
 #include "shell/appinfo.h"
 #include "store/datetext.h"
 #include "store/entrydate.h"
+#include "store/guardedblock.h"
 #include "store/lunardate.h"
 #include "tests/mainwindowtest.h"
 
@@ -27,6 +29,7 @@
 #include <QTest>
 #include <QThread>
 #include <QToolTip>
+#include <cstdio>
 
 namespace {
 
@@ -459,6 +462,86 @@ private slots:
         QCOMPARE(boxes->messages, QStringList{Form1::ModifiedMessage});
         QCOMPARE(diary->entriesOn(first), QList<QVariant>{textOf(first) + QStringLiteral(" edited")});
         QCOMPARE(diary->entriesOn(next), QList<QVariant>{textOf(next)});
+    }
+
+    // Typed into the box, the words search after a short pause: the first
+    // day is selected, the words are marked in its line as the entry spells
+    // them, and Enter loads the day with the first of them selected.
+    void searchesAsTyped()
+    {
+        diary->addEntry(QDate(2024, 5, 17), QStringLiteral("今天去公园散步, 遇见了Anna. anna又来了"));
+        diary->addEntry(QDate(2023, 3, 3), QStringLiteral("Coffee with ANNA"));
+        auto form = openWindow();
+        QVERIFY(form);
+        SearchWindow *window = openSearch(*form);
+        QVERIFY(window);
+        QTest::keyClicks(window->words, QStringLiteral("anna"));
+        QTRY_COMPARE(listed(window), (QList<QDate>{QDate(2024, 5, 17), QDate(2023, 3, 3)}));
+        QTRY_VERIFY(!window->isSearching());
+        QCOMPARE(window->results->currentRow(), 0);
+        const QListWidgetItem *first = window->results->item(0);
+        QStringList marked;
+        for (const auto &[start, length] :
+             window->marks->marks(first->text(), first->data(FoundWordsDelegate::ExcerptStartRole).toLongLong()))
+            marked << first->text().mid(start, length);
+        QCOMPARE(marked, (QStringList{QStringLiteral("Anna"), QStringLiteral("anna")}));
+
+        press(QKeySequence(Qt::Key_Return));
+        QVERIFY(!window->isVisible());
+        QCOMPARE(form->Label4->text(), DateText::fromDate(QDate(2024, 5, 17)));
+        QCOMPARE(form->Text1->textCursor().selectedText(), QStringLiteral("Anna"));
+        QCOMPARE(form->focusWidget(), form->Text1);
+    }
+
+    // The texts are held in memory for the searches once the window is open,
+    // follow what the window saves and a new file put in the diary's place,
+    // and are wiped (their guarded memory given back) when it closes.
+    void theTextsHeldFollowTheDiary()
+    {
+        diary->addEntry(QDate(2024, 5, 17), QStringLiteral("旧的公园"));
+        const int heldBefore = GuardedBlock::heldBlocks(); // the test diary's own key among them
+        auto form = openWindow();
+        QVERIFY(form);
+        QTRY_VERIFY(form->textMemory().isFilled());
+        QVERIFY(form->textMemory().holdsTexts());
+        const auto memoryFinds = [&](const QString &word) {
+            QList<QDate> days;
+            const TextMemory::Reach reach = form->textMemory().findWords(
+                TextSearch({word}), {}, [&](const FoundEntry &entry) { days << entry.day; });
+            return reach.everything ? days : QList<QDate>{QDate()};
+        };
+        QCOMPARE(memoryFinds(QStringLiteral("公园")), QList<QDate>{QDate(2024, 5, 17)});
+        QVERIFY(withNewEntryWindow(*form, [](Form2 *window) {
+            window->Text1->insertPlainText(QStringLiteral("火车")); // as an input method types it
+            QTest::mouseClick(window->Command1, Qt::LeftButton);
+        }));
+        QCOMPARE(memoryFinds(QStringLiteral("火车")), QList<QDate>{App::today()});
+
+        // Another file renamed over the diary, as a sync service does.
+        QTemporaryDir elsewhere;
+        QVERIFY(QFile::copy(diary->path(), elsewhere.filePath(QStringLiteral("data.sql"))));
+        {
+            const TestDiary copy(elsewhere.path(), TestDiary::Kind::Sealed, TestDiary::Make::Existing);
+            copy.exec(QStringLiteral("DELETE FROM yz"));
+            copy.addEntry(QDate(2025, 1, 9), QStringLiteral("新的公园"));
+        }
+        QVERIFY(QFile::rename(elsewhere.filePath(QStringLiteral("data.sql")), diary->path() + QStringLiteral(".new")));
+        QVERIFY(std::rename(QFile::encodeName(diary->path() + QStringLiteral(".new")).constData(),
+                            QFile::encodeName(diary->path()).constData())
+                == 0);
+        form->activateWindow(); // the keys are the main window's again
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        SearchWindow *window = openSearch(*form); // the search follows the file first
+        QVERIFY(window);
+        QTRY_VERIFY(form->textMemory().isFilled());
+        QCOMPARE(memoryFinds(QStringLiteral("公园")), QList<QDate>{QDate(2025, 1, 9)});
+        QCOMPARE(memoryFinds(QStringLiteral("火车")), QList<QDate>());
+        press(QKeySequence(Qt::Key_Escape));
+
+        QVERIFY(GuardedBlock::heldBlocks() > heldBefore);
+        form->close();
+        form.reset();
+        QCOMPARE(GuardedBlock::heldBlocks(), heldBefore);
     }
 };
 
