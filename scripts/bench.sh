@@ -91,8 +91,8 @@ xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" bash -c '
 awk -F'\t' '$1 ~ /^[0-9]+$/' "$ROWS.work" | {
   rows=$(cat)
   change=$(cut -f2 <<<"$rows" | median_of) gap=$(cut -f4 <<<"$rows" | median_of) tick=$(cut -f6 <<<"$rows" | median_of)
-  worst=$(cut -f4 <<<"$rows" | sort -n | tail -1)
-  echo "ROW|password change, 100000 sealed days, main window|change, ms; largest gap between paints, median (worst) of $(wc -l <<<"$rows"), ms; between clock ticks, ms|$change; $gap ($worst); $tick|-|-|paint gap <= 50 ms"
+  worst=$(cut -f4 <<<"$rows" | sort -n | tail -1) idle=$(cut -f7 <<<"$rows" | median_of)
+  echo "ROW|password change, 100000 sealed days, main window|change, ms; largest gap between paints, median (worst) of $(wc -l <<<"$rows"), ms, and the same window idle; between clock ticks, ms|$change; $gap ($worst), idle $idle; $tick|-|-|paint gap <= 50 ms"
 } >>"$ROWS"
 kdf=$(awk -F'\t' '$1 == "kdf" { print $2 }' "$ROWS.work" | median_of)
 ahead=$(awk -F'\t' '$1 == "ahead" { print $2 }' "$ROWS.work" | median_of)
