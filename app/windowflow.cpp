@@ -19,9 +19,11 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 
 WindowFlow::~WindowFlow()
 {
+    delete m_mainWindowAhead;
     for (QWidget *window : {static_cast<QWidget *>(m_form1), static_cast<QWidget *>(m_form3)}) {
         if (window) {
             window->disconnect(this);
@@ -109,6 +111,7 @@ bool WindowFlow::start()
     });
     m_form3->Form_Load();
     centerOnScreen(m_form3);
+    m_form3->installEventFilter(this);
     m_form3->show();
     tellRememberedMissing();
     // Where no diary is found, the user may make one and go on in this window.
@@ -171,7 +174,8 @@ void WindowFlow::openMainWindow()
     passwordWindow->hide();
     passwordWindow->deleteLater();
 
-    auto *form1 = new Form1;
+    Form1 *form1 = m_mainWindowAhead ? m_mainWindowAhead.data() : new Form1;
+    m_mainWindowAhead = nullptr;
     form1->setAttribute(Qt::WA_DeleteOnClose);
     form1->receiveKey(std::move(key));
     // Only the copy holding the lock writes the draft file.
@@ -197,6 +201,28 @@ void WindowFlow::openMainWindow()
         m_backup = std::make_unique<BackgroundBackup>(App::databasePath());
     DraftOffer::offer(*form1);
     watchForConflictCopies();
+}
+
+bool WindowFlow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Not before the password window's first paint: its map and its first
+    // picture go out first, and the building waits for the next idle turn.
+    // The type first: a window going away sends events as a mere QWidget.
+    if (event->type() == QEvent::Paint && watched == m_form3) {
+        m_form3->removeEventFilter(this);
+        QTimer::singleShot(0, this, &WindowFlow::buildMainWindowAhead);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowFlow::buildMainWindowAhead()
+{
+    if (!m_form3 || m_form1 || m_mainWindowAhead)
+        return;
+    m_mainWindowAhead = new Form1;
+    // Drawn once where nobody sees it: the background picture is read and
+    // the labels' glyphs are made now, not after the password.
+    m_mainWindowAhead->grab();
 }
 
 void WindowFlow::watchForConflictCopies()

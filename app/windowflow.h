@@ -30,6 +30,9 @@ public:
     bool start();
 
     Form3 *passwordWindow() const { return m_form3; }
+    // The main window built while the password window waits, hidden and not
+    // loaded yet; nullptr before it is built and once it has been shown.
+    Form1 *mainWindowAhead() const { return m_mainWindowAhead; }
     Form1 *mainWindow() const { return m_form1; }
     // The backup started once the main window was shown; nullptr before.
     BackgroundBackup *backup() const { return m_backup.get(); }
@@ -44,6 +47,11 @@ private:
     void listenForLaterStarts(const QString &path);
     void bringForward();
     void openMainWindow();
+    // Builds the main window once the password window has been drawn, so
+    // that the right password costs its key derivation and little more, and
+    // the password window comes up no later than before.
+    void buildMainWindowAhead();
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // The diary last opened is not there, and another opens: the user hears so.
     void tellRememberedMissing();
     // Conflict copies a sync service set aside beside the diary: the user
@@ -67,6 +75,7 @@ private:
     std::unique_ptr<WindowCall> m_call;
     QPointer<Form3> m_form3;
     QPointer<Form1> m_form1;
+    QPointer<Form1> m_mainWindowAhead;
     std::unique_ptr<BackgroundBackup> m_backup; // stopped and waited for as the flow ends
     QFileSystemWatcher m_diaryFolder;
     QSet<QString> m_toldCopies;

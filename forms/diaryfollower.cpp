@@ -3,6 +3,7 @@
 
 #include "shell/boxes.h"
 #include "shell/failurepolicy.h"
+#include "shell/progresswait.h"
 #include "shell/storemessages.h"
 #include "store/datacontrol.h"
 #include "store/diaryformat.h"
@@ -40,7 +41,9 @@ bool DiaryFollower::follow()
     arrived.setRecordSource(DiaryFormat::passwordQuery());
     arrived.useKey(m_main.borrowedKey());
     try {
-        arrived.Refresh();
+        // The first opening of a file checks it whole: at 100,000 days long
+        // enough to be done off the window's thread.
+        runWithProgress(replacedFileProgressText(), [&arrived] { arrived.Refresh(); });
     } catch (const StoreError &error) {
         MsgBox(replacedByNoDiaryMessage(m_main.DatabaseName(), error));
         return false;
@@ -50,7 +53,8 @@ bool DiaryFollower::follow()
         const SecretText typed(InputBox(ReplacedPasswordPrompt, true));
         if (typed.isEmpty())
             return false;
-        const Password::Check check = arrived.Recordset().checkPassword(typed.text());
+        Password::Check check;
+        runWithProgress(passwordCheckProgressText(), [&] { check = arrived.Recordset().checkPassword(typed.text()); });
         if (!check.matched) {
             MsgBox(ReplacedWrongPasswordMessage);
             return false;

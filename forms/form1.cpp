@@ -448,7 +448,11 @@ void Form1::Label5_Click()
         // Each answer is wiped as the handler ends, whichever way it ends.
         const SecretText oldPassword(InputBox(OldPasswordPrompt, true));
         OpenResult &admin = Data2.Recordset();
-        if (!admin.checkPassword(oldPassword.text()).matched) {
+        // Checking costs a key derivation: off the window's thread too.
+        bool matched = false;
+        runWithProgress(passwordCheckProgressText(),
+                        [&] { matched = admin.checkPassword(oldPassword.text()).matched; });
+        if (!matched) {
             MsgBox(WrongPasswordMessage);
             return;
         }

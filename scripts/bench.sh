@@ -3,7 +3,9 @@
 # Builds Mossvale and runs its benchmarks: start-up and memory, idle cost,
 # typing with drafts on and off, the store on diaries of 1,000, 100,000 and
 # 1,000,000 days (the calendar's marks and the next and previous entry among
-# its steps), and the main window's search at 100,000 days, clear and sealed.
+# its steps), the main window's search at 100,000 days, clear and sealed, the
+# main window during a password change at 100,000 days, and the way from the
+# enter label to the main window against the key derivation alone.
 # Prints one table (also kept in BUILD/bench-results.md). Takes a few minutes;
 # the big diaries are made once and kept in BUILD/bench-data/.
 #
@@ -86,6 +88,28 @@ echo "Windows: start-up, idle and typing under Xvfb..." >&2
 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" bash -c '
   "$1/window_bench.sh" "$2" 9 "$3" && "$1/idle_bench.sh" "$2" 10 && "$1/typing_bench.sh" "$2" 3 100' _ "$ROOT/bench" "$BUILD" "${sealed_diaries[2]}" \
   2> >(grep -v "^QStandardPaths" >&2) | grep '^ROW|' >>"$ROWS"
+
+# --- The windows during long work, and the way in ---------------------------
+
+echo "Windows: a password change at 100,000 days, and unlocking..." >&2
+median_of() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" bash -c '
+  "$1/mossvale-window-work-bench" password "$2"
+  # Each way in once per process, cold as the user meets it, in turns.
+  for run in 1 2 3 4 5 6 7 8 9; do
+    for way in kdf ahead after; do "$1/mossvale-window-work-bench" unlock "$3" "$way"; done
+  done' _ "$BUILD" "${sealed_diaries[1]}" "${sealed_diaries[0]}" 2>/dev/null >"$ROWS.work"
+awk -F'\t' '$1 ~ /^[0-9]+$/' "$ROWS.work" | {
+  rows=$(cat)
+  change=$(cut -f2 <<<"$rows" | median_of) gap=$(cut -f4 <<<"$rows" | median_of) tick=$(cut -f6 <<<"$rows" | median_of)
+  worst=$(cut -f4 <<<"$rows" | sort -n | tail -1) idle=$(cut -f7 <<<"$rows" | median_of)
+  echo "ROW|password change, 100000 sealed days, main window|change, ms; largest gap between paints, median (worst) of $(wc -l <<<"$rows"), ms, and the same window idle; between clock ticks, ms|$change; $gap ($worst), idle $idle; $tick|-|-|paint gap <= 50 ms"
+} >>"$ROWS"
+kdf=$(awk -F'\t' '$1 == "kdf" { print $2 }' "$ROWS.work" | median_of)
+ahead=$(awk -F'\t' '$1 == "ahead" { print $2 }' "$ROWS.work" | median_of)
+after=$(awk -F'\t' '$1 == "after" { print $2 }' "$ROWS.work" | median_of)
+echo "ROW|unlock, enter click to main window's first paint (median of 9, cold)|beyond the key derivation, built ahead / built after the click; the key derivation alone, ms|$ahead / $after; $kdf|-|-|beyond the KDF <= 20 ms" >>"$ROWS"
+rm -f "$ROWS.work"
 
 # --- The table --------------------------------------------------------------
 

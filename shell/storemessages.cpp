@@ -354,6 +354,16 @@ QString resealingProgressText()
     return QStringLiteral("正在用新密码重新加密日记, 请稍候……");
 }
 
+QString passwordCheckProgressText()
+{
+    return QStringLiteral("正在核对密码, 请稍候……");
+}
+
+QString replacedFileProgressText()
+{
+    return QStringLiteral("日记文件被换过了, 正在打开并检查新的文件, 请稍候……");
+}
+
 QString failureMessage(Activity activity, const StoreError &error)
 {
     return joined(activity, handlerCause(activity, error.cause()), error.cause(), detail(error));

@@ -88,6 +88,10 @@ QString diaryStaysUnsealedMessage(const QString &databasePath, const StoreError 
 QString sealingProgressText();
 // While a password change seals every text anew.
 QString resealingProgressText();
+// While a password is checked before a change (the key derivation).
+QString passwordCheckProgressText();
+// While a file put in the diary's place is opened and checked.
+QString replacedFileProgressText();
 
 // The description of the run-time error message after a handler failed while
 // doing `activity`: why, what became of the user's work, and the detail.

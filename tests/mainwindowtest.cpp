@@ -69,7 +69,17 @@ bool withNewEntryWindow(Form1 &form, const std::function<void(Form2 *)> &act, co
 {
     bool closedByItself = true;
     bool shown = false;
-    QTimer::singleShot(0, [&] {
+    // Looks while the click's handler runs, which may first wait for work
+    // off the window's thread (a loop of its own), and acts once the window
+    // is the modal one.
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto *window = qobject_cast<Form2 *>(QApplication::activeModalWidget());
+        if (!window || shown)
+            return;
+        shown = true;
+        look.stop();
         // However this leaves, a check that failed and returned at once
         // included, a window still open is closed: else the modal loop of
         // the click below would hold the test until its time runs out.
@@ -80,16 +90,16 @@ bool withNewEntryWindow(Form1 &form, const std::function<void(Form2 *)> &act, co
                 left->done(QDialog::Rejected);
             }
         });
-        QTRY_VERIFY(qobject_cast<Form2 *>(QApplication::activeModalWidget()));
-        shown = true;
-        act(qobject_cast<Form2 *>(QApplication::activeModalWidget()));
+        act(window);
     });
+    look.start();
     if (open)
         open();
     else
         QTest::mouseClick(form.write, Qt::LeftButton);
+    look.stop();
     if (!shown)
-        qWarning("the new entry window did not open");
+        QTest::qFail("the new entry window did not open", __FILE__, __LINE__);
     return closedByItself;
 }
 

@@ -6,15 +6,20 @@
 #include "forms/clicklabel.h"
 #include "forms/form1.h"
 #include "shell/appinfo.h"
+#include "shell/progresswait.h"
+#include "shell/storemessages.h"
 #include "store/datetext.h"
+#include "store/password.h"
 #include "tests/mainwindowtest.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <SQLiteCpp/Database.h>
 #include <memory>
 #include <optional>
 
@@ -229,6 +234,49 @@ private slots:
         const QDateTime now = QDateTime::currentDateTime();
         const QStringList near = {DateText::fromDateTime(now.addSecs(-1)), DateText::fromDateTime(now)};
         QVERIFY2(near.contains(shown.mid(Form1::ClockPrefix.size())), qPrintable(shown));
+    }
+
+    // A password change seals every text anew off the window's thread.
+    // While it runs, held back here by another program's write (shorter than the wait
+    // for a busy file), the clock
+    // ticks, and a click or a key does nothing but bring the progress window
+    // up at once, saying why; afterwards the window takes them again.
+    void passwordChangeLeavesTheWindowAlive()
+    {
+        diary->addEntry(App::today(), QStringLiteral("today"));
+        auto form = openActiveWindow();
+        QVERIFY(form);
+        SQLite::Database other(diary->path().toStdString(), SQLite::OPEN_READWRITE);
+        other.exec("BEGIN IMMEDIATE");
+        int ticks = 0;
+        connect(&form->Timer1, &QTimer::timeout, form.get(), [&ticks] { ++ticks; });
+        bool progressBeforeInput = true;
+        QString progressAfterInput;
+        int ticksWhileHeld = 0;
+        QTimer::singleShot(300, form.get(), [&] {
+            progressBeforeInput = QApplication::activeModalWidget() != nullptr;
+            QTest::mouseClick(form->Label2, Qt::LeftButton);
+            QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier);
+            if (auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget()))
+                progressAfterInput = progress->labelText();
+        });
+        QTimer::singleShot(2100, form.get(), [&] {
+            ticksWhileHeld = ticks;
+            other.exec("ROLLBACK");
+        });
+        const QString newPassword = QStringLiteral("新密码");
+        boxes->answers = {TestDiary::Password, newPassword, newPassword};
+        QTest::mouseClick(form->Label5, Qt::LeftButton);
+
+        QVERIFY(!progressBeforeInput);
+        QCOMPARE(progressAfterInput, resealingProgressText() + u'\n' + InputWaitsNote);
+        QVERIFY2(ticksWhileHeld >= 1, "the clock stood still");
+        QCOMPARE(boxes->messages, QStringList());
+        QVERIFY(Password::matches(diary->storedPassword(), newPassword));
+        diary->passwordChangedTo(newPassword);
+        QVERIFY(!QApplication::activeModalWidget());
+        QTest::mouseClick(form->Label2, Qt::LeftButton);
+        QCOMPARE(boxes->messages, QStringList{Form1::EmptyCannotDeleteMessage});
     }
 
     void closeLabelEndsTheProgram_data()

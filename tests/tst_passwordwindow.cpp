@@ -308,6 +308,37 @@ private slots:
         QTRY_COMPARE(boxes.endCalls, 1);
     }
 
+    // The main window is built while the password window waits, hidden and
+    // unloaded; a wrong password leaves it so, the right one shows that very
+    // window, loaded with the key it opened.
+    void theMainWindowIsBuiltWhileThePasswordIsTyped()
+    {
+        TestDiary diary;
+        diary.addEntry(App::today().addDays(-1), QStringLiteral("昨天"));
+        App::setFolderForTesting(diary.folder());
+        ScriptedBoxes boxes;
+        WindowFlow flow;
+        QVERIFY(flow.start());
+        QTRY_VERIFY(flow.mainWindowAhead());
+        const QPointer<Form1> ahead = flow.mainWindowAhead();
+        QVERIFY(!ahead->isVisible());
+        typeAndEnter(flow, QStringLiteral("wrong"));
+        QCOMPARE(boxes.messages, QStringList{Form3::WrongPasswordMessage});
+        QCOMPARE(flow.mainWindowAhead(), ahead.data());
+        QVERIFY(!ahead->isVisible() && !flow.mainWindow());
+
+        typeAndEnter(flow, TestDiary::Password);
+        QCOMPARE(flow.mainWindow(), ahead.data());
+        QVERIFY(!flow.mainWindowAhead());
+        QVERIFY(ahead->isVisible());
+        QCOMPARE(boxes.messages.last(), Form1::TodayNotWrittenMessage);
+        loadDay(*ahead, App::today().addDays(-1));
+        QCOMPARE(ahead->Text1->toPlainText(), QStringLiteral("昨天"));
+        ahead->close();
+        QTRY_COMPARE(boxes.endCalls, 1);
+        QCOMPARE(boxes.errors, (QList<QPair<int, QString>>()));
+    }
+
     void onlyTheFirstPasswordRowCounts()
     {
         TestDiary diary;

@@ -13,10 +13,21 @@
 //   killdriver DATA.SQL encrypt         seals a diary kept in the clear, as
 //                                       the password window does, then
 //                                       prints "encrypted"
+//   killdriver DATA.SQL window-password changes the password as the main
+//                                       window does, by a click on its
+//                                       password label, the boxes answered
+//                                       with the two lines (the new password
+//                                       twice); prints "changed" once the
+//                                       click's handler has returned
+#include "forms/clicklabel.h"
+#include "forms/form1.h"
+#include "shell/appinfo.h"
 #include "store/datacontrol.h"
 #include "store/diaryformat.h"
 #include "tests/fault/killentries.h"
+#include "tests/testsupport.h"
 
+#include <QApplication>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
@@ -39,12 +50,48 @@ void say(const char *text)
     std::fflush(stdout);
 }
 
+// The password change through the main window itself: its handler, its
+// checks and its work off the window's thread, as a click runs them.
+int changeAsTheWindowDoes(int argc, char *argv[], const QString &path, const QString &password,
+                          std::optional<DataKey> key)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    App::chooseDiary(path);
+    const QString newPassword = lineOfInput();
+    ScriptedBoxes boxes;
+    boxes.answers = {password, newPassword, newPassword};
+    bool changed = false;
+    {
+        Form1 form;
+        // Drafts go to the machine's state folder, which is not the test's.
+        form.drafts().setEnabled(false);
+        QObject::connect(&form, &Form1::passwordChanged, [&changed] { changed = true; });
+        form.receiveKey(std::move(key));
+        form.Form_Load();
+        form.show();
+        say("ready");
+        form.Label5->activate();
+        if (changed)
+            say("changed");
+    }
+    if (changed)
+        return 0;
+    // What the window said instead.
+    for (const QString &message : std::as_const(boxes.messages))
+        std::fprintf(stderr, "message: %s\n", qPrintable(message));
+    for (const auto &[number, description] : std::as_const(boxes.errors))
+        std::fprintf(stderr, "error %d: %s\n", number, qPrintable(description));
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: killdriver DATA.SQL entries FIRST | killdriver DATA.SQL password\n");
+        std::fprintf(stderr, "usage: killdriver DATA.SQL entries FIRST | password | encrypt | window-password\n");
         return 2;
     }
     try {
@@ -61,6 +108,8 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "wrong password\n");
             return 1;
         }
+        if (std::strcmp(argv[2], "window-password") == 0)
+            return changeAsTheWindowDoes(argc, argv, path, password, std::move(check.key));
         admin.useKey(check.key ? &*check.key : nullptr);
         say("ready");
 

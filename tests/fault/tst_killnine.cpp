@@ -194,8 +194,18 @@ private slots:
         QVERIFY2(acknowledged.size() >= Runs, "too few entries written to prove anything");
     }
 
+    // The record source's change, and the main window's: its handler checks
+    // the old password and seals every text anew off the window's thread,
+    // while the window goes on drawing.
+    void killedWhileChangingThePasswordKeepsOnePassword_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("record source") << QStringLiteral("password");
+        QTest::newRow("main window") << QStringLiteral("window-password");
+    }
     void killedWhileChangingThePasswordKeepsOnePassword()
     {
+        QFETCH(QString, way);
         TestDiary diary;
         // Enough entries that sealing them all anew takes a while.
         QHash<QString, QString> expected;
@@ -210,7 +220,7 @@ private slots:
         qint64 changeMs = 0;
         {
             QProcess driver;
-            driver.start(QStringLiteral(MOSSVALE_KILL_DRIVER), {diary.path(), QStringLiteral("password")});
+            driver.start(QStringLiteral(MOSSVALE_KILL_DRIVER), {diary.path(), way});
             driver.write((passwords[0] + u'\n' + passwords[1] + u'\n').toUtf8());
             driver.closeWriteChannel();
             QByteArray out;
@@ -236,8 +246,8 @@ private slots:
             }
             const int next = 1 - current;
             const QList<QByteArray> lines
-                = runAndKill({diary.path(), QStringLiteral("password")},
-                             (passwords[current] + u'\n' + passwords[next] + u'\n').toUtf8(), random, latestKillMs);
+                = runAndKill({diary.path(), way}, (passwords[current] + u'\n' + passwords[next] + u'\n').toUtf8(),
+                             random, latestKillMs);
             const bool printedChanged = lines.contains("changed");
             if (QFile::exists(diary.path() + QStringLiteral("-journal")))
                 ++journalsLeft;
@@ -261,8 +271,8 @@ private slots:
                 ++interrupted;
             }
         }
-        qInfo().noquote() << QStringLiteral("kill -9 while changing the password (%4 entries, a change takes %5 ms "
-                                            "after the old password is checked, kills up to %6 ms): %1 runs, %2 "
+        qInfo().noquote() << QStringLiteral("kill -9 while changing the password through the %8 (%4 entries, a "
+                                            "change takes %5 ms from \"ready\", kills up to %6 ms): %1 runs, %2 "
                                             "changes done, %3 cut short and rolled back, %7 of them inside the "
                                             "re-sealing transaction (a journal was left)")
                                  .arg(changed + interrupted)
@@ -271,7 +281,8 @@ private slots:
                                  .arg(expected.size())
                                  .arg(changeMs)
                                  .arg(latestKillMs)
-                                 .arg(journalsLeft);
+                                 .arg(journalsLeft)
+                                 .arg(QString::fromLatin1(QTest::currentDataTag()));
         // Only the re-sealing writes after "ready": a journal left by a kill
         // proves that the kills reached inside it, not only around it.
         QVERIFY2(journalsLeft > 0, "no kill landed inside the re-sealing transaction");
