@@ -74,7 +74,8 @@ bool DiaryFollower::follow()
 void DiaryFollower::bringBackOwnChanges()
 {
     try {
-        const DiaryMerge::Report report = m_main.bringBackOwnChanges();
+        DiaryMerge::Report report;
+        runWithProgress(ownChangesProgressText(), [&] { report = m_main.bringBackOwnChanges(); });
         if (report.changesAnything())
             MsgBox(ownChangesBackMessage(report));
     } catch (const StoreError &error) {

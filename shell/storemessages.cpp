@@ -364,6 +364,11 @@ QString replacedFileProgressText()
     return QStringLiteral("日记文件被换过了, 正在打开并检查新的文件, 请稍候……");
 }
 
+QString ownChangesProgressText()
+{
+    return QStringLiteral("正在对照这台电脑上的修改和日记文件, 请稍候……");
+}
+
 QString failureMessage(Activity activity, const StoreError &error)
 {
     return joined(activity, handlerCause(activity, error.cause()), error.cause(), detail(error));

@@ -92,6 +92,8 @@ QString resealingProgressText();
 QString passwordCheckProgressText();
 // While a file put in the diary's place is opened and checked.
 QString replacedFileProgressText();
+// While this machine's changes a replaced file lacks are looked for and put back.
+QString ownChangesProgressText();
 
 // The description of the run-time error message after a handler failed while
 // doing `activity`: why, what became of the user's work, and the detail.
