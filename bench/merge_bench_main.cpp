@@ -24,6 +24,7 @@
 #include "store/diaryformat.h"
 #include "store/diarymerge.h"
 #include "store/entryseal.h"
+#include "store/journalreplay.h"
 #include "store/keyenvelope.h"
 
 #include <QCoreApplication>
@@ -85,6 +86,29 @@ void changeDays(const QString &path, const DataKey &key, qint64 days, qint64 cha
         rows.setText(row->row, row->storedDate, (BenchDiary::entryText(i * step) + QStringLiteral(" 改过")).toUtf8());
     }
     transaction.commit();
+}
+
+// The look at this machine's journal that the window takes after the
+// password and at each replaced file, with an item for every one of `days`
+// days: on the file they went into (read and passed over), and once a byte
+// copy of it took its place (every day compared, all found held, dropped).
+void journalLooks(const QString &base, const QString &scratch, const DataKey &key, qint64 days, const QString &state)
+{
+    copyOver(base, scratch);
+    changeDays(scratch, key, days, days, state);
+    const auto look = [&](const char *what) {
+        Diary diary = Diary::open(scratch);
+        const Clock::time_point start = Clock::now();
+        const DiaryMerge::Report report = JournalReplay::bringBack(diary, &key);
+        std::printf("journal of %lld items, %s: %.1f ms%s\n", static_cast<long long>(days), what, msSince(start),
+                    report.changesAnything() ? " (put something back: wrong)" : "");
+    };
+    look("on the file they went into");
+    const QString copy = scratch + QStringLiteral(".copy");
+    copyOver(scratch, copy);
+    QFile::remove(scratch);
+    QFile::rename(copy, scratch);
+    look("the file replaced by a copy that holds them");
 }
 
 double timeMerge(const QString &base, const QString &other, const QString &ours, const QString &theirs,
@@ -209,6 +233,8 @@ int main(int argc, char *argv[])
         copyOver(base, ours);
         saves(ours, key, days);
         sizes(base, theirs);
+        QTemporaryDir machineD;
+        journalLooks(base, theirs, key, days, machineD.path());
     } catch (const std::exception &error) {
         std::fprintf(stderr, "mossvale-merge-bench: %s\n", error.what());
         return 1;

@@ -62,8 +62,8 @@ QByteArray framed(const Item &item)
     {
         QDataStream out(&payload, QIODevice::WriteOnly);
         out.setVersion(QDataStream::Qt_6_4);
-        out << item.identity << item.device << item.inode << item.kept << item.day << quint8(item.stored) << item.value
-            << item.record.written << item.record.machine;
+        out << item.identity << item.file.device << item.file.inode << item.file.born << item.kept << item.day
+            << quint8(item.stored) << item.value << item.record.written << item.record.machine;
         writeOptional(out, item.record.hash);
         writeOptional(out, item.record.agreed);
         out << item.record.deleted;
@@ -81,8 +81,8 @@ std::optional<Item> unframed(QByteArrayView payload)
     in.setVersion(QDataStream::Qt_6_4);
     Item item;
     quint8 stored = 0;
-    in >> item.identity >> item.device >> item.inode >> item.kept >> item.day >> stored >> item.value
-        >> item.record.written >> item.record.machine;
+    in >> item.identity >> item.file.device >> item.file.inode >> item.file.born >> item.kept >> item.day >> stored
+        >> item.value >> item.record.written >> item.record.machine;
     item.record.hash = readOptional(in);
     item.record.agreed = readOptional(in);
     in >> item.record.deleted;
@@ -128,11 +128,12 @@ QList<Item> parse(const QByteArray &bytes)
 
 FileId fileOf(const QString &diaryPath)
 {
-    struct stat status
-    { };
-    if (::stat(QFile::encodeName(diaryPath).constData(), &status) != 0)
+    struct statx status = {};
+    if (::statx(AT_FDCWD, QFile::encodeName(diaryPath).constData(), 0, STATX_INO | STATX_BTIME, &status) != 0)
         return {};
-    return {quint64(status.st_dev), quint64(status.st_ino)};
+    const qint64 born
+        = (status.stx_mask & STATX_BTIME) ? qint64(status.stx_btime.tv_sec) * 1000000000 + status.stx_btime.tv_nsec : 0;
+    return {(quint64(status.stx_dev_major) << 32) | status.stx_dev_minor, quint64(status.stx_ino), born};
 }
 
 QString pathFor(const QString &diaryPath)
@@ -180,8 +181,7 @@ void append(const QString &diaryPath, const QList<Item> &items)
     const FileId file = fileOf(diaryPath);
     QByteArray bytes;
     for (Item item : items) {
-        item.device = file.device;
-        item.inode = file.inode;
+        item.file = file;
         bytes += framed(item);
     }
     try {

@@ -19,19 +19,30 @@ class Diary;
 // Each committed change adds, for every day it changed, what the day holds
 // then: its first row's stored value as the file keeps it (sealed under the
 // diary's key, or in the clear in a diary kept so) and its change record,
-// with the diary's identity and the file (device and inode) it went into.
+// with the diary's identity and the file it went into (FileId).
 // Adding costs one append, without a sync of its own: the diary's own commit
 // has made the change durable, and a kill leaves what was appended. An item
 // is framed and carries a checksum, so that a cut-short item is passed over
 // and those after it still read.
 namespace ChangeJournal {
 
+// Which file is at the diary's path: its device, its inode, and when it was
+// made, so that a later file given a freed inode again is told apart. The
+// file a change went into holds it: a file put in its place may not.
+struct FileId
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 born = 0; // nanoseconds; 0 where the file system does not say
+    bool operator==(const FileId &) const = default;
+};
+FileId fileOf(const QString &diaryPath);
+
 struct Item
 {
     enum class Stored : quint8 { NoRow = 0, Null = 1, Text = 2, Sealed = 3 };
     quint32 identity = 0;
-    quint64 device = 0;
-    quint64 inode = 0;
+    FileId file;
     qint64 kept = 0; // when it was added, UTC milliseconds
     QByteArray day;  // the stored date
     Stored stored = Stored::NoRow;
@@ -44,14 +55,6 @@ constexpr qint64 KeptDays = 30;
 
 // The journal of the diary at `diaryPath`.
 QString pathFor(const QString &diaryPath);
-
-// Which file is at the diary's path now: an item names the one it went into.
-struct FileId
-{
-    quint64 device = 0;
-    quint64 inode = 0;
-};
-FileId fileOf(const QString &diaryPath);
 
 // What `days` hold now in `diary`, read inside the change that is about to
 // commit. Never throws: a day that cannot be read is left out (the journal

@@ -24,14 +24,17 @@ bool fresh(const Item &item, qint64 now)
     return item.kept >= now - ChangeJournal::KeptDays * DayMs;
 }
 
-// Each day's last item of this diary's, still kept.
-QHash<QByteArray, Item> lastOfEachDay(const QList<Item> &items, quint32 identity, qint64 now)
+// Each day's last item of this diary's, still kept, when it went into a
+// file other than `file`: the file at the path holds what went into it.
+QHash<QByteArray, Item> lastOfEachDayElsewhere(const QList<Item> &items, quint32 identity,
+                                               const ChangeJournal::FileId &file, qint64 now)
 {
     QHash<QByteArray, Item> last;
     for (const Item &item : items) {
         if (item.identity == identity && fresh(item, now))
             last.insert(item.day, item);
     }
+    last.removeIf([&file](const QHash<QByteArray, Item>::iterator item) { return item->file == file; });
     return last;
 }
 
@@ -80,8 +83,7 @@ QList<Item> stillNeeded(const QList<Item> &items, quint32 identity, const Change
         const Item &item = items[at];
         if (!fresh(item, now))
             continue;
-        if (item.identity != identity
-            || (last.value(item.day) == at && item.device == file.device && item.inode == file.inode))
+        if (item.identity != identity || (last.value(item.day) == at && item.file == file))
             kept.append(item);
     }
     return kept;
@@ -96,8 +98,9 @@ DiaryMerge::Report bringBack(Diary &diary, const DataKey *key)
         return {};
     const qint64 now = ChangeRecord::now();
     const quint32 identity = DiaryFormat::identity(diary.connection());
+    const ChangeJournal::FileId file = ChangeJournal::fileOf(diary.path());
     DiaryMerge::Report report;
-    const QHash<QByteArray, Item> last = lastOfEachDay(items, identity, now);
+    const QHash<QByteArray, Item> last = lastOfEachDayElsewhere(items, identity, file, now);
     if (!last.isEmpty()) {
         Diary kept = keptDiary(last);
         report = DiaryMerge::bringBack(diary, key, kept, true);
@@ -107,9 +110,9 @@ DiaryMerge::Report bringBack(Diary &diary, const DataKey *key)
             report = DiaryMerge::bringBack(diary, key, kept, false);
         }
     }
-    // Read again: putting back added the days it wrote.
-    const QList<Item> afterwards = ChangeJournal::read(diary.path());
-    const QList<Item> needed = stillNeeded(afterwards, identity, ChangeJournal::fileOf(diary.path()), now);
+    // Read again after putting back: it added the days it wrote.
+    const QList<Item> afterwards = report.changesAnything() ? ChangeJournal::read(diary.path()) : items;
+    const QList<Item> needed = stillNeeded(afterwards, identity, file, now);
     if (needed.size() != afterwards.size())
         ChangeJournal::rewrite(diary.path(), needed);
     return report;
