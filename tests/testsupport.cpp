@@ -2,6 +2,7 @@
 #include "tests/testsupport.h"
 
 #include "shell/appinfo.h"
+#include "store/datacontrol.h"
 #include "store/datakey.h"
 #include "store/diary.h"
 #include "store/diaryentries.h"
@@ -63,6 +64,16 @@ void privateDataHome()
 }
 
 } // namespace
+
+DataKey changePassword(const QString &path, const DataKey *key, const QString &password)
+{
+    DataControl source;
+    source.setDatabaseName(path);
+    source.setRecordSource(DiaryFormat::passwordQuery());
+    source.useKey(key);
+    source.Refresh();
+    return *source.Recordset().setPassword(password);
+}
 
 void TestMachine::enter() const
 {

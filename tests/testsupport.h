@@ -126,6 +126,10 @@ public:
     void endProgram() override;
 };
 
+// Changes the password of the sealed diary at `path`, whose texts `key`
+// opens, as the main window does (every text sealed anew): the new key.
+DataKey changePassword(const QString &path, const DataKey *key, const QString &password);
+
 // One of the user's computers: a state folder of its own (its machine id,
 // its journal of its own changes), made current while it writes.
 class TestMachine

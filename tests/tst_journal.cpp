@@ -192,16 +192,8 @@ private slots:
         const QString theirs = diary.folder() + QStringLiteral("/theirs.sql");
         QVERIFY(QFile::copy(diary.path(), theirs));
         write(diary.path(), diary.key(), m_here, QStringLiteral("b"));
-        std::optional<DataKey> otherKey;
-        {
-            m_there.enter();
-            DataControl other;
-            other.setDatabaseName(theirs);
-            other.setRecordSource(DiaryFormat::passwordQuery());
-            other.useKey(diary.key());
-            other.Refresh();
-            otherKey = other.Recordset().setPassword(QStringLiteral("另一个"));
-        }
+        m_there.enter();
+        const std::optional<DataKey> otherKey = changePassword(theirs, diary.key(), QStringLiteral("另一个"));
         replaceWith(diary.path(), theirs);
         m_here.enter();
         try {
@@ -220,12 +212,7 @@ private slots:
         TestDiary diary;
         write(diary.path(), diary.key(), m_here, QStringLiteral("b"));
         QVERIFY(QFile::exists(ChangeJournal::pathFor(diary.path())));
-        DataControl source;
-        source.setDatabaseName(diary.path());
-        source.setRecordSource(DiaryFormat::passwordQuery());
-        source.useKey(diary.key());
-        source.Refresh();
-        source.Recordset().setPassword(QStringLiteral("新的"));
+        changePassword(diary.path(), diary.key(), QStringLiteral("新的"));
         QVERIFY(!QFile::exists(ChangeJournal::pathFor(diary.path())));
     }
 };

@@ -7,9 +7,12 @@
 #include "shell/appinfo.h"
 #include "shell/newdiary.h"
 #include "shell/storemessages.h"
+#include "store/datacontrol.h"
 #include "store/diary.h"
 #include "store/diaryentries.h"
+#include "store/diaryformat.h"
 #include "store/diarylock.h"
+#include "store/entrydate.h"
 #include "store/keyenvelope.h"
 #include "store/password.h"
 #include "store/remembereddiary.h"
@@ -679,6 +682,57 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(boxes.questions.size(), 2);
         QVERIFY(QFile::exists(copy));
+        flow.mainWindow()->close();
+        QTRY_COMPARE(boxes.endCalls, 1);
+    }
+
+    // A conflict copy whose password was changed on its machine: the offer
+    // says its days cannot be counted yet, 合并 asks for its password, and
+    // the copy merges with the right one; a wrong one merges nothing.
+    void aCopyUnderAnotherPasswordAsksForIt_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("its password") << QStringLiteral("另一个密码");
+        QTest::newRow("a wrong one") << QStringLiteral("不对");
+    }
+    void aCopyUnderAnotherPasswordAsksForIt()
+    {
+        QFETCH(QString, typed);
+        const bool right = typed == QStringLiteral("另一个密码");
+        const TestDiary diary;
+        const QDate day(2026, 12, 2);
+        QTemporaryDir elsewhere;
+        const QString made = elsewhere.filePath(QStringLiteral("data.sql"));
+        QVERIFY(QFile::copy(diary.path(), made));
+        {
+            const DataKey otherKey = changePassword(made, diary.key(), QStringLiteral("另一个密码"));
+            Diary copyDiary = Diary::open(made);
+            DiaryEntries::Writer(copyDiary, &otherKey).add(EntryDate(day), QByteArray("副本里的一天"));
+        }
+        const QString copy = diary.folder() + QStringLiteral("/data.sync-conflict-20261214-101010-ABCDEFG.sql");
+        QVERIFY(QFile::copy(made, copy));
+        QTemporaryDir programFolder;
+        App::setFolderForTesting(programFolder.path());
+        const auto forget = qScopeGuard([] { App::chooseDiary(QString()); });
+        App::chooseDiary(diary.path());
+        ScriptedBoxes boxes;
+        boxes.questionAnswers = {true};
+        boxes.answers = {typed};
+        WindowFlow flow;
+        flow.start();
+        typeAndEnter(flow, TestDiary::Password);
+        QVERIFY(flow.mainWindow());
+        QCOMPARE(boxes.questions.size(), 1);
+        QVERIFY2(boxes.questions.first().contains(QStringLiteral("合并时要输入它的密码")),
+                 qPrintable(boxes.questions.first()));
+        QCOMPARE(boxes.prompts, QStringList{Form1::CopyPasswordPrompt});
+        QCOMPARE(boxes.maskedPrompts, QList<bool>{true});
+        QCOMPARE(diary.entriesOn(day), right ? QList<QVariant>{QStringLiteral("副本里的一天")} : QList<QVariant>());
+        QCOMPARE(QFile::exists(copy), !right);
+        if (right)
+            QVERIFY2(boxes.messages.last().contains(QStringLiteral("加进 1 天")), qPrintable(boxes.messages.last()));
+        else
+            QCOMPARE(boxes.messages.last(), Form1::CopyWrongPasswordMessage);
         flow.mainWindow()->close();
         QTRY_COMPARE(boxes.endCalls, 1);
     }
