@@ -9,6 +9,8 @@
 #include "forms/form3.h"
 #include "shell/appinfo.h"
 #include "shell/storemessages.h"
+#include "store/diary.h"
+#include "store/diaryentries.h"
 #include "store/diarylock.h"
 #include "store/machinestate.h"
 #include "tests/testsupport.h"
@@ -362,6 +364,34 @@ private slots:
             run = runAdmin(arguments);
             QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         }
+    }
+
+    // While a window holds the diary, a command that reads the texts leaves
+    // this machine's changes a replaced file lacks to the window, which puts
+    // them back after its password; with the window gone, the command does.
+    void adminLeavesOwnChangesToAnOpenWindow()
+    {
+        TestDiary diary;
+        const QString older = diary.folder() + QStringLiteral("/older.sql");
+        QVERIFY(QFile::copy(diary.path(), older));
+        const QDate day(2026, 12, 1);
+        {
+            Diary opened = Diary::open(diary.path());
+            DiaryEntries::Writer(opened, diary.key()).add(EntryDate(day), QByteArray("这台电脑写的"));
+        }
+        QVERIFY(QFile::remove(diary.path()) && QFile::rename(older, diary.path()));
+
+        ScriptedBoxes boxes;
+        auto window = startOn(diary.folder());
+        QVERIFY(window);
+        const QStringList stats{QStringLiteral("stats"), QStringLiteral("--db"), diary.path()};
+        AdminRun run = runAdmin(stats);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(diary.entriesOn(day), QList<QVariant>());
+        close(window);
+        run = runAdmin(stats);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(diary.entriesOn(day), QList<QVariant>{QStringLiteral("这台电脑写的")});
     }
 
     // A lock another computer left is taken over by a command that replaces

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/common/diaryunlock.h"
 
+#include "store/diarylock.h"
 #include "store/journalreplay.h"
 #include "store/password.h"
 #include "store/storeerror.h"
@@ -29,7 +30,11 @@ UnlockedDiary openForTexts(const QString &path)
     UnlockedDiary unlocked{Diary::open(path), std::nullopt};
     if (const std::optional<DiaryFormat::PasswordRow> row = unlocked.diary.passwordRow())
         unlocked.key = unlockTexts(row->stored);
-    bringBackOwnChanges(unlocked.diary, unlocked.keyOrNull());
+    // A diary window puts them back itself, and keeps its texts in memory as
+    // it does: while one holds the diary, they are left to it.
+    DiaryLock windowLock(path);
+    if (AdminIo::takeWindowLock(windowLock) != DiaryLock::State::HeldElsewhere)
+        bringBackOwnChanges(unlocked.diary, unlocked.keyOrNull());
     return unlocked;
 }
 

@@ -20,7 +20,8 @@ struct UnlockedDiary
 };
 
 // Opens the diary as the program does, and puts back what this machine wrote
-// and the file lacks (bringBackOwnChanges). A wrong or missing password
+// and the file lacks (bringBackOwnChanges), unless a diary window has it
+// open (the window does it then). A wrong or missing password
 // throws StoreError (WrongPassword) before anything is read or written.
 UnlockedDiary openForTexts(const QString &path);
 
