@@ -183,6 +183,31 @@ conflict_copies() { # machine
   find "$WORK/$1/diary" -maxdepth 1 -name 'data.sync-conflict-*.sql'
 }
 
+# Cut off from each other, each machine writes a day of its own, and each
+# service has seen its own machine's change when they meet again.
+write_while_cut_off() { # day and text on a, day and text on b
+  stop b
+  write_day a "$1" "$2"
+  write_day b "$3" "$4"
+  scanned a
+  start b
+  settle
+}
+
+# Both machines' diaries hold exactly the days and texts of $1.
+both_hold() { # expected
+  local m got
+  for m in a b; do
+    got=$(days_on "$m")
+    if [ "$got" != "$1" ]; then
+      echo "machine $m holds:" >&2
+      printf '%s\n' "$got" >&2
+      echo "conflict copies: $(conflict_copies a) $(conflict_copies b)" >&2
+      return 1
+    fi
+  done
+}
+
 make_machine a
 make_machine b
 write_config a b
@@ -196,15 +221,8 @@ start b
 settle
 [ "$(days_on b)" = "2026-12-01 两台电脑都有的一天" ]
 
-# Cut off from each other, each machine writes a day of its own, and each
-# service has seen its own machine's change when they meet: two versions, one
-# set aside as a conflict copy.
-stop b
-write_day a 2026-12-02 "在甲电脑上写的"
-write_day b 2026-12-03 "在乙电脑上写的"
-scanned a
-start b
-settle
+# Two versions when they meet: one set aside as a conflict copy.
+write_while_cut_off 2026-12-02 "在甲电脑上写的" 2026-12-03 "在乙电脑上写的"
 [ -n "$(conflict_copies a)" ]
 
 # The service set one machine's copy aside, and carried the conflict copy to
@@ -220,16 +238,8 @@ settle
 expected="2026-12-01 两台电脑都有的一天
 2026-12-02 在甲电脑上写的
 2026-12-03 在乙电脑上写的"
-for m in a b; do
-  got=$(days_on "$m")
-  if [ "$got" != "$expected" ]; then
-    echo "machine $m holds:" >&2
-    printf '%s\n' "$got" >&2
-    echo "conflict copies: $(conflict_copies a) $(conflict_copies b)" >&2
-    exit 1
-  fi
-  [ -z "$(conflict_copies "$m")" ]
-done
+both_hold "$expected"
+[ -z "$(conflict_copies a)$(conflict_copies b)" ]
 
 # Now the services keep no conflict copy: the losing machine's version of
 # the diary is simply replaced. Its own journal still holds the day it wrote,
@@ -239,12 +249,7 @@ for m in a b; do
   curl -fsS -X PATCH -H "X-API-Key: $KEY" -H 'Content-Type: application/json' \
     -d '{"maxConflicts": 0}' "http://127.0.0.1:${GUI[$m]}/rest/config/folders/diary" >/dev/null
 done
-stop b
-write_day a 2026-12-04 "甲电脑的副本被换掉以前写的"
-write_day b 2026-12-05 "乙电脑在同一段时间写的"
-scanned a
-start b
-settle
+write_while_cut_off 2026-12-04 "甲电脑的副本被换掉以前写的" 2026-12-05 "乙电脑在同一段时间写的"
 [ -z "$(conflict_copies a)$(conflict_copies b)" ]
 for m in a b; do
   admin "$m" stats >/dev/null
@@ -256,11 +261,4 @@ grep -qE "are back in it|已经放回去了" "$WORK/a/admin.log" "$WORK/b/admin.
 expected="$expected
 2026-12-04 甲电脑的副本被换掉以前写的
 2026-12-05 乙电脑在同一段时间写的"
-for m in a b; do
-  got=$(days_on "$m")
-  if [ "$got" != "$expected" ]; then
-    echo "without conflict copies, machine $m holds:" >&2
-    printf '%s\n' "$got" >&2
-    exit 1
-  fi
-done
+both_hold "$expected"
