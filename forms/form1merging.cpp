@@ -16,15 +16,13 @@
 
 namespace {
 
-// The copy's key, when the diary's own opens its texts: the same envelope
-// (a byte copy), or the diary's key opens its first sealed text. Nothing
-// when its own password is needed; `clear` when it keeps its texts in the
-// clear.
+// Which key opens the copy's texts: none (kept in the clear), the diary's
+// own (the same envelope, a byte copy, or it opens the first sealed text),
+// or the one its own password opens, asked for when it is merged.
 enum class CopyKey { Clear, Ours, ItsOwn };
 
-CopyKey copyKeyOf(Diary &copy, Diary &ours, const DataKey *ourKey)
+CopyKey copyKeyOf(const std::optional<QVariant> &envelope, Diary &copy, Diary &ours, const DataKey *ourKey)
 {
-    const std::optional<QVariant> envelope = copy.keyEnvelope();
     if (!envelope)
         return CopyKey::Clear;
     if (ourKey && (envelope == ours.keyEnvelope() || DiaryEntries::keyOpens(copy, *ourKey)))
@@ -46,7 +44,7 @@ void Form1::offerMerge(const ConflictCopies::Copy &copy)
     const QString diaryPath = Data1.DatabaseName();
     // The thread works with duplicates of the keys and connections of its own.
     const std::optional<DataKey> ourKey = duplicateOf(key());
-    std::optional<DataKey> theirKey;
+    std::optional<QVariant> theirEnvelope;
     CopyKey copyKey = CopyKey::Clear;
     std::optional<qsizetype> differing;
     bool isDiary = false;
@@ -57,7 +55,8 @@ void Form1::offerMerge(const ConflictCopies::Copy &copy)
             if (!isDiary)
                 return;
             Diary ours = Diary::open(diaryPath);
-            copyKey = copyKeyOf(theirs, ours, ourKey ? &*ourKey : nullptr);
+            theirEnvelope = theirs.keyEnvelope();
+            copyKey = copyKeyOf(theirEnvelope, theirs, ours, ourKey ? &*ourKey : nullptr);
             if (copyKey == CopyKey::ItsOwn)
                 return;
             const DataKey *their = copyKey == CopyKey::Ours ? &*ourKey : nullptr;
@@ -71,29 +70,31 @@ void Form1::offerMerge(const ConflictCopies::Copy &copy)
         return;
     if (!boxes().questionBox(mergeOfferMessage(copy, differing), MergeButton, MergeLaterButton))
         return;
-    if (copyKey == CopyKey::Ours) {
-        theirKey = ourKey->duplicate();
-    } else if (copyKey == CopyKey::ItsOwn) {
+    std::optional<DataKey> ownKeyOfCopy;
+    if (copyKey == CopyKey::ItsOwn) {
         const SecretText typed(InputBox(CopyPasswordPrompt, true));
         if (typed.isEmpty())
             return;
-        std::optional<QVariant> envelope;
-        runHandler(Activity::Merging, [&] { envelope = Diary::inspect(copy.path).keyEnvelope(); });
-        Password::Check check = envelope ? Password::check(*envelope, typed.text()) : Password::Check();
+        Password::Check check;
+        if (!runHandler(Activity::Merging, [&] {
+                runWithProgress(passwordCheckProgressText(),
+                                [&] { check = Password::check(*theirEnvelope, typed.text()); });
+            }))
+            return;
         if (!check.matched) {
             MsgBox(CopyWrongPasswordMessage);
             return;
         }
-        theirKey = std::move(check.key);
+        ownKeyOfCopy = std::move(check.key);
     }
+    const DataKey *theirKey = copyKey == CopyKey::Ours ? &*ourKey : ownKeyOfCopy ? &*ownKeyOfCopy : nullptr;
 
     DiaryMerge::Report report;
     const bool merged = runHandler(Activity::Merging, [&] {
         runWithProgress(MergeProgress, [&] {
             Diary ours = Diary::open(diaryPath);
             Diary theirs = Diary::inspect(copy.path);
-            report
-                = DiaryMerge::merge(ours, ourKey ? &*ourKey : nullptr, theirs, theirKey ? &*theirKey : nullptr, false);
+            report = DiaryMerge::merge(ours, ourKey ? &*ourKey : nullptr, theirs, theirKey, false);
         });
     });
     if (!merged)
